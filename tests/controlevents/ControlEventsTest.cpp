@@ -13,6 +13,7 @@
 #include "InstrumentButtons.h"
 #include "InstrumentChecks.h"
 #include "InstrumentLabels.h"
+#include "InstrumentPanels.h"
 #include "Menus.h"
 #include "Panels.h"
 #include "StdCtrls.h"
@@ -1409,11 +1410,14 @@ const std::vector<TEventRow>& Rows() {
          });
        }},
       {"TCustomControl", "OnPaint",
-       "a double click on the form's caption (the pane along its top grows)|the same of a styled panel",
+       "a double click on the form's caption (the pane along its top grows)|the same of a styled panel|the same of "
+       "an instrument plate too large to keep its picture",
        kFormOps | opHide, "re-entry: a paint inside a paint is the program's loop",
        [](TEventStage& s) {
-         TCustomControl* pane = s.Action() == 0 ? static_cast<TCustomControl*>(s.Make<TPane>(RECT{20, 20, 200, 120}))
-                                                : s.Make<TXPExtPanel>(RECT{20, 20, 200, 120});
+         // The plate is made tall enough to paint only what shows, whatever the form's width.
+         TCustomControl* pane = s.Action() == 0   ? static_cast<TCustomControl*>(s.Make<TPane>(RECT{20, 20, 200, 120}))
+                                : s.Action() == 1 ? static_cast<TCustomControl*>(s.Make<TXPExtPanel>(RECT{20, 20, 200, 120}))
+                                                  : s.Make<TInstrumentBackgroundPanel>(RECT{20, 20, 200, 4020});
          pane->SetAlign(TAlign::alTop);
          pane->OnPaint = s.Notify();
          HidesAndShows(s, pane);
@@ -2122,6 +2126,8 @@ const std::vector<TOverrideRow> kOverrideRows = [] {
       {"TControl", "OnClick", "TXPDXPopupListBox", "a click on an item of a themed combo's open list"},
       {"TControl", "OnClick", "TXPTransButton", "a click on an image button"},
       {"TCustomControl", "OnPaint", "TXPCustomExtPanel", "the same of a styled panel"},
+      {"TCustomControl", "OnPaint", "TCustomInstrumentBackgroundPanel",
+       "the same of an instrument plate too large to keep its picture"},
       {"TSplitter", "OnPaint", "TXPSplitter", "a double click on the form's caption (the splitter grows)"},
       {"TCustomXPEdit", "OnChange", "TXPCustomComboBox", "a letter no item begins with typed in a styled combo"},
       {"TControl", "OnClick", "TcxCustomEdit", "a click on a look-and-feel editor"},
@@ -2232,6 +2238,7 @@ const TRaisedInside kRaisedInsideBrackets = {
     {"TWinControl::OnExit", "a click on the list box", "capture"},
     {"TCustomControl::OnPaint", "a double click on the form's caption (the pane along its top grows)", "paint"},
     {"TCustomControl::OnPaint", "the same of a styled panel", "paint"},
+    {"TCustomControl::OnPaint", "the same of an instrument plate too large to keep its picture", "paint"},
     {"TSplitter::OnCanResize", "a drag of a styled splitter, a focused edit beside it", "capture"},
     {"TSplitter::OnPaint", "a double click on the form's caption (the splitter grows)", "paint"},
     {"TXPCustomComboBox::OnDraw", "a click on the combo (it paints its edit part)", "paint"},
