@@ -457,6 +457,23 @@ const TSpoiltLoadRow kSpoiltLoadRows[] = {
        return frames;
      },
      IntegerFrame(L"AutoSelect", 1)},
+    // Undos through setters that do more than set: the memo's alignment marks
+    // itself assigned, sorting reorders the lookup items.
+    {"MemoAlignment", [] { return EditPropertiesPart<TcxMemoProperties>(TPart::Whole); },
+     [] { return IntegerFrame(L"Alignment", int32_t(TAlignment::taRightJustify)); }, IntegerFrame(L"WordWrap", 1)},
+    {"LookupItemsSorted",
+     [] {
+       std::unique_ptr<TStoredSubject> subject = EditPropertiesPart<TcxTextEditProperties>(TPart::Whole);
+       static_cast<TcxTextEditProperties&>(subject->Object()).LookupItems().SetText(L"pear\r\napple\r\n");
+       return subject;
+     },
+     [] {
+       Bytes frames = Frame(L"LookupItems", [](TWriter& w) { w.WriteString(L"plum\r\nfig\r\n"); });
+       const Bytes sorted = BooleanFrame(L"LookupItemsSorted", true);
+       frames.insert(frames.end(), sorted.begin(), sorted.end());
+       return frames;
+     },
+     IntegerFrame(L"AutoSelect", 1)},
 };
 
 class LookAndFeelSpoiltLoads : public ::testing::TestWithParam<TSpoiltLoadRow> {};
