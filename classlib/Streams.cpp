@@ -558,7 +558,8 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
   } catch (...) {
     // The property that raised keeps itself whole; those set before it get
     // their stored values back, those with an undo are undone, and nothing
-    // else is set again (or told).
+    // else is set again (or told). A stored value that cannot be read back
+    // (a reference its reader cannot name) still leaves every undo to run.
     try {
       if (before && applied > 0) {
         before->SetPosition(0);
@@ -572,10 +573,15 @@ void ReadPropertyList(TPersistent& instance, TStream& stream, bool binaryOnly) {
         std::size_t again_applied = 0;
         ApplyFrames(restored, again_applied);
       }
-      for (std::size_t i = 0; i < applied; ++i)
-        if (const TDefinedProperty& set = *frames[i].first; set.Unset) CallHandler(set.Unset);
     } catch (const Exception&) {
       // The error that raised is the one to tell.
+    }
+    for (std::size_t i = 0; i < applied; ++i) {
+      try {
+        if (const TDefinedProperty& set = *frames[i].first; set.Unset) CallHandler(set.Unset);
+      } catch (const Exception&) {
+        // One undo that raises leaves the others to run.
+      }
     }
     throw;
   }

@@ -290,10 +290,11 @@ std::vector<TcxInplaceEditListLink*>& InplaceEditLists();
 
 // Defines a boolean or integer property of Self streamed through Get and Set,
 // as the properties' tables of published settings list them. A failed load
-// sets the value held now again, and the assigned flags as they are now.
+// sets the value held now again (or runs AUndo, where Set changes more than
+// the value), and the assigned flags as they are now.
 template <class P>
 void DefineOrdinalProperty(TFiler& AFiler, const wchar_t* AName, bool AIsBoolean, P& ASelf, int32_t (*AGet)(P&),
-                           void (*ASet)(P&, int32_t), bool AStored) {
+                           void (*ASet)(P&, int32_t), bool AStored, TUnsetProc AUndo = nullptr) {
   TReaderProc read;
   TWriterProc write;
   if (AIsBoolean) {
@@ -303,9 +304,10 @@ void DefineOrdinalProperty(TFiler& AFiler, const wchar_t* AName, bool AIsBoolean
     read = [&ASelf, ASet](TReader& AReader) { ASet(ASelf, AReader.ReadInteger()); };
     write = [&ASelf, AGet](TWriter& AWriter) { AWriter.WriteInteger(AGet(ASelf)); };
   }
+  if (!AUndo) AUndo = [&ASelf, ASet, held = AGet(ASelf)] { ASet(ASelf, held); };
   AFiler.DefineProperty(AName, read, write, AStored,
-                        [&ASelf, ASet, held = AGet(ASelf), flags = ASelf.AssignedValues().Restorer()] {
-                          ASet(ASelf, held);
+                        [undo = std::move(AUndo), flags = ASelf.AssignedValues().Restorer()] {
+                          undo();
                           flags();
                         });
 }

@@ -120,9 +120,13 @@ void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
       {L"WordWrap", L"WordWrap", true, [](P& p) { return !p.FWordWrap; }, [](P& p) { return int32_t(p.FWordWrap); },
        [](P& p, int32_t v) { p.SetWordWrap(v != 0); }},
   };
-  for (const TRow& row : kRows)
-    if (IsPublishedProperty(row.Name))
-      DefineOrdinalProperty(AFiler, row.StreamedName, row.IsBoolean, *this, row.Get, row.Set, row.Stored(*this));
+  for (const TRow& row : kRows) {
+    if (!IsPublishedProperty(row.Name)) continue;
+    // Setting the alignment marks it assigned: its undo puts back the bit too.
+    TUnsetProc undo = std::wstring_view(row.StreamedName) == L"Alignment" ? Alignment().Restorer() : nullptr;
+    DefineOrdinalProperty(AFiler, row.StreamedName, row.IsBoolean, *this, row.Get, row.Set, row.Stored(*this),
+                          std::move(undo));
+  }
 }
 
 bool TcxMemoProperties::IsPublishedProperty(std::wstring_view AName) const {

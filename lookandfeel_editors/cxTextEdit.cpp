@@ -294,7 +294,18 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
   for (const TRow& row : kRows) {
     if (!IsPublishedProperty(row.Name)) continue;
     if (row.Kind != kString) {
-      DefineOrdinalProperty<P>(AFiler, row.Name, row.Kind == kBoolean, *this, row.Get, row.Set, row.Stored(*this));
+      TUnsetProc undo;
+      if (std::wstring_view(row.Name) == L"LookupItemsSorted") {
+        // Sorting reorders the items: their order is put back with the flag.
+        undo = [this, sorted = LookupItemsSorted(), items = FLookupItems->Text()] {
+          if (LookupItemsSorted() == sorted && FLookupItems->Text() == items) return;
+          SetLookupItemsSorted(false);
+          FLookupItems->SetText(items);
+          SetLookupItemsSorted(sorted);
+        };
+      }
+      DefineOrdinalProperty<P>(AFiler, row.Name, row.Kind == kBoolean, *this, row.Get, row.Set, row.Stored(*this),
+                               std::move(undo));
       continue;
     }
     AFiler.DefineProperty(

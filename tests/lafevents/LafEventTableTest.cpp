@@ -47,8 +47,9 @@ std::map<int, void (*)(TcxCustomEditViewData&, int)>& ViewDataTaps() {
 }
 template <auto Member>
 void TapViewData(TObject* object, int index) {
-  if (!object)
-    ViewDataTaps()[index] = [](TcxCustomEditViewData& data, int row) { HangRecorderOnMade(data.*Member, row); };
+  if (object) return;
+  ViewDataTaps()[index] = [](TcxCustomEditViewData& data, int row) { HangRecorderOnMade(data.*Member, row); };
+  ExpectRecorderOnMade(index);
 }
 
 // An editor whose view data, made for one layout and freed with it, carries

@@ -339,6 +339,31 @@ Bytes BooleanFrame(const std::wstring& name, bool value) {
   return Frame(name, [value](TWriter& w) { w.WriteBoolean(value); });
 }
 
+// A style linked to a controller of another form (which its own form's
+// reader cannot name) reads a sibling controller, then a refused frame: the
+// controller it held comes back, though reading back its name fails.
+TEST(LookAndFeelStyleLoads, AControllerOfAnotherFormComesBackAfterARefusedFrame) {
+  std::shared_ptr<TForm> other = NewForm();
+  auto* distant = new TcxEditStyleController(other.get());
+  distant->SetName(L"Far");
+  for (TStoredMaker make : {StoredContainerStyle, StoredEditStyle}) {
+    std::unique_ptr<TStoredSubject> subject = make(false);
+    auto& style = static_cast<TcxContainerStyle&>(subject->Object());
+    auto* sibling = new TcxEditStyleController(dynamic_cast<TComponent*>(style.Owner())->Owner());
+    sibling->SetName(L"Ctl");
+    style.SetStyleController(distant);
+    const std::string before = subject->State();
+    Bytes bytes = Frame(L"StyleController", [](TWriter& w) { w.WriteString(L"Ctl"); });
+    const Bytes refused = loadsandassigns_test::Frame(L"IsFontAssigned", Bytes{});
+    bytes.insert(bytes.end(), refused.begin(), refused.end());
+    bytes.insert(bytes.end(), {0, 0});
+    TMemoryStream stream(bytes);
+    EXPECT_THROW(subject->Load(stream), EReadError);
+    EXPECT_EQ(before, subject->State());
+    style.SetStyleController(nullptr);
+  }
+}
+
 // What an object writes, without the list's end.
 Bytes WrittenFrames(TPersistent& object) {
   Bytes written = Saved([&](TStream& s) { WriteProperties(object, s); });
@@ -454,6 +479,23 @@ const TSpoiltLoadRow kSpoiltLoadRows[] = {
        for (const Bytes& more : {BooleanFrame(L"IsDisplayFormatAssigned", true),
                                  Frame(L"ImeName", [](TWriter& w) { w.WriteString(L"ime"); })})
          frames.insert(frames.end(), more.begin(), more.end());
+       return frames;
+     },
+     IntegerFrame(L"AutoSelect", 1)},
+    // Undos through setters that do more than set: the memo's alignment marks
+    // itself assigned, sorting reorders the lookup items.
+    {"MemoAlignment", [] { return EditPropertiesPart<TcxMemoProperties>(TPart::Whole); },
+     [] { return IntegerFrame(L"Alignment", int32_t(TAlignment::taRightJustify)); }, IntegerFrame(L"WordWrap", 1)},
+    {"LookupItemsSorted",
+     [] {
+       std::unique_ptr<TStoredSubject> subject = EditPropertiesPart<TcxTextEditProperties>(TPart::Whole);
+       static_cast<TcxTextEditProperties&>(subject->Object()).LookupItems().SetText(L"pear\r\napple\r\n");
+       return subject;
+     },
+     [] {
+       Bytes frames = Frame(L"LookupItems", [](TWriter& w) { w.WriteString(L"plum\r\nfig\r\n"); });
+       const Bytes sorted = BooleanFrame(L"LookupItemsSorted", true);
+       frames.insert(frames.end(), sorted.begin(), sorted.end());
        return frames;
      },
      IntegerFrame(L"AutoSelect", 1)},

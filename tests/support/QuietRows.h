@@ -67,6 +67,7 @@ inline void Heard(int index, TSlot slot);
 inline void Held(int index);
 inline bool InSetUp();
 inline void HungOnMade(int index, const std::shared_ptr<TMadeLife>& life);
+inline void ExpectMade(int index);
 
 // The recorder: notes the firing (and where it hangs), then calls the
 // handler that hung there before it.
@@ -115,6 +116,10 @@ void HangRecorderOnMade(F& slot, int index) {
   quiet_detail::HungOnMade(index, life);
   slot = TRecorder{std::move(slot), index, quiet_detail::TSlot::MadeForCall, std::move(life)};
 }
+
+// Says row Index's recorder is to hang on objects made for one call: a run
+// in which none was made with it hung proves nothing of the row.
+inline void ExpectRecorderOnMade(int index) { quiet_detail::ExpectMade(index); }
 
 // Hangs row Index's recorder on a slot reached only through Get and Set.
 template <class TGet, class TSet>
@@ -196,6 +201,7 @@ public:
   // and those whose event such an object raised, one name a line.
   std::string MadeLines() const { return NamesOf(FMadeHung); }
   std::string ReachedLines() const { return NamesOf(FReached); }
+  std::string ExpectedLines() const { return NamesOf(FMadeExpected); }
 
   static TQuietWatch*& Current() {
     static TQuietWatch* current = nullptr;
@@ -243,8 +249,11 @@ public:
   }
   void HungOnMade(int index, const std::shared_ptr<quiet_detail::TMadeLife>& life) {
     if (index < 0 || std::size_t(index) >= FRows.size()) return;
-    if (FRows[std::size_t(index)].Claim == TQuiet::Unreachable) FMadeHung.insert(index);
+    FMadeHung.insert(index);
     FMade.emplace_back(index, life);
+  }
+  void ExpectMade(int index) {
+    if (index >= 0 && std::size_t(index) < FRows.size()) FMadeExpected.insert(index);
   }
   // An object made for one call is freed before the call returns: one
   // still alive at Part (no call of the library's under way) outlived its call.
@@ -301,7 +310,8 @@ private:
   unsigned FInputsAtStart = input_detail::InputsSent();
   std::map<int, std::string> FRaised;  // by row: the part where it was first raised
   std::set<int> FHeld;                 // the Owned rows found behind a handler
-  std::set<int> FMadeHung, FReached;   // Unreachable rows hung on objects made for a call; raised there
+  std::set<int> FMadeHung, FReached;   // rows hung on objects made for a call; Unreachable ones raised there
+  std::set<int> FMadeExpected;         // rows whose recorder is to hang on objects made for a call
   std::vector<std::pair<int, std::weak_ptr<quiet_detail::TMadeLife>>> FMade;
   HHOOK FMadeHook = nullptr;
 };
@@ -318,6 +328,9 @@ inline void quiet_detail::Held(int index) {
 }
 inline void quiet_detail::HungOnMade(int index, const std::shared_ptr<TMadeLife>& life) {
   if (TQuietWatch* watch = TQuietWatch::Current()) watch->HungOnMade(index, life);
+}
+inline void quiet_detail::ExpectMade(int index) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->ExpectMade(index);
 }
 
 // A scope of the program's own call inside a handler.
@@ -359,6 +372,10 @@ public:
         FReached.insert(line.substr(kReachedMark.size()));
         continue;
       }
+      if (line.rfind(kExpectedMark, 0) == 0) {
+        FMadeExpected.insert(line.substr(kExpectedMark.size()));
+        continue;
+      }
       if (line.rfind(kMark, 0) != 0) {
         rest += line + "\n";
         continue;
@@ -389,6 +406,11 @@ public:
       if (row.Claim == TQuiet::Unreachable && FMadeHung.count(row.Name) && !FReached.count(row.Name))
         ADD_FAILURE() << row.Name << " says it is raised where no program's handler hangs (\"" << whyOf(row.Name)
                       << "\"), yet no object made for a call that its recorder hung on raised it";
+    for (const TQuietWatch::TRow& row : rows)
+      if (FMadeExpected.count(row.Name) && !FMadeHung.count(row.Name))
+        ADD_FAILURE() << row.Name << " (\"" << whyOf(row.Name)
+                      << "\") hangs its recorder on objects made for a call, yet no cell made one with it hung: "
+                         "the row proved nothing";
   }
   // The lines of a cell's report that tell its quiet events and the Owned rows held.
   static std::string Lines(TQuietWatch& watch) {
@@ -405,6 +427,7 @@ public:
     mark(watch.HeldLines(), kHeldMark);
     mark(watch.MadeLines(), kMadeMark);
     mark(watch.ReachedLines(), kReachedMark);
+    mark(watch.ExpectedLines(), kExpectedMark);
     return lines;
   }
   // Whether the run looks into some cells only (TVK_EVENT_CELLS names them).
@@ -415,8 +438,9 @@ private:
   static inline const std::string kHeldMark = "owned event held: ";
   static inline const std::string kMadeMark = "recorder hung on a made object: ";
   static inline const std::string kReachedMark = "raised on a made object: ";
+  static inline const std::string kExpectedMark = "recorder to hang on made objects: ";
   std::map<std::string, std::pair<int, std::string>> FByEvent;
-  std::set<std::string> FHeld, FMadeHung, FReached;
+  std::set<std::string> FHeld, FMadeHung, FReached, FMadeExpected;
 };
 
 }  // namespace testsupport
