@@ -1038,8 +1038,8 @@ const std::vector<TEventRow>& Rows() {
 
       // ---- Components with no window
       {"TdxStyleController", "OnStyleChanged", "", 0,
-       "a component with no window: only the program's own setting of a style raises it", nullptr, TQuiet::NotByUser,
-       TapOn<&TdxStyleController::OnStyleChanged>},
+       "a component with no window: only the program's own setting of a style raises it (the cells make none)",
+       nullptr, TQuiet::NotByUser, TapNoneCarry<&TdxStyleController::OnStyleChanged>},
       {"TdxResourceStringsRepository", "OnTranslateResString", "", 0,
        "no control: raised when the program looks a resource string up", nullptr, TQuiet::NotByUser,
        [](TObject* object, int index) {

@@ -832,11 +832,12 @@ std::vector<TEventRow> MakeRows() {
        nullptr, TQuiet::Owned, TapThemeNotificator, TQuiet::Never},
       {"TcxGeometryObject", "OnChange", "", 0,
        "nothing in the library holds a geometry: a program's own tells the program's own changes",
-       nullptr, TQuiet::NotByUser, TapOn<&TcxGeometryObject::OnChange>},
+       nullptr, TQuiet::NotByUser, TapNoneCarry<&TcxGeometryObject::OnChange>},
       {"TcxContainerStyle", "OnChanged", "", 0, "a style's notice to its container, set by the library",
        nullptr, TQuiet::Owned, TapContainerStyles},
-      {"TcxStyleController", "OnStyleChanged", "", 0, "raised by the program's change of a style",
-       nullptr, TQuiet::NotByUser, TapOn<&TcxStyleController::OnStyleChanged>},
+      {"TcxStyleController", "OnStyleChanged", "", 0,
+       "raised by the program's change of a style: a component only a program makes (the cells make none)", nullptr,
+       TQuiet::NotByUser, TapNoneCarry<&TcxStyleController::OnStyleChanged>},
 
       // ---- The tab control's model and layout, under a host that takes the
       // user's press and paints as the owning control does.

@@ -65,6 +65,8 @@ struct TMadeLife {};
 
 inline void Heard(int index, TSlot slot);
 inline void Held(int index);
+inline void Hung(int index);
+inline void Uncarried(int index);
 inline bool InSetUp();
 inline void HungOnMade(int index, const std::shared_ptr<TMadeLife>& life);
 inline void ExpectMade(int index);
@@ -103,6 +105,7 @@ void HangRecorder(F& slot, int index) {
   using quiet_detail::TSlot;
   const TSlot where = slot ? TSlot::Behind : quiet_detail::InSetUp() ? TSlot::FreeBeforeAction : TSlot::FreeSinceAction;
   if (slot) quiet_detail::Held(index);
+  quiet_detail::Hung(index);
   slot = TRecorder{std::move(slot), index, where, nullptr};
 }
 
@@ -139,6 +142,15 @@ template <auto Member>
 void TapOn(tvk::TObject* object, int index) {
   using C = TMemberClass<Member>;
   if (auto* holder = dynamic_cast<C*>(object)) HangRecorder(holder->*Member, index);
+}
+
+// The tap of a quiet row whose event no object a cell makes carries (the
+// row's reason says why none does): a run where one turned up and the
+// recorder hung fails the row, so that its tap becomes a plain one.
+template <auto Member>
+void TapNoneCarry(tvk::TObject* object, int index) {
+  if (!object) quiet_detail::Uncarried(index);
+  TapOn<Member>(object, index);
 }
 
 // The recorders of one cell's run: hung on what the cell's objects hold,
@@ -202,6 +214,9 @@ public:
   std::string MadeLines() const { return NamesOf(FMadeHung); }
   std::string ReachedLines() const { return NamesOf(FReached); }
   std::string ExpectedLines() const { return NamesOf(FMadeExpected); }
+  // The Never and NotByUser rows whose recorder hung somewhere, one name a line.
+  std::string HungLines() const { return NamesOf(FHung); }
+  std::string UncarriedLines() const { return NamesOf(FUncarried); }
 
   static TQuietWatch*& Current() {
     static TQuietWatch* current = nullptr;
@@ -246,6 +261,13 @@ public:
   void Held(int index) {
     if (index >= 0 && std::size_t(index) < FRows.size() && FRows[std::size_t(index)].Claim == TQuiet::Owned)
       FHeld.insert(index);
+  }
+  void Hung(int index) {
+    if (index >= 0 && std::size_t(index) < FRows.size() && IsQuiet(FRows[std::size_t(index)].Claim))
+      FHung.insert(index);
+  }
+  void Uncarried(int index) {
+    if (index >= 0 && std::size_t(index) < FRows.size()) FUncarried.insert(index);
   }
   void HungOnMade(int index, const std::shared_ptr<quiet_detail::TMadeLife>& life) {
     if (index < 0 || std::size_t(index) >= FRows.size()) return;
@@ -312,6 +334,8 @@ private:
   std::set<int> FHeld;                 // the Owned rows found behind a handler
   std::set<int> FMadeHung, FReached;   // rows hung on objects made for a call; Unreachable ones raised there
   std::set<int> FMadeExpected;         // rows whose recorder is to hang on objects made for a call
+  std::set<int> FHung;                 // the Never and NotByUser rows whose recorder hung
+  std::set<int> FUncarried;            // rows whose tap says no cell's object carries the event
   std::vector<std::pair<int, std::weak_ptr<quiet_detail::TMadeLife>>> FMade;
   HHOOK FMadeHook = nullptr;
 };
@@ -325,6 +349,12 @@ inline bool quiet_detail::InSetUp() {
 }
 inline void quiet_detail::Held(int index) {
   if (TQuietWatch* watch = TQuietWatch::Current()) watch->Held(index);
+}
+inline void quiet_detail::Hung(int index) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Hung(index);
+}
+inline void quiet_detail::Uncarried(int index) {
+  if (TQuietWatch* watch = TQuietWatch::Current()) watch->Uncarried(index);
 }
 inline void quiet_detail::HungOnMade(int index, const std::shared_ptr<TMadeLife>& life) {
   if (TQuietWatch* watch = TQuietWatch::Current()) watch->HungOnMade(index, life);
@@ -376,6 +406,14 @@ public:
         FMadeExpected.insert(line.substr(kExpectedMark.size()));
         continue;
       }
+      if (line.rfind(kHungMark, 0) == 0) {
+        FHung.insert(line.substr(kHungMark.size()));
+        continue;
+      }
+      if (line.rfind(kUncarriedMark, 0) == 0) {
+        FUncarried.insert(line.substr(kUncarriedMark.size()));
+        continue;
+      }
       if (line.rfind(kMark, 0) != 0) {
         rest += line + "\n";
         continue;
@@ -407,6 +445,15 @@ public:
         ADD_FAILURE() << row.Name << " says it is raised where no program's handler hangs (\"" << whyOf(row.Name)
                       << "\"), yet no object made for a call that its recorder hung on raised it";
     for (const TQuietWatch::TRow& row : rows)
+      if (IsQuiet(row.Claim) && !FHung.count(row.Name) && !FMadeHung.count(row.Name) && !FUncarried.count(row.Name))
+        ADD_FAILURE() << row.Name << " says it is quiet (\"" << whyOf(row.Name)
+                      << "\"), yet no cell's objects carried the event for its recorder to hang on: the row proved "
+                         "nothing";
+    for (const TQuietWatch::TRow& row : rows)
+      if (FUncarried.count(row.Name) && FHung.count(row.Name))
+        ADD_FAILURE() << row.Name << "'s tap says no cell's object carries the event, yet its recorder hung on one: "
+                         "make it a plain tap";
+    for (const TQuietWatch::TRow& row : rows)
       if (FMadeExpected.count(row.Name) && !FMadeHung.count(row.Name))
         ADD_FAILURE() << row.Name << " (\"" << whyOf(row.Name)
                       << "\") hangs its recorder on objects made for a call, yet no cell made one with it hung: "
@@ -428,6 +475,8 @@ public:
     mark(watch.MadeLines(), kMadeMark);
     mark(watch.ReachedLines(), kReachedMark);
     mark(watch.ExpectedLines(), kExpectedMark);
+    mark(watch.HungLines(), kHungMark);
+    mark(watch.UncarriedLines(), kUncarriedMark);
     return lines;
   }
   // Whether the run looks into some cells only (TVK_EVENT_CELLS names them).
@@ -439,8 +488,10 @@ private:
   static inline const std::string kMadeMark = "recorder hung on a made object: ";
   static inline const std::string kReachedMark = "raised on a made object: ";
   static inline const std::string kExpectedMark = "recorder to hang on made objects: ";
+  static inline const std::string kHungMark = "quiet recorder hung: ";
+  static inline const std::string kUncarriedMark = "carried by no cell's object: ";
   std::map<std::string, std::pair<int, std::string>> FByEvent;
-  std::set<std::string> FHeld, FMadeHung, FReached, FMadeExpected;
+  std::set<std::string> FHeld, FMadeHung, FReached, FMadeExpected, FHung, FUncarried;
 };
 
 }  // namespace testsupport
