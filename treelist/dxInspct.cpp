@@ -1755,7 +1755,7 @@ void TCustomdxInspector::ShowEditor() {
 
 void TCustomdxInspector::ShowEditorChar(wchar_t ch) {
   ShowEditor();
-  if (FInplaceEdit) PostMessageW(FInplaceEdit->Handle(), WM_CHAR, ch, 0);
+  if (FInplaceEdit) PostTypedChar(*FInplaceEdit, ch);
 }
 
 void TCustomdxInspector::ShowEditorMouse(int x, int y) {
