@@ -2961,7 +2961,8 @@ void TdxInspectorRow::AssignEditorProperties(TdxInplaceEdit* editor) {
 }
 
 void TdxInspectorRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& value) {
-  editor->SetEditingText(EditText());
+  // Loaded as a value, not typed: a read-only row's editor, which refuses typing, takes it too.
+  editor->SetEditValue(Variant(EditText()));
   value = Variant(editor->GetEditingText());
 }
 
