@@ -1220,6 +1220,12 @@ void TCustomdxContainer::ScrollByLines(bool up, int count) {
   for (int i = 0; i < count; ++i) SendMessageW(Handle(), WM_VSCROLL, up ? SB_LINEUP : SB_LINEDOWN, 0);
 }
 
+void TCustomdxContainer::PostTypedChar(TdxInplaceEdit& editor, wchar_t ch) {
+  constexpr wchar_t kCtrlV = 22, kCtrlX = 24;
+  const UINT message = ch == kCtrlV ? WM_PASTE : ch == kCtrlX ? WM_CUT : WM_CHAR;
+  PostMessageW(editor.Handle(), message, message == WM_CHAR ? WPARAM(ch) : 0, 0);
+}
+
 void TCustomdxContainer::InplaceEditKeyDown(WORD& key, TShiftState shift) {
   if (OnKeyDown) CallHandler(OnKeyDown, this, key, shift);
 }

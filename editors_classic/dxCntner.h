@@ -549,6 +549,10 @@ public:
   // A key reached the editor while its cell is out of view: the host brings the cell back into
   // view, and the editor onto it, before the key is handled.
   virtual void ShowInplaceEditCell() {}
+  // Hands a character typed before the editor showed to Editor after the messages already waiting:
+  // Ctrl+V and Ctrl+X as the paste and cut the editor's own keys make (its text window takes no
+  // clipboard command as a character).
+  static void PostTypedChar(TdxInplaceEdit& editor, wchar_t ch);
   virtual void BeginInitEdit() { FInitEdit = true; }
   virtual void EndInitEdit() { FInitEdit = false; }
   virtual void InplaceEditKillFocus(HWND focusedWnd) { (void)focusedWnd; }

@@ -1,6 +1,7 @@
 #include "TreeListBands.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Application.h"
 #include "TreeListControl.h"
@@ -162,11 +163,16 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
   if (!bands) return TCollection::Assign(source);
   if (bands == this) return;
   // The copy runs inside the list's update: each column stays in the band at its index, and a
-  // column whose band is past the new count is left without one.
+  // column whose band is past the new count is left without one. The update's start stores an
+  // open editor through the program's handlers, which may free the source's list: then nothing
+  // is copied and the bands stay.
+  std::optional<TControlFreeWatch> sourceWatch;
+  if (bands->FTreeList) sourceWatch.emplace(*bands->FTreeList);
   if (FTreeList) FTreeList->BeginUpdate();
   TFinally endList([this] {
     if (FTreeList) FTreeList->EndUpdate();
   });
+  if (sourceWatch && sourceWatch->Freed()) return;
   TUpdateScope update(this);
   CopyItemsFrom(*bands);
   if (FTreeList)

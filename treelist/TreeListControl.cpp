@@ -121,7 +121,11 @@ void TCustomdxTreeListControl::DestroyColumns() {
 
 void TCustomdxTreeListControl::AssignColumns(TCustomdxTreeListControl* source) {
   if (!source || source == this) return;
+  // The update's start stores an open editor through the program's handlers, which may free the
+  // source: then nothing is copied and the columns stay.
+  TControlFreeWatch sourceWatch(*source);
   WithinUpdate(*this, [&] {
+    if (sourceWatch.Freed()) return;
     TComponent* owner = FColumns.empty() ? static_cast<TComponent*>(this) : FColumns.front()->Owner();
     DestroyColumns();
     for (TdxTreeListColumn* from : source->FColumns) {

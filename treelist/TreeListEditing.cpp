@@ -411,13 +411,7 @@ void TCustomdxTreeList::ShowEditor() {
 void TCustomdxTreeList::ShowEditorChar(wchar_t ch) {
   ShowEditor();
   if (!FInplaceEdit || FState != tsEditing) return;
-  HWND editor = FInplaceEdit->Handle();
-  if (ch == 22)
-    PostMessageW(editor, WM_PASTE, 0, 0);
-  else if (ch == 24)
-    PostMessageW(editor, WM_CUT, 0, 0);
-  else
-    PostMessageW(editor, WM_CHAR, WPARAM(ch), 0);
+  PostTypedChar(*FInplaceEdit, ch);
 }
 
 void TCustomdxTreeList::ShowEditorMouse(int x, int y) {

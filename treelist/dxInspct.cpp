@@ -1755,7 +1755,7 @@ void TCustomdxInspector::ShowEditor() {
 
 void TCustomdxInspector::ShowEditorChar(wchar_t ch) {
   ShowEditor();
-  if (FInplaceEdit) PostMessageW(FInplaceEdit->Handle(), WM_CHAR, ch, 0);
+  if (FInplaceEdit) PostTypedChar(*FInplaceEdit, ch);
 }
 
 void TCustomdxInspector::ShowEditorMouse(int x, int y) {
@@ -2961,7 +2961,8 @@ void TdxInspectorRow::AssignEditorProperties(TdxInplaceEdit* editor) {
 }
 
 void TdxInspectorRow::WriteEditorValue(TdxInplaceEdit* editor, Variant& value) {
-  editor->SetEditingText(EditText());
+  // Loaded as a value, not typed: a read-only row's editor, which refuses typing, takes it too.
+  editor->SetEditValue(Variant(EditText()));
   value = Variant(editor->GetEditingText());
 }
 

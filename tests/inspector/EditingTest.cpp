@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Clipbrd.h"
 #include "Panels.h"
 #include "support/RealInput.h"
 #include "support/ScrollCorner.h"
@@ -217,6 +218,29 @@ TEST_F(EditFixture, KeysTypedAfterTheProgramFocusedAnotherRowReachThatRowsValue)
     EXPECT_EQ(L"ab", EditorText());
     Key(VK_DOWN);
     EXPECT_EQ(L"ab", Insp->Values[second]);
+    Insp->Values[second] = before;
+  }
+}
+
+// Ctrl+V and Ctrl+X typed at once after the program's focus change paste and cut in that row's
+// editor, as they do once it shows.
+TEST_F(EditFixture, PasteAndCutTypedAfterTheProgramFocusedAnotherRowReachThatRowsEditor) {
+  for (bool shownFirst : {false, true}) {
+    SCOPED_TRACE(shownFirst ? "the editor shown first" : "typed before the editor showed");
+    const std::wstring before = Insp->Values[second];
+    tvk::Clipboard().SetAsText(L"pasted");
+    for (WORD key : {WORD('V'), WORD('X')}) {
+      Insp->SetFocusedNode(first);
+      Pump();
+      Insp->SetFocusedNode(second);
+      if (shownFirst) Pump();
+      testsupport::PressKey(key, {VK_CONTROL});
+      Pump();
+      EXPECT_EQ(key == 'V' ? L"pasted" : L"", EditorText()) << char(key);
+      Key(VK_DOWN);
+      EXPECT_EQ(key == 'V' ? L"pasted" : L"", Insp->Values[second]) << char(key);
+    }
+    EXPECT_EQ(L"pasted", std::wstring(tvk::Clipboard().AsText()));
     Insp->Values[second] = before;
   }
 }

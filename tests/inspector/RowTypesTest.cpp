@@ -227,6 +227,26 @@ TEST_F(RowTypesFixture, ACheckRowReachedByKeyOpensInItsStateAndAnUntouchedEnterK
   }
 }
 
+// A read-only row reached from an editable one shows its own text in the editor it shares with it.
+TEST_F(RowTypesFixture, AReadOnlyRowReachedByKeyShowsItsOwnText) {
+  auto* first = Text(L"First", L"editable");
+  auto* fixed = Text(L"Fixed", L"fixed");
+  fixed->SetReadOnly(true);
+  Insp->SetFocusedNode(first->Node());
+  Insp->SetFocus();
+  Pump();
+  ASSERT_TRUE(testsupport::TakeKeyboard(GetFocus()));
+  testsupport::PressKey(VK_DOWN);
+  Pump();
+  ASSERT_EQ(fixed->Node(), Insp->FocusedNode());
+  ASSERT_NE(nullptr, Insp->InplaceEditor());
+  EXPECT_EQ(L"fixed", std::wstring(Insp->GetEditingText()));
+  testsupport::PressKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(L"fixed", std::wstring(fixed->Text()));
+  EXPECT_EQ(L"editable", std::wstring(first->Text()));
+}
+
 TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresComplexRowsPerItem) {
   Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
   auto* plain = Text(L"Plain", L"one line");

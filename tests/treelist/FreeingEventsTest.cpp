@@ -1944,4 +1944,39 @@ TEST(TreeListFreeingEvents, ASearchWhoseEditorStoreDeletesItsColumnDoesNotStart)
   EXPECT_EQ(0, f.Watch.Touches());
 }
 
+// A program copies another list's columns or bands while the user's editor is open, and the
+// store's OnEdited frees that other list: the copy reads nothing of it and leaves the list whole.
+TEST(TreeListFreeingEvents, ACopyWhoseEditorStoreFreesItsSourceLeavesTheListWhole) {
+  for (bool columns : {true, false}) {
+    SCOPED_TRACE(columns ? "AssignColumns" : "the bands' Assign");
+    TWidthsForm f;
+    TdxTreeList& tree = *f.Tree;
+    auto* source = new testsupport::TGuarded<TdxTreeList>(nullptr);
+    source->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), source);
+    source->Bands().Add();
+    int edited = 0;
+    tree.OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited == 1) delete source;
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"zz");
+      SettleAndPump();
+    }
+    ASSERT_EQ(tsEditing, tree.State());
+    if (columns)
+      tree.AssignColumns(source);
+    else
+      tree.Bands().Assign(source->Bands());
+    SettleAndPump();
+    EXPECT_EQ(1, edited);
+    EXPECT_EQ(0, f.Watch.Touches()) << "nothing of the freed list read";
+    EXPECT_EQ(4, tree.ColumnCount());
+    EXPECT_EQ(3, tree.Bands().Count());
+    EXPECT_EQ(0, tree.LockUpdate());
+    EXPECT_EQ(0, f.Errors);
+  }
+}
+
 }  // namespace treelist_test
