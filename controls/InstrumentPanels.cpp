@@ -118,6 +118,8 @@ void TCustomInstrumentPanel::Paint() {
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   bitmap.SetSize(shown.right - shown.left, shown.bottom - shown.top);
   auto* plate = FindInstrumentBackgroundPanel(this, true);
+  // Shown or moved, this window is painted without its plate: its outline on the plate is drawn there.
+  if (plate) plate->CheckBakedPlaces();
   DrawInstrumentDisplay(bitmap, RECT{-shown.left, -shown.top, Width() - shown.left, Height() - shown.top},
                         plate && plate->Primary(), FDisplayStyle, true);
   Canvas().Draw(shown.left, shown.top, bitmap);
@@ -289,6 +291,7 @@ void TCustomInstrumentBackgroundPanel::SetShowMountingHoles(bool value) {
 void TCustomInstrumentBackgroundPanel::UpdateBackgroundImage() {
   if (Loading()) return;
   FBkgndValid = false;
+  FShownPlacesKnown = false;
   Invalidate();
 }
 
@@ -330,19 +333,32 @@ RECT TCustomInstrumentBackgroundPanel::PicturePlace(TControl* control) {
   return RECT{at(left), at(top), at(left + control->Width()), at(top + control->Height())};
 }
 
+bool TCustomInstrumentBackgroundPanel::BakedPlacesKept() {
+  const auto places = BakedPlaces();
+  const bool same =
+      std::equal(places.begin(), places.end(), FBakedPlaces.begin(), FBakedPlaces.end(),
+                 [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); });
+  FBakedPlaces = places;
+  return same;
+}
+
+void TCustomInstrumentBackgroundPanel::CheckBakedPlaces() {
+  // The whole plate is invalidated: the part outside this paint shows the new
+  // picture next. A widget that moved or hid leaves its outline beside the
+  // rectangle the system repaints.
+  if (std::int64_t(Width()) * Height() > kMaxKeptPicturePixels) {
+    if (!BakedPlacesKept() && FShownPlacesKnown) Invalidate();
+  } else if (FBkgndValid && !BakedPlacesKept()) {
+    UpdateBackgroundImage();
+  }
+}
+
 void TCustomInstrumentBackgroundPanel::Paint() {
   if (std::int64_t(Width()) * Height() > kMaxKeptPicturePixels) {
     PaintShownPart();
     return;
   }
-  if (FBkgndValid) {
-    const auto places = BakedPlaces();
-    const bool same =
-        std::equal(places.begin(), places.end(), FBakedPlaces.begin(), FBakedPlaces.end(),
-                   [](const auto& a, const auto& b) { return a.first == b.first && EqualRect(&a.second, &b.second); });
-    // The whole plate is invalidated: the part outside this paint shows the new picture next.
-    if (!same) UpdateBackgroundImage();
-  }
+  CheckBakedPlaces();
   if (!FBkgndValid) RebuildBackground();
   TXPCustomExtPanel::Paint();
 }
@@ -375,6 +391,8 @@ void TCustomInstrumentBackgroundPanel::PaintShownPart() {
   // changes: made this far past what shows, its edges leave no trace there.
   const RECT part = RectWithinReach(Canvas().Handle(), RECT{0, 0, Width(), Height()}, kDrawingReach);
   if (part.right <= part.left || part.bottom <= part.top) return;
+  CheckBakedPlaces();
+  FShownPlacesKnown = true;
   TBitmap& picture = Bitmap();
   TValueScope<TNotifyEvent> quiet(picture.OnChange, nullptr);
   FBkgndValid = false;

@@ -95,6 +95,8 @@ public:
   // Control's rectangle in the picture being made (the picture may be the
   // part of the plate that shows, not the whole), worked out in 64 bits.
   RECT PicturePlace(TControl* control);
+  // Paints the plate again when a baked widget moved, hid or showed since the last paint.
+  void CheckBakedPlaces();
 
   // The parts the plate made itself.
   TLabel* JtagLabel() const { return FLabel_JTAG; }
@@ -126,6 +128,8 @@ private:
   void UpdateJtagText();
   // Where each baked widget shown now sits on the plate, in walk order.
   std::vector<std::pair<const TControl*, RECT>> BakedPlaces();
+  // Whether the baked widgets sit where they sat at the last paint; keeps where they sit now.
+  bool BakedPlacesKept();
 
   TInstrumentPanelStyle FInstrumentPanelStyle = TInstrumentPanelStyle::ipsMidGray;
   TColor FBackgroundColor = 0;
@@ -148,6 +152,9 @@ private:
   // The baked widgets' places in the picture; a container of theirs that
   // moves or hides changes them without the widgets being told.
   std::vector<std::pair<const TControl*, RECT>> FBakedPlaces;
+  // A plate too large to keep its picture: the places were kept at a paint
+  // since the whole plate was last invalidated.
+  bool FShownPlacesKnown = false;
   POINT FPictureOrigin{};  // the plate's point at the picture's top-left
   POINT FTitleAnchor{};  // the title's distance from the right and bottom edges
 };

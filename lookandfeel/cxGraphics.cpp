@@ -1411,9 +1411,38 @@ void ResampleBitmapLanczos(TBitmap& ASource, TBitmap& ADest, bool AHighQuality) 
   WriteBitmapPixels(ADest, ResampleLanczosPart(source, sw, sh, dw, dh, RECT{0, 0, dw, dh}), true);
 }
 
+namespace {
+
+// Whether Rect passes the bitmap of the memory context DC; Held is its part on the bitmap.
+bool SourceWithinItsBitmap(HDC dc, const RECT& rect, RECT& held) {
+  BITMAP info{};
+  if (GetObjectType(dc) != OBJ_MEMDC || !GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof info, &info)) return false;
+  POINT corners[2]{{0, 0}, {info.bmWidth, info.bmHeight}};
+  DPtoLP(dc, corners, 2);
+  held = RECT{std::max(rect.left, corners[0].x), std::max(rect.top, corners[0].y), std::min(rect.right, corners[1].x),
+              std::min(rect.bottom, corners[1].y)};
+  return !EqualRect(&held, &rect);
+}
+
+}  // namespace
+
 void AlphaBlendDC(HDC ADestDC, HDC ASrcDC, const RECT& ADestRect, const RECT& ASrcRect, bool ASmoothImage,
                   uint8_t AConstantAlpha) {
   if (IsRectEmptyOrInverted(ADestRect) || IsRectEmptyOrInverted(ASrcRect)) return;
+  // A source rectangle past its bitmap holds nothing there: only the part on
+  // the bitmap is copied, and blended onto the part of the destination it maps to.
+  if (RECT held; SourceWithinItsBitmap(ASrcDC, ASrcRect, held)) {
+    if (IsRectEmptyOrInverted(held)) return;
+    const double sx = (double(ADestRect.right) - ADestRect.left) / (double(ASrcRect.right) - ASrcRect.left),
+                 sy = (double(ADestRect.bottom) - ADestRect.top) / (double(ASrcRect.bottom) - ASrcRect.top);
+    const auto at = [](double v) { return LONG(std::clamp(v, double(INT_MIN), double(INT_MAX))); };
+    const RECT dest{at(std::floor(ADestRect.left + (double(held.left) - ASrcRect.left) * sx)),
+                    at(std::floor(ADestRect.top + (double(held.top) - ASrcRect.top) * sy)),
+                    at(std::ceil(ADestRect.left + (double(held.right) - ASrcRect.left) * sx)),
+                    at(std::ceil(ADestRect.top + (double(held.bottom) - ASrcRect.top) * sy))};
+    AlphaBlendDC(ADestDC, ASrcDC, dest, held, ASmoothImage, AConstantAlpha);
+    return;
+  }
   const bool smoothing = ASmoothImage && !RectSizesEqual(ADestRect, ASrcRect);
   const bool withoutSystem = gPlatform.Wow64 || gPlatform.Win9x || !IsSystemAlphaBlendAvailable() || smoothing;
   if (!(withoutSystem && CheckGdiPlusAvailable(false))) {

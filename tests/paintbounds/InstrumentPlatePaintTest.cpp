@@ -3,7 +3,9 @@
 // as it is painted shows under any clip what its whole paint shows.
 #include "PaintBounds.h"
 
+#include "Application.h"
 #include "Forms.h"
+#include "InstrumentButtons.h"
 #include "InstrumentPanels.h"
 #include "Maths.h"
 #include "support/ApplicationErrors.h"
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace paintbounds_test {
@@ -94,6 +97,51 @@ TEST_F(InstrumentPlatePaint, APictureMadeAsItIsPaintedIsTheSameUnderAnyClip) {
     for (int shift : {0, 8, 16})
       worst = std::max(worst, std::abs(int((expected[i] >> shift) & 0xFF) - int((made[i] >> shift) & 0xFF)));
   EXPECT_LE(worst, 12);
+}
+
+// What the form shows of the plate now.
+void TakeScreen(TForm& form, TcxBitmap32& shot) {
+  const RECT client = form.ClientRect();
+  shot.SetSize(client.right, client.bottom);
+  HDC dc = GetDC(form.Handle());
+  BitBlt(shot.Canvas().Handle(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(form.Handle(), dc);
+}
+
+// A display or button drawn into the picture has an outline just outside its
+// rectangle, which the system does not repaint when the widget moves or hides:
+// on a plate too large to keep its picture, that outline must not stay behind.
+TEST_F(InstrumentPlatePaint, AWidgetMovedOrHiddenLeavesNoOutlineBehind) {
+  Plate->SetBounds(0, 0, 1100, 1000);
+  ASSERT_GT(std::int64_t(Plate->Width()) * Plate->Height(), TCustomInstrumentBackgroundPanel::kMaxKeptPicturePixels);
+  auto* display = new TInstrumentPanel(Form.get());
+  display->SetParent(Plate);
+  display->SetDisplayStyle(TDisplayStyle::dsRedLed);
+  display->SetBounds(100, 100, 80, 20);
+  auto* button = new TInstrumentButton(Form.get());
+  button->SetParent(Plate);
+  button->SetBounds(100, 200, 60, 22);
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } changes[] = {
+      {"display hidden", [&] { display->SetVisible(false); }},
+      {"display shown", [&] { display->SetVisible(true); }},
+      {"display moved", [&] { display->SetBounds(200, 110, 80, 20); }},
+      {"button moved", [&] { button->SetBounds(150, 210, 60, 22); }},
+  };
+  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.Name);
+    c.Change();
+    Application().ProcessMessages();
+    TcxBitmap32 shown(1, 1), repainted(1, 1);
+    TakeScreen(*Form, shown);
+    RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    TakeScreen(*Form, repainted);
+    const RECT all{0, 0, shown.Width(), shown.Height()};
+    EXPECT_EQ(DifferingColours(PixelsIn(shown, all), PixelsIn(repainted, all)), 0u);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,28 @@ TEST_F(SoftwareBlend, WorkFollowsWhatShowsOfTheDestination) {
   }
 }
 
+// A source rectangle far past the source's bitmap: its part on the bitmap is
+// all that is copied and resized.
+TEST_F(SoftwareBlend, ASourceRectanglePastItsBitmapCopiesWhatTheBitmapHolds) {
+  const RECT sources[] = {{0, 0, 1 << 20, 1 << 20}, {0, 0, INT_MAX, INT_MAX}, {-(1 << 20), 0, 17, 17}};
+  TDrawingCount count;
+  for (const TBlendCase& c : kBlendCases) {
+    const TValueScope<bool> system(GraphicsPlatform().SystemAlphaBlend, c.System);
+    TcxBitmap32 canvas(64, 64, true);
+    HDC dc = canvas.Canvas().Handle(), source = Source.Canvas().Handle();
+    count.Take();
+    AlphaBlendDC(dc, source, RECT{0, 0, 64, 64}, RECT{0, 0, 17, 17}, c.Smooth, 128);
+    const std::uint64_t filling = count.Take().BitmapPixels;
+    for (const RECT& s : sources) {
+      SCOPED_TRACE(::testing::Message() << CaseName(c) << ", source " << s.left << "," << s.top << "," << s.right
+                                        << "," << s.bottom);
+      count.Take();
+      EXPECT_NO_THROW(AlphaBlendDC(dc, source, RECT{0, 0, 64, 64}, s, c.Smooth, 128));
+      EXPECT_TRUE(WithinBound(count.Take().BitmapPixels, filling, kPixelSlack));
+    }
+  }
+}
+
 TEST_F(SoftwareBlend, BlendsUnderClipsThatTileTheCanvasShowTheWholeBlend) {
   const RECT rect{-30, 5, 90, 60};  // larger than the canvas, resized from the source
   const RECT tiles[] = {{0, 0, 23, 31}, {23, 0, 64, 31}, {0, 31, 23, 64}, {23, 31, 64, 64}};
