@@ -560,9 +560,10 @@ public:
     (void)editBorderStyle;
     return pbFrame3D;
   }
-  // The keys and characters an editor passes on.
-  virtual void KeyDown(WORD& key, TShiftState shift) { (void)key; (void)shift; }
-  virtual void KeyPress(wchar_t& key) { (void)key; }
+  // The keys and characters of the container's window and those an editor
+  // passes on: the program's OnKeyDown and OnKeyPress hear them.
+  void KeyDown(WORD& key, TShiftState shift) override { TCustomControl::KeyDown(key, shift); }
+  void KeyPress(wchar_t& key) override { TCustomControl::KeyPress(key); }
   // A released key reaches OnKeyUp, from the container's window or its editor.
   void KeyUp(WORD& key, TShiftState shift) override { TCustomControl::KeyUp(key, shift); }
 

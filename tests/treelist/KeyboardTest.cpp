@@ -389,6 +389,27 @@ TEST(TreeListKeyboard, EscapeClosesTheEditorAndASecondOneLeavesOnlyTheFocusedRow
   EXPECT_EQ((std::vector<int>{2}), f.Selected());
 }
 
+// The program hears the keys pressed on the list and those its editor passes on.
+TEST(TreeListKeyboard, TheProgramsKeyHandlersHearTheListsKeysAndThoseItsEditorPassesOn) {
+  TKeyForm f;
+  f.Options({aoEditing}, {aoRowSelect});
+  f.AddRows(3);
+  f.Tree->SetFocusedNode(f.Tree->GetItem(0));
+  std::vector<WORD> down;
+  std::wstring typed;
+  f.Tree->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { down.push_back(key); };
+  f.Tree->OnKeyPress = [&](TObject*, wchar_t& key) { typed += key; };
+  f.Press(VK_DOWN);
+  EXPECT_EQ(1, f.Focused());
+  f.Press(VK_F2);
+  ASSERT_EQ(tsEditing, f.Tree->State());
+  f.Type(L"z");
+  f.Press(VK_RETURN);
+  EXPECT_EQ(L"z", f.Tree->GetItem(1)->GetString(0));
+  EXPECT_EQ((std::vector<WORD>{VK_DOWN, VK_F2, WORD('Z'), VK_RETURN}), down);
+  EXPECT_EQ(L"z", typed);
+}
+
 TEST(TreeListKeyboard, CtrlCCopiesTheSelectionOrTheWholeListAndCtrlASelectsAll) {
   TKeyForm f;
   f.Options({aoMultiSelect});
