@@ -531,6 +531,11 @@ class TWrapState {
   }
   // The widest line, once the text has ended.
   int Widest() const { return std::max(widest_, LineNow()); }
+  // The widest of the lines ended so far; how many there were; whether the
+  // line being filled holds nothing yet.
+  int WidestEnded() const { return widest_; }
+  int LinesEnded() const { return lines_; }
+  bool LineEmpty() const { return empty_; }
 
  private:
   static int SumAdvances(const TMeasuredUnit* units, std::size_t count) {
@@ -541,9 +546,9 @@ class TWrapState {
   int LineNow() const { return lineAdvances_ - last_.Advance + last_.Width; }
   void EndLine() {
     widest_ = std::max(widest_, LineNow());
-    *this = TWrapState(width_, widest_);
+    *this = TWrapState(width_, widest_, lines_ + 1);
   }
-  TWrapState(int width, int widest) : width_(width), widest_(widest) {}
+  TWrapState(int width, int widest, int lines) : width_(width), widest_(widest), lines_(lines) {}
   // A token that does not fit ends the line, and starts the next one unless
   // it stood alone.
   template <class TAgain>
@@ -562,6 +567,7 @@ class TWrapState {
 
   int width_;
   int widest_ = 0;
+  int lines_ = 0;
   TRunningWidth running_;
   int lineAdvances_ = 0;
   TMeasuredUnit last_{0, 0, false};
@@ -574,7 +580,7 @@ class TWrapState {
 class TWrappedTries {
  public:
   TWrappedTries(TSmoothSymbolSet& set, std::wstring_view base, std::wstring_view rest, int width)
-      : base_(base), width_(width) {
+      : base_(base), restText_(rest), width_(width) {
     units_.reserve(base.size());
     for (wchar_t c : base) units_.push_back(Measure(set, c));
     advances_.assign(base.size() + 1, 0);
@@ -583,7 +589,16 @@ class TWrappedTries {
     for (std::size_t at = 0; at < rest.size(); at += restTokens_.back().second)
       restTokens_.push_back({at, TokenLength(rest.substr(at))});
     restBreaks_.reserve(restTokens_.size());
-    for (const auto& [at, length] : restTokens_) restBreaks_.push_back(IsLineBreakAt(rest, at));
+    for (const auto& [at, length] : restTokens_) {
+      restBreaks_.push_back(IsLineBreakAt(rest, at));
+      int sum = 0;
+      for (std::size_t i = at; i < at + length; ++i) sum += restUnits_[i].Advance;
+      restAdvances_.push_back(sum);
+    }
+    // Once a line of Rest ends, the lines after it are the same for every
+    // try: the widest of them is known beforehand, from each token on.
+    restFresh_.assign(restTokens_.size() + 1, 0);
+    for (std::size_t k = restTokens_.size(); k-- > 0;) restFresh_[k] = RestWidest(TWrapState(width), k);
     TWrapState state(width);
     for (std::size_t at = 0; at < base.size();) {
       const std::size_t length = TokenLength(base.substr(at));
@@ -609,9 +624,7 @@ class TWrappedTries {
         state.AddRun(advances_[n] - advances_[from], units_[n - 1]);
       }
     }
-    for (std::size_t i = 0; i < restTokens_.size(); ++i)
-      state.AddToken(restUnits_.data() + restTokens_[i].first, restTokens_[i].second, restBreaks_[i]);
-    return state.Widest() <= width_;
+    return RestWidest(state, 0) <= width_;
   }
 
  private:
@@ -619,13 +632,31 @@ class TWrappedTries {
     const TGlyph& g = Glyph(set, c);
     return {g.Advance, g.Width, c == L' '};
   }
+  // The widest line once Rest's tokens from the one given are added to State:
+  // only those up to where its line ends are walked.
+  int RestWidest(TWrapState state, std::size_t from) const {
+    for (std::size_t i = from; i < restTokens_.size(); ++i) {
+      const auto [at, length] = restTokens_[i];
+      const int lines = state.LinesEnded();
+      if (!restBreaks_[i] && !restUnits_[at].Blank && length > 1 && IsWordUnit(restText_[at]))
+        state.AddRun(restAdvances_[i], restUnits_[at + length - 1]);
+      else
+        state.AddToken(restUnits_.data() + at, length, restBreaks_[i]);
+      // A token that ends a line starts the next one, or stood alone in it.
+      if (state.LinesEnded() != lines)
+        return std::max(state.WidestEnded(), restFresh_[state.LineEmpty() ? i + 1 : i]);
+    }
+    return state.Widest();
+  }
 
-  std::wstring_view base_;
+  std::wstring_view base_, restText_;
   int width_;
   std::vector<TMeasuredUnit> units_, restUnits_;
   std::vector<int> advances_;  // of Base's first N units
   std::vector<std::pair<std::size_t, std::size_t>> restTokens_;
   std::vector<bool> restBreaks_;
+  std::vector<int> restAdvances_;  // of each token of Rest
+  std::vector<int> restFresh_;     // the widest line of Rest's tokens from each on, on lines of their own
   std::vector<std::size_t> starts_;  // of Base's tokens, and its end
   std::vector<TWrapState> states_;   // the wrapping before each
 };

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Clipbrd.h"
+#include "Convert.h"
 #include "ExtDlgs.h"
 #include "dxExEdtr.h"
 #include "dxExUtils.h"
@@ -803,6 +804,7 @@ void TCustomdxBlobPopup::KeyDown(WORD& key, TShiftState shift) {
 void TCustomdxBlobPopup::KeyPress(wchar_t& key) {
   if (key == L'\n' && (FButtons & BlobButtonBit(bebOK))) key = 0;
   if (key == L'\t' && !FWantTabs) key = 0;
+  if (key == kDeleteChar) key = 0;  // Ctrl+Backspace's DEL, which the memo would type as text
   TdxInplacePopupControl::KeyPress(key);
   if (FBlobEditKind == bekPict) {
     switch (key) {

@@ -62,8 +62,13 @@ void TdxInplaceTextEditClass::DrawClientArea(HDC dc, const RECT& rect, TdxEditVi
   TdxEditViewData* vd = &viewData;
   RECT r = rect;
   WideString value = CasedText(EditValueText(vd->Data), extras.CharCase);
-  if (extras.PasswordChar && !value.empty()) value = MaskedText(value, extras.PasswordChar);
   int length = vd->DataLength == 0 ? static_cast<int>(value.size()) : std::min<int>(vd->DataLength, value.size());
+  if (extras.PasswordChar && !value.empty()) {
+    // The length counts the value's units; the masks count its characters.
+    const std::wstring_view shown = std::wstring_view(value).substr(0, std::size_t(std::max(length, 0)));
+    length = static_cast<int>(MaskedText(shown, extras.PasswordChar).size());
+    value = MaskedText(value, extras.PasswordChar);
+  }
   if (extras.SelectionBar) r.left += 8;
   if (vd->FocusRect) {
     InflateRect(&r, -2, -2);

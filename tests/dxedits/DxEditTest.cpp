@@ -609,6 +609,16 @@ TEST_F(DxEdit, WindowlessCellShowsTheValueWithoutPasswordOrCase) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 80; ++x) pairDifferences += PixelAt(pair, x, y) != PixelAt(plain, x, y);
   EXPECT_EQ(0, pairDifferences);
+  // A length to draw (the matched part of a search) counts the value's units:
+  // a pair in it is one mask too.
+  masked->DataLength = 2;
+  draw(TdxInplaceTextEditClass::Instance(), *masked, pair, L"\xD83D\xDE00" L"b");
+  masked->DataLength = 0;
+  draw(TdxInplaceTextEditClass::Instance(), *masked, plain, L"a");
+  pairDifferences = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) pairDifferences += PixelAt(pair, x, y) != PixelAt(plain, x, y);
+  EXPECT_EQ(0, pairDifferences);
   // Measuring a cell's height.
   TdxEditViewData measure;
   measure.CalcHeight = true;

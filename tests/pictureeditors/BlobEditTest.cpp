@@ -164,6 +164,19 @@ TEST_F(BlobEditFixture, TypingNeverChangesTheCellAndACharacterSentToItGoesToAnEm
   EXPECT_TRUE(Edit->BlobData().empty());
 }
 
+// Ctrl+Backspace types DEL: a control character, never text of the memo.
+TEST_F(BlobEditFixture, CtrlBackspaceTypesNothingIntoThePopupMemo) {
+  testsupport::TUserHand hand;
+  Edit->DropDown();
+  ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Popup()->Handle()));
+  testsupport::TypeText(L"ab");
+  testsupport::PressKey(VK_BACK, {VK_CONTROL});
+  testsupport::TypeText(L"c");
+  const WideString text = Edit->Popup()->Text();
+  EXPECT_EQ(WideString::npos, text.find(wchar_t(0x7F))) << text.size();
+  EXPECT_TRUE(text == L"abc" || text == L"ac") << text.size();
+}
+
 }  // namespace
 
 // The host's popup-size event, raised as the user closes the pop-up with

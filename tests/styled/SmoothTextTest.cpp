@@ -8,6 +8,8 @@
 #include "SmoothText.h"
 #include "StyledTest.h"
 
+#include <chrono>
+
 using namespace tvk;
 namespace styled_test {
 
@@ -250,6 +252,12 @@ TEST_F(SmoothText, AnEllipsisMeasuresALongTextInStepWithItsLength) {
       const std::uint64_t half = measuresFor(4000), full = measuresFor(8000);
       EXPECT_LE(full, 2 * half + half / 10) << flags << " " << int(e) << " " << half;
     }
+  // A path whose tail is as long as its head: each wrapped try walks only the
+  // line its cut falls in, not the whole tail again.
+  const WideString halves = WideString(32000, L'x') + L"\\" + WideString(32000, L'y');
+  const auto started = std::chrono::steady_clock::now();
+  Draw(halves, r, dcfMultiline, TAlignment::taLeftJustify, TTextLayout::tlTop, TEllipsisPosition::epPathEllipsis);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
 
   struct TCase {
     const wchar_t* Text;
