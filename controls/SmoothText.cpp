@@ -109,7 +109,7 @@ struct TGlyphCache {
   std::array<std::shared_ptr<TSmoothSymbolSet>, kSmoothTextMaxSets + 1> Slots;
   bool Initialised = false;
   int EvictionCursor = 0;
-  std::uint64_t Renderings = 0, Evictions = 0, Measures = 0;
+  std::uint64_t Renderings = 0, Evictions = 0, Measures = 0, WrapSteps = 0;
   std::unique_ptr<TFastBMP> Coverage, Background;
 };
 
@@ -518,6 +518,7 @@ class TWrapState {
   // A token of the units given (a CR LF pair ends the line).
   void AddToken(const TMeasuredUnit* units, std::size_t count, bool lineBreak) {
     if (lineBreak) return EndLine();
+    gCache.WrapSteps += count + 1;
     TRunningWidth candidate = running_;
     for (std::size_t i = 0; i < count; ++i) candidate.Add(units[i].Blank, units[i].Advance, units[i].Width);
     Take(candidate, count ? units[count - 1] : TMeasuredUnit{}, SumAdvances(units, count),
@@ -525,6 +526,7 @@ class TWrapState {
   }
   // A run of non-blank units: the advances summed, the last unit's measures.
   void AddRun(int advances, const TMeasuredUnit& last) {
+    ++gCache.WrapSteps;
     TRunningWidth candidate = running_;
     candidate.AddRun(advances, last.Advance, last.Width);
     Take(candidate, last, advances, [&] { AddRun(advances, last); });
@@ -961,6 +963,7 @@ TSmoothTextStats SmoothTextStats() {
   stats.GlyphRenderings = gCache.Renderings;
   stats.Evictions = gCache.Evictions;
   stats.CharacterMeasures = gCache.Measures;
+  stats.WrapSteps = gCache.WrapSteps;
   for (const auto& set : gCache.Slots) {
     if (!set) continue;
     ++stats.SymbolSets;

@@ -63,6 +63,7 @@ struct TSmoothTextStats {
   std::uint64_t GlyphRenderings = 0;  // characters rendered since start-up
   std::uint64_t Evictions = 0;        // symbol sets dropped to make room
   std::uint64_t CharacterMeasures = 0;  // characters looked up to lay text out
+  std::uint64_t WrapSteps = 0;        // units and runs placed on lines while wrapping
   int SymbolSets = 0;                 // fonts in the cache
   std::size_t MaskBytes = 0;          // coverage masks of all fonts
   std::size_t RecordBytes = 0;        // glyph records (pages made on first use)

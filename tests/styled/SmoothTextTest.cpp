@@ -8,7 +8,6 @@
 #include "SmoothText.h"
 #include "StyledTest.h"
 
-#include <chrono>
 
 using namespace tvk;
 namespace styled_test {
@@ -254,10 +253,14 @@ TEST_F(SmoothText, AnEllipsisMeasuresALongTextInStepWithItsLength) {
     }
   // A path whose tail is as long as its head: each wrapped try walks only the
   // line its cut falls in, not the whole tail again.
-  const WideString halves = WideString(32000, L'x') + L"\\" + WideString(32000, L'y');
-  const auto started = std::chrono::steady_clock::now();
-  Draw(halves, r, dcfMultiline, TAlignment::taLeftJustify, TTextLayout::tlTop, TEllipsisPosition::epPathEllipsis);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+  const auto stepsFor = [&](std::size_t half) {
+    const WideString halves = WideString(half, L'x') + L"\\" + WideString(half, L'y');
+    const std::uint64_t before = SmoothTextStats().WrapSteps;
+    Draw(halves, r, dcfMultiline, TAlignment::taLeftJustify, TTextLayout::tlTop, TEllipsisPosition::epPathEllipsis);
+    return SmoothTextStats().WrapSteps - before;
+  };
+  const std::uint64_t halfSteps = stepsFor(8000), fullSteps = stepsFor(16000);
+  EXPECT_LE(fullSteps, 2 * halfSteps + halfSteps / 10) << halfSteps;
 
   struct TCase {
     const wchar_t* Text;
