@@ -1292,7 +1292,8 @@ void TCustomdxTreeList::BuildBandDragImage(int band) {
   if (band == 0) width += GetBandsExtraWidth();
   width = std::clamp(width, 1, GetSystemMetrics(SM_CXSCREEN));
   TBitmap bitmap;
-  bitmap.SetSize(width, std::max(FBandHeight, 1));
+  // Cut to the screen both ways: a panel a program made tall shows no more than that.
+  bitmap.SetSize(width, std::clamp(FBandHeight, 1, GetSystemMetrics(SM_CYSCREEN)));
   TCanvas& canvas = bitmap.Canvas();
   canvas.Font().Assign(FBandFont);
   canvas.Brush().SetColor(FBandColor);
@@ -1312,7 +1313,7 @@ void TCustomdxTreeList::BuildHeaderDragImage(int column) {
   if (width < 1) width = 20;
   width = std::max(std::min(width, GetSystemMetrics(SM_CXSCREEN)), GetSystemMetrics(SM_CXCURSOR));
   TBitmap bitmap;
-  bitmap.SetSize(width, std::max(FHeaderRowHeight, 1));
+  bitmap.SetSize(width, std::clamp(FHeaderRowHeight, 1, GetSystemMetrics(SM_CYSCREEN)));
   TCanvas& canvas = bitmap.Canvas();
   canvas.Font().Assign(FHeaderFont);
   canvas.Brush().SetColor(FHeaderColor);

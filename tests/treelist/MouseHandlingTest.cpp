@@ -722,6 +722,24 @@ TEST(TreeListMouse, AColumnDraggedOutOfTheHeaderPanelHidesOnlyWithExtendedCustom
   }
 }
 
+// A header row a program made as tall as sizes go: its drag picture is cut to the screen.
+TEST(TreeListMouse, AHeaderOfTheTallestRowDragsWithAPictureNoTallerThanTheScreen) {
+  TMouseForm f;
+  f.Tree->SetHeaderMinRowCount(1 << 20);
+  const TdxGridHeaderDrawInfo a = f.Header(0);
+  const POINT pa{(a.HeaderRect.left + a.HeaderRect.right) / 2, a.HeaderRect.top + 10};
+  f.Send(WM_LBUTTONDOWN, pa, MK_LBUTTON);
+  f.Send(WM_MOUSEMOVE, POINT{pa.x + 10, pa.y + 10}, MK_LBUTTON);
+  ASSERT_EQ(tsColumnDragging, f.Tree->State());
+  ASSERT_NE(nullptr, f.Tree->DragImageList());
+  EXPECT_LE(f.Tree->DragImageList()->Height(), GetSystemMetrics(SM_CYSCREEN));
+  const POINT after{f.Header(1).HeaderRect.right - 10, pa.y + 10};
+  f.Send(WM_MOUSEMOVE, after, MK_LBUTTON);
+  f.Send(WM_LBUTTONUP, after);
+  EXPECT_EQ(tsNormal, f.Tree->State());
+  EXPECT_EQ(1, f.Columns[0]->ColIndex()) << "dropped after the second";
+}
+
 TEST(TreeListMouse, AHeaderDroppedOnTheRightHalfOfAnotherMovesAfterIt) {
   TMouseForm f;
   const TdxGridHeaderDrawInfo a = f.Header(0), b = f.Header(1);
