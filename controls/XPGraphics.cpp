@@ -478,7 +478,10 @@ void DrawParentBackground(TControl& control, HDC dc, const RECT* rect) {
 
 void CaptureControlImage(TWinControl& control, TBitmap& bitmap) {
   bitmap.SetPixelFormat(TPixelFormat::pf32bit);
-  bitmap.SetSize(control.Width(), control.Height());
+  // No more than a screen holds: a control a program made larger shows no more than that.
+  const int screenWidth = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+  const int screenHeight = std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1);
+  bitmap.SetSize(std::min(control.Width(), screenWidth), std::min(control.Height(), screenHeight));
   TCanvas& canvas = bitmap.Canvas();
   const TCanvasLock lock(canvas);
   control.Perform(WM_PRINT, reinterpret_cast<WPARAM>(canvas.Handle()),
@@ -487,7 +490,8 @@ void CaptureControlImage(TWinControl& control, TBitmap& bitmap) {
   info.cbSize = sizeof info;
   if (!control.HandleAllocated() || !GetWindowInfo(control.Handle(), &info)) return;
   int dx = info.rcClient.left - info.rcWindow.left, dy = info.rcClient.top - info.rcWindow.top;
-  int width = info.rcClient.right - info.rcClient.left, height = info.rcClient.bottom - info.rcClient.top;
+  int width = std::min(int(info.rcClient.right - info.rcClient.left), screenWidth);
+  int height = std::min(int(info.rcClient.bottom - info.rcClient.top), screenHeight);
   // The client part, moved to the top-left corner and cut to its size.
   TBitmap client;
   client.SetPixelFormat(TPixelFormat::pf32bit);

@@ -299,6 +299,22 @@ TEST_F(LookMode, ParentBackgroundPaintsThePartOfTheParentBehindTheControl) {
   EXPECT_TRUE(IsGraphicEmpty(&b) == false);
 }
 
+// A control a program sized past the screen is captured no larger than the screen.
+TEST_F(LookMode, ACapturedImageOfAControlLargerThanTheScreenIsCutToIt) {
+  std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+  form->SetBounds(0, 0, 400, 300);
+  auto* stripes = new Stripes(form.get());
+  stripes->SetParent(form.get());
+  stripes->SetBounds(0, 0, 32767, 32767);
+  form->Show();
+  TBitmap shot;
+  EXPECT_NO_THROW(CaptureControlImage(*stripes, shot));
+  EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), shot.Width());
+  EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), shot.Height());
+  EXPECT_EQ(clYellow, PixelAt(shot, 1, 5));
+  form->Hide();
+}
+
 TEST_F(LookMode, ACapturedControlImageIsItsPrintedClientArea) {
   std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
   auto* stripes = new Stripes(form.get());
