@@ -328,9 +328,9 @@ std::vector<std::pair<const TControl*, RECT>> TCustomInstrumentBackgroundPanel::
 
 RECT TCustomInstrumentBackgroundPanel::PicturePlace(TControl* control) {
   const POINT p = control->ClientToParent(POINT{0, 0}, this);
-  const auto at = [](std::int64_t v) { return LONG(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
   const std::int64_t left = std::int64_t(p.x) - FPictureOrigin.x, top = std::int64_t(p.y) - FPictureOrigin.y;
-  return RECT{at(left), at(top), at(left + control->Width()), at(top + control->Height())};
+  return RECT{ClampSize(left, INT_MIN, INT_MAX), ClampSize(top, INT_MIN, INT_MAX),
+              ClampSize(left + control->Width(), INT_MIN, INT_MAX), ClampSize(top + control->Height(), INT_MIN, INT_MAX)};
 }
 
 bool TCustomInstrumentBackgroundPanel::BakedPlacesKept() {

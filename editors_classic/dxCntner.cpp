@@ -1221,7 +1221,6 @@ void TCustomdxContainer::ScrollByLines(bool up, int count) {
 }
 
 void TCustomdxContainer::PostTypedChar(TdxInplaceEdit& editor, wchar_t ch) {
-  constexpr wchar_t kCtrlV = 22, kCtrlX = 24;
   const UINT message = ch == kCtrlV ? WM_PASTE : ch == kCtrlX ? WM_CUT : WM_CHAR;
   PostMessageW(editor.Handle(), message, message == WM_CHAR ? WPARAM(ch) : 0, 0);
 }

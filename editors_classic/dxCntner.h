@@ -553,6 +553,8 @@ public:
   // Ctrl+V and Ctrl+X as the paste and cut the editor's own keys make (its text window takes no
   // clipboard command as a character).
   static void PostTypedChar(TdxInplaceEdit& editor, wchar_t ch);
+  // The characters Ctrl+V and Ctrl+X type.
+  static constexpr wchar_t kCtrlV = 22, kCtrlX = 24;
   virtual void BeginInitEdit() { FInitEdit = true; }
   virtual void EndInitEdit() { FInitEdit = false; }
   virtual void InplaceEditKillFocus(HWND focusedWnd) { (void)focusedWnd; }

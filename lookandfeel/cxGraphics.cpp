@@ -1414,7 +1414,7 @@ void ResampleBitmapLanczos(TBitmap& ASource, TBitmap& ADest, bool AHighQuality) 
 namespace {
 
 // Whether Rect passes the bitmap of the memory context DC; Held is its part on the bitmap.
-bool SourceWithinItsBitmap(HDC dc, const RECT& rect, RECT& held) {
+bool SourcePassesItsBitmap(HDC dc, const RECT& rect, RECT& held) {
   BITMAP info{};
   if (GetObjectType(dc) != OBJ_MEMDC || !GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof info, &info)) return false;
   POINT corners[2]{{0, 0}, {info.bmWidth, info.bmHeight}};
@@ -1431,7 +1431,7 @@ void AlphaBlendDC(HDC ADestDC, HDC ASrcDC, const RECT& ADestRect, const RECT& AS
   if (IsRectEmptyOrInverted(ADestRect) || IsRectEmptyOrInverted(ASrcRect)) return;
   // A source rectangle past its bitmap holds nothing there: only the part on
   // the bitmap is copied, and blended onto the part of the destination it maps to.
-  if (RECT held; SourceWithinItsBitmap(ASrcDC, ASrcRect, held)) {
+  if (RECT held; SourcePassesItsBitmap(ASrcDC, ASrcRect, held)) {
     if (IsRectEmptyOrInverted(held)) return;
     const double sx = (double(ADestRect.right) - ADestRect.left) / (double(ASrcRect.right) - ASrcRect.left),
                  sy = (double(ADestRect.bottom) - ADestRect.top) / (double(ASrcRect.bottom) - ASrcRect.top);

@@ -97,6 +97,8 @@ void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
     bool (*Stored)(TcxCustomMemoProperties&);
     int32_t (*Get)(TcxCustomMemoProperties&);
     void (*Set)(TcxCustomMemoProperties&, int32_t);
+    // Where Set changes more than the value, what puts back all it changes.
+    TUnsetProc (*Undo)(TcxCustomMemoProperties&) = nullptr;
   };
   using P = TcxCustomMemoProperties;
   static constexpr TRow kRows[] = {
@@ -105,7 +107,9 @@ void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
        [](P& p, int32_t v) {
          if (v >= int32_t(TAlignment::taLeftJustify) && v <= int32_t(TAlignment::taCenter))
            p.SetMemoAlignment(TAlignment(v));
-       }},
+       },
+       // Setting the alignment marks it assigned: its undo puts back the bit too.
+       [](P& p) { return p.Alignment().Restorer(); }},
       {L"ScrollBars", L"ScrollBars", false, [](P& p) { return p.FScrollBars != TScrollStyle::ssNone; },
        [](P& p) { return int32_t(p.FScrollBars); },
        [](P& p, int32_t v) {
@@ -120,13 +124,10 @@ void TcxCustomMemoProperties::DefineProperties(TFiler& AFiler) {
       {L"WordWrap", L"WordWrap", true, [](P& p) { return !p.FWordWrap; }, [](P& p) { return int32_t(p.FWordWrap); },
        [](P& p, int32_t v) { p.SetWordWrap(v != 0); }},
   };
-  for (const TRow& row : kRows) {
-    if (!IsPublishedProperty(row.Name)) continue;
-    // Setting the alignment marks it assigned: its undo puts back the bit too.
-    TUnsetProc undo = std::wstring_view(row.StreamedName) == L"Alignment" ? Alignment().Restorer() : nullptr;
-    DefineOrdinalProperty(AFiler, row.StreamedName, row.IsBoolean, *this, row.Get, row.Set, row.Stored(*this),
-                          std::move(undo));
-  }
+  for (const TRow& row : kRows)
+    if (IsPublishedProperty(row.Name))
+      DefineOrdinalProperty(AFiler, row.StreamedName, row.IsBoolean, *this, row.Get, row.Set, row.Stored(*this),
+                            row.Undo ? row.Undo(*this) : nullptr);
 }
 
 bool TcxMemoProperties::IsPublishedProperty(std::wstring_view AName) const {

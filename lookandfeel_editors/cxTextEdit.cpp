@@ -241,6 +241,8 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
     void (*Set)(TcxCustomTextEditProperties&, int32_t);
     WideString (*GetText)(TcxCustomTextEditProperties&);
     void (*SetText)(TcxCustomTextEditProperties&, const WideString&);
+    // Where Set changes more than the value, what puts back all it changes.
+    TUnsetProc (*Undo)(TcxCustomTextEditProperties&) = nullptr;
   };
   using P = TcxCustomTextEditProperties;
   static const TRow kRows[] = {
@@ -273,7 +275,16 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
        [](P& p) { return p.FLookupItems->Text(); }, [](P& p, const WideString& v) { p.FLookupItems->SetText(v); }},
       {L"LookupItemsSorted", kBoolean, [](P& p) { return p.LookupItemsSorted(); },
        [](P& p) { return int32_t(p.LookupItemsSorted()); }, [](P& p, int32_t v) { p.SetLookupItemsSorted(v != 0); },
-       nullptr, nullptr},
+       nullptr, nullptr,
+       // Sorting reorders the items: their order is put back with the flag.
+       [](P& p) -> TUnsetProc {
+         return [&p, sorted = p.LookupItemsSorted(), items = p.FLookupItems->Text()] {
+           if (p.LookupItemsSorted() == sorted && p.FLookupItems->Text() == items) return;
+           p.SetLookupItemsSorted(false);
+           p.FLookupItems->SetText(items);
+           p.SetLookupItemsSorted(sorted);
+         };
+       }},
       {L"MaxLength", kInteger, [](P& p) { return p.AssignedValues().MaxLength(); },
        [](P& p) { return int32_t(p.FMaxLength); }, [](P& p, int32_t v) { p.SetMaxLength(v); }, nullptr, nullptr},
       {L"Nullstring", kString, [](P& p) { return !p.FNullstring.empty(); }, nullptr, nullptr,
@@ -294,18 +305,8 @@ void TcxCustomTextEditProperties::DefineProperties(TFiler& AFiler) {
   for (const TRow& row : kRows) {
     if (!IsPublishedProperty(row.Name)) continue;
     if (row.Kind != kString) {
-      TUnsetProc undo;
-      if (std::wstring_view(row.Name) == L"LookupItemsSorted") {
-        // Sorting reorders the items: their order is put back with the flag.
-        undo = [this, sorted = LookupItemsSorted(), items = FLookupItems->Text()] {
-          if (LookupItemsSorted() == sorted && FLookupItems->Text() == items) return;
-          SetLookupItemsSorted(false);
-          FLookupItems->SetText(items);
-          SetLookupItemsSorted(sorted);
-        };
-      }
       DefineOrdinalProperty<P>(AFiler, row.Name, row.Kind == kBoolean, *this, row.Get, row.Set, row.Stored(*this),
-                               std::move(undo));
+                               row.Undo ? row.Undo(*this) : nullptr);
       continue;
     }
     AFiler.DefineProperty(

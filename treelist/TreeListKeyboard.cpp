@@ -34,7 +34,7 @@ bool IsMouseTrackingState(TdxTreeListState state) {
 bool Held(TShiftState shift, TShiftFlag flag) { return (shift & flag) && !(shift & ssAlt); }
 bool ShiftKeyHeld() { return KeyState(VK_SHIFT) < 0 && KeyState(VK_MENU) >= 0; }
 
-constexpr wchar_t kCtrlA = 1, kCtrlC = 3, kCtrlV = 22, kCtrlX = 24;
+constexpr wchar_t kCtrlA = 1, kCtrlC = 3;
 
 // Does Cell start with Wanted (already upper-cased), compared upper-cased in the user's locale?
 bool StartsWithUpper(const WideString& cell, const WideString& wanted) {

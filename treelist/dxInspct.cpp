@@ -1845,7 +1845,6 @@ void TCustomdxInspector::KeyPress(wchar_t& key) {
   // A character typed while the inspector's own window holds the keyboard (the program moved the
   // focus to another row, whose editor is not shown yet) opens the row's editor and goes to it.
   // One the editor passes on is its own already.
-  constexpr wchar_t kCtrlV = 22, kCtrlX = 24;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;  // Ctrl with Alt is AltGr
   const bool typed = (key >= L' ' && !ctrl) || key == VK_BACK || key == kCtrlV || key == kCtrlX;
   if (!typed || !HandleAllocated() || GetFocus() != Handle() || !CanShowEditor()) return;
