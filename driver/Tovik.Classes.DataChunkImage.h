@@ -78,25 +78,41 @@ private:
   std::uint32_t FinternalDataLen = 0;
 };
 
-// Collects a program file into one run of cells: the chunks one after the
-// other in the order the loader reports them. A chunk whose address lies
-// within its own length past the collected end starts at its address, the
-// gap filled with zeros; any other address does not move it.
+// One run of bytes a program file names: the address of its first byte and
+// its cells.
+struct TDataBlock {
+  std::uint32_t Address = 0;
+  std::vector<std::uint32_t> Cells;
+  std::uint64_t End() const { return std::uint64_t(Address) + Cells.size(); }  // one past its last byte
+};
+
+// Collects a program file as the runs of bytes it names, each at its address:
+// chunks that overlap or meet are one block (where they overlap, the chunk
+// reported later gives the bytes); a byte no chunk names is in no block.
 class TLoadFileCallBackHelper {
 public:
   explicit TLoadFileCallBackHelper(TMainRequestFunction Loader) : FMainFunction(Loader) {}
 
-  // Empties the buffer and runs the loader on Path with Callback as its sink:
-  // the loader's result.
+  // Empties the collection and runs the loader on Path with Callback as its
+  // sink: the loader's result.
   bool ProcessFile(const WideString& Path);
-  // The collected cells (the array itself, shared).
-  const TDynamicLongWordArray& GetBuffer() const { return FBuffer; }
-  // Appends one chunk; raises when the buffer would outgrow kMaxCellCount.
+  // The file's blocks in address order.
+  const std::vector<TDataBlock>& Blocks() const;
+  // The file's bytes from its first to its last, each at its distance from
+  // the first; a byte the file does not name is 0 (a target-resident
+  // program, which runs wherever it is placed). Raises when that run would be
+  // longer than kMaxServedImageLength.
+  TDynamicLongWordArray GetBuffer() const;
+  // Takes one chunk; raises when it would end past the address space or the
+  // file's cells would outgrow kMaxCellCount.
   void Callback(std::uint64_t Address, std::uint64_t Size, const std::uint32_t* Buffer);
 
 private:
   TMainRequestFunction FMainFunction;
-  TDynamicLongWordArray FBuffer;
+  std::vector<TDataBlock> FChunks;          // as reported
+  std::uint64_t FCellCount = 0;             // of every chunk
+  mutable std::vector<TDataBlock> FBlocks;  // made from the chunks when first asked
+  mutable bool FBlocksMade = false;
 };
 
 }  // namespace tvk

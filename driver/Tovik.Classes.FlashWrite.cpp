@@ -276,6 +276,13 @@ void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, 
   throw Exception(L"Reading flash from " + range + L" failed (" + RemoteStatusName(uint32_t(status)) + L")");
 }
 
+void TRemoteExecuteBaseDriver::ReadFlashBytes(uint32_t FlashSpace, uint32_t Address, uint32_t Count,
+                                              uint32_t* Cells) {
+  if (Count == 0) return;
+  TDriverTransaction transaction(*this);
+  ReadFlash(FlashSpace, Cells, Address, Count);
+}
+
 // ---- Command-level steps
 
 bool TRemoteExecuteBaseDriver::HoldsAddress(uint32_t Address) {

@@ -52,6 +52,8 @@ public:
   // that reads through its program's data area answers the program's status,
   // and the buffer then holds whatever the area held before.
   void ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, uint32_t Address, uint32_t ByteCount);
+  // IFlashWriterFace: ReadFlash inside a driver transaction.
+  void ReadFlashBytes(uint32_t FlashSpace, uint32_t Address, uint32_t Count, uint32_t* Cells) override;
 
   // ---- Command-level steps
   // Prepare; copy the data area to flash (51); with Verify and success, compare (56).

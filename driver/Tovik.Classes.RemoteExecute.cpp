@@ -423,15 +423,19 @@ void TQLBAbstractRemoteExecuteBaseDriver::LoadDriverImage() {
   // an empty or partial image must never run. So does one it could not read
   // (another program holds it, it is too large to hold), which must not cost
   // the device its driver, whose creation loads it.
+  // The program's bytes keep their distances from its first byte, which goes
+  // to the driver base wherever the file put it.
+  TDynamicLongWordArray image;
   try {
     if (!helper.ProcessFile(FDriverFileName)) return;
+    image = helper.GetBuffer();
   } catch (const Exception&) {
     return;
   } catch (const std::bad_alloc&) {
     return;
   }
-  FDriverImage.TargetAddr = FDriverBaseAddress;  // wherever the file put it
-  FDriverImage.DataArray = helper.GetBuffer();
+  FDriverImage.TargetAddr = FDriverBaseAddress;
+  FDriverImage.DataArray = image;
   FDriverImage.DataLen = uint32_t(FDriverImage.DataArray.Length());
   FDriverRestoreMemory = {};
   FDriverRestoreMemory.DataArray.SetLength(FDriverImage.DataLen);

@@ -67,6 +67,9 @@ struct IFlashWriterFace : public IUnknown {
   // overstate; false when the writer does not know it (a CFI writer before
   // its query).
   virtual bool DeviceFlash(TDeviceFlash& Flash) = 0;
+  // ---- Every family: Count bytes of flash space FlashSpace from Address, as
+  // the writer reads them back; raises when the read did not take place.
+  virtual void ReadFlashBytes(uint32_t FlashSpace, uint32_t Address, uint32_t Count, uint32_t* Cells) = 0;
 
 protected:
   ~IFlashWriterFace() = default;

@@ -338,7 +338,7 @@ HRESULT STDMETHODCALLTYPE TFlashUtilityCallback::Invoke(DISPID id, REFIID, LCID,
       VARIANT* arg = &params->rgvarg[0];
       if (FAILED(VariantChangeType(&position, arg->vt == (VT_BYREF | VT_VARIANT) ? arg->pvarVal : arg, 0, VT_I4)))
         return E_UNEXPECTED;
-      FForm.SetProgress(position.lVal);
+      FForm.WriterProgress(position.lVal);
       return S_OK;
     }
     const bool abort = FForm.CheckAbort();
@@ -1007,7 +1007,7 @@ bool TFlashMemoryUtilityForm::CheckAbort() {
 
 void TFlashMemoryUtilityForm::buttonAbortClick(TObject*) { FAbort = true; }
 
-bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordArray& Data) {
+bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks) {
   TLoadFileCallBackHelper loader(&LoadProgramFile);
   if (FCurrentDownloadMode == eDownloadMode_Project) {
     FindProjectProgramFile(FileName);
@@ -1024,15 +1024,15 @@ bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, TDynamicLongWordA
     }
     if (!loader.ProcessFile(FileName)) return false;  // the loader has told the user
   }
-  if (loader.GetBuffer().Length() == 0) {
+  if (loader.Blocks().empty()) {
     ShowErrorMessage(L"The file \"" + FileName + L"\" holds no data!");
     return false;
   }
-  Data = loader.GetBuffer();
+  Blocks = loader.Blocks();
   return true;
 }
 
-bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint32_t Length) {
+bool TFlashMemoryUtilityForm::FileFitsFlashSpace(uint32_t Address, uint64_t Length) {
   // The writer's erase of a range past the chip's flash fails: the whole
   // file must fit first, in the chip and in the space the user set.
   const int64_t last = int64_t(Address) + int64_t(Length) - 1;
@@ -1079,6 +1079,70 @@ bool TFlashMemoryUtilityForm::TimedOut(int32_t Status) const {
   return Status == kRemoteTimedOut && Face(FFlashUtility);
 }
 
+namespace {
+
+// An image served to the writer: Cells at Address.
+struct TServedImage {
+  ComRef<TDataChunkImageInterface> Served;
+  IDataChunkImageInterface Record;
+
+  TServedImage(uint32_t Address, std::vector<uint32_t> Cells) {
+    TDataChunkImage image;
+    image.TargetAddr = Address;
+    image.DataLen = uint32_t(Cells.size());
+    image.DataArray = TDynamicLongWordArray(std::move(Cells));
+    Served = ComRef<TDataChunkImageInterface>(New<TDataChunkImageInterface>(image));
+    Record = IDataChunkImageInterface(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(Served.Get())));
+  }
+};
+
+}  // namespace
+
+void TFlashMemoryUtilityForm::WriterProgress(int Position) {
+  SetProgress(FProgressFrom + int(int64_t(Position) * FProgressSpan / 1000));
+}
+
+template <class TRun>
+void TFlashMemoryUtilityForm::ForEachProgressShare(const std::vector<uint64_t>& Weights, TRun&& Run) {
+  struct TWholeBarAgain {
+    TFlashMemoryUtilityForm& Form;
+    ~TWholeBarAgain() {
+      Form.FProgressFrom = 0;
+      Form.FProgressSpan = 1000;
+    }
+  } whole{*this};
+  uint64_t total = 0, done = 0;
+  for (uint64_t weight : Weights) total += weight;
+  for (std::size_t k = 0; k < Weights.size(); ++k) {
+    FProgressFrom = total == 0 ? 0 : int(done * 1000 / total);
+    done += Weights[k];
+    FProgressSpan = (total == 0 ? 1000 : int(done * 1000 / total)) - FProgressFrom;
+    if (!Run(k)) break;
+    SetProgress(FProgressFrom + FProgressSpan);
+  }
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> TFlashMemoryUtilityForm::ProgramGroups(
+    const std::vector<TDataBlock>& Blocks, bool ReadsGaps) {
+  // Blocks that share a sector go in one image, the bytes between them as the
+  // chip will hold them: two writes would each erase the shared sector. A
+  // block whose first sector lies past the last sector of the one before it
+  // is written alone, so that a sector holding no byte of the file is never
+  // erased. Without a way to read those bytes back, a "preserve" write keeps
+  // them by writing each block alone (the writer reads its sectors back).
+  std::vector<std::pair<std::size_t, std::size_t>> groups;  // first block, one past the last
+  auto sectorOf = [this](uint64_t address) { return uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(address))); };
+  uint32_t lastSector = 0;
+  for (std::size_t k = 0; k < Blocks.size(); ++k) {
+    if (!groups.empty() && ReadsGaps && sectorOf(Blocks[k].Address) <= lastSector)
+      groups.back().second = k + 1;
+    else
+      groups.emplace_back(k, k + 1);
+    lastSector = sectorOf(Blocks[k].End() - 1);
+  }
+  return groups;
+}
+
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (Working() || !FFlashUtility) return 0;
   if (!ValidateSPISettings()) return 0;
@@ -1091,28 +1155,65 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
     ShowErrorMessage(L"Target address is not within a valid flash memory space!");
     return 0;
   }
-  TDataChunkImage image;
-  if (!LoadJobFile(WideString(TrimBlanks(EditFilename->Text())), image.DataArray)) return 0;
-  image.TargetAddr = address;
-  image.DataLen = uint32_t(image.DataArray.Length());
-  if (!FileFitsFlashSpace(address, image.DataLen)) return 0;
-  ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
-  const IDataChunkImageInterface imageRecord(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get())));
+  std::vector<TDataBlock> blocks;
+  if (!LoadJobFile(WideString(TrimBlanks(EditFilename->Text())), blocks)) return 0;
+  // Each block goes to the typed address plus its distance from the file's
+  // first byte; the file's last byte so placed must fit before anything runs.
+  const uint32_t fileFirst = blocks.front().Address;
+  if (!FileFitsFlashSpace(address, blocks.back().End() - fileFirst)) return 0;
+  for (TDataBlock& block : blocks) block.Address = address + (block.Address - fileFirst);
 
   int result = 0;
-  TFlashUtilityTransaction::Run(*this, Verify ? L"Verify" : L"Download", [&] {
-    if (Verify) {
-      const int32_t differences =
-          FFlashUtility.CompareImage(0, imageRecord, address, image.DataLen, CheckAutoChecksum->Checked());
-      WideString text = L"Compared Bytes: " + IntToStr(image.DataLen) + L"\r\n";
+  if (Verify) {
+    // Only the bytes the file names are compared, each at its place.
+    std::vector<uint64_t> weights;
+    uint64_t compared = 0;
+    for (const TDataBlock& block : blocks) {
+      weights.push_back(block.Cells.size());
+      compared += block.Cells.size();
+    }
+    TFlashUtilityTransaction::Run(*this, L"Verify", [&] {
+      int64_t differences = 0;
+      ForEachProgressShare(weights, [&](std::size_t k) {
+        const TServedImage image(blocks[k].Address, blocks[k].Cells);
+        differences += FFlashUtility.CompareImage(0, image.Record, blocks[k].Address, uint32_t(blocks[k].Cells.size()),
+                                                  CheckAutoChecksum->Checked());
+        return true;
+      });
+      WideString text = L"Compared Bytes: " + IntToStr(int64_t(compared)) + L"\r\n";
       text += differences == 0 ? WideString(L"File and Flash are identical")
                                : L"There are (" + IntToStr(differences) + L") differences.";
       ShowInformationMessage(text, L"Compare File to Flash");
-    } else {
-      result = FFlashUtility.ProgramImage(0, imageRecord, CheckAutoChecksum->Checked(),
-                                          CheckPreserveSectorData->Checked(), CheckResetDeviceAfterLoad->Checked(),
+    });
+    return 0;
+  }
+
+  const bool preserve = CheckPreserveSectorData->Checked();
+  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
+  const auto groups = ProgramGroups(blocks, !preserve || face);
+  std::vector<uint64_t> weights;
+  for (const auto& [first, end] : groups) weights.push_back(blocks[end - 1].End() - blocks[first].Address);
+  TFlashUtilityTransaction::Run(*this, L"Download", [&] {
+    ForEachProgressShare(weights, [&](std::size_t g) {
+      const auto [first, end] = groups[g];
+      const uint32_t start = blocks[first].Address;
+      std::vector<uint32_t> cells(std::size_t(blocks[end - 1].End() - start), 0xFF);
+      for (std::size_t k = first; k < end; ++k) {
+        // The bytes before this block that the file does not name: erased
+        // once the sector is, or, with "preserve", what the chip holds now.
+        if (preserve && k > first) {
+          const uint64_t gap = blocks[k - 1].End();
+          face->ReadFlashBytes(0, uint32_t(gap), uint32_t(blocks[k].Address - gap), cells.data() + (gap - start));
+        }
+        std::copy(blocks[k].Cells.begin(), blocks[k].Cells.end(), cells.begin() + (blocks[k].Address - start));
+      }
+      const TServedImage image(start, std::move(cells));
+      // The device restarts once, after the last part is in.
+      result = FFlashUtility.ProgramImage(0, image.Record, CheckAutoChecksum->Checked(), preserve,
+                                          CheckResetDeviceAfterLoad->Checked() && g + 1 == groups.size(),
                                           CheckVerifyWrite->Checked());
-    }
+      return result == 0;
+    });
   });
   return result;
 }
@@ -1157,31 +1258,31 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
     return;
   int status = 0;
   TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
-    if (CheckPreserveData->Checked()) {
-      // The bytes around the range are written back: 0xFF over the range alone.
-      TDataChunkImage image;
-      image.TargetAddr = start;
-      image.DataLen = end - start + 1;
-      image.DataArray.SetLength(image.DataLen);
-      std::fill(image.DataArray.Cells().begin(), image.DataArray.Cells().end(), 0xFFu);
-      ComRef<TDataChunkImageInterface> served(New<TDataChunkImageInterface>(image));
-      status = FFlashUtility.ProgramImage(
-          0, IDataChunkImageInterface(static_cast<IDispatch*>(static_cast<TAbstractSupportService*>(served.Get()))),
-          false, true, false, true);
-      return;
-    }
     // 64-bit sector counts: a writer's numbers near the top of 32 bits
     // must neither wrap the count nor the loop.
-    const int64_t first = FFlashUtility.GetFlashSectorFromAddress(0, start);
-    const int64_t last = FFlashUtility.GetFlashSectorFromAddress(0, end);
+    const int64_t first = sectorOf(start);
+    const int64_t last = sectorOf(end);
     const int64_t count = last - first + 1;
     if (count <= 0) return;
-    const int step = int(1000 / count);
-    SetProgress(0);
-    for (int64_t sector = first; sector <= last; ++sector) {
-      EraseSector(0, sector);
-      StepProgress(step);
-    }
+    // With "preserve", a sector the range only cuts is written back: 0xFF
+    // over its part of the range, the writer reading its other bytes back.
+    // Every sector the range holds whole is erased by command.
+    const bool preserve = CheckPreserveData->Checked();
+    const bool cutsFirst = preserve && uint32_t(FFlashUtility.GetFlashAddressFromSector(0, uint32_t(first))) != start;
+    const bool cutsLast = preserve && end != UINT32_MAX && sectorOf(end + 1) == last;
+    std::vector<uint64_t> weights(std::size_t(count), 1);
+    ForEachProgressShare(weights, [&](std::size_t k) {
+      const int64_t sector = first + int64_t(k);
+      if (!(sector == first && cutsFirst) && !(sector == last && cutsLast)) {
+        EraseSector(0, sector);
+        return true;
+      }
+      const uint32_t from = sector == first ? start : uint32_t(FFlashUtility.GetFlashAddressFromSector(0, uint32_t(sector)));
+      const uint32_t to = sector == last ? end : uint32_t(FFlashUtility.GetFlashAddressFromSector(0, uint32_t(sector + 1)) - 1);
+      const TServedImage erased(from, std::vector<uint32_t>(std::size_t(uint64_t(to) - from + 1), 0xFFu));
+      status = FFlashUtility.ProgramImage(0, erased.Record, false, true, false, true);
+      return status == 0;
+    });
   });
   // As a download does: the write-back's status is the user's to see.
   if (status != 0 && !TimedOut(status)) ShowErrorMessage(L"Erase failed (status " + IntToStr(status) + L")!");

@@ -132,6 +132,8 @@ public:
   void SetControllerState(TControllerState State, bool Force);
   void SetProgress(int Position);
   void StepProgress(int Delta) { SetProgress(progressMainProgressBar->Position() + Delta); }
+  // A writer's progress (0 to 1000) on the share of the bar its run has.
+  void WriterProgress(int Position);
   bool ValidateSPISettings();
   void FindProjectProgramFile(WideString& FileName);
   bool ChooseFileForDownload(WideString& FileName);
@@ -242,11 +244,20 @@ private:
   void LockFlashInformation(bool Lock);
   // A program file loaded for a job: false (and the user told) when there is
   // none, it does not load or it holds no data.
-  bool LoadJobFile(WideString FileName, TDynamicLongWordArray& Data);
+  bool LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks);
   // False (and the user told which limit they pass) when Length bytes at
   // Address run past the chip's flash, outside flash space 0 or past its
   // last sector.
-  bool FileFitsFlashSpace(uint32_t Address, uint32_t Length);
+  bool FileFitsFlashSpace(uint32_t Address, uint64_t Length);
+  // The blocks (placed, in address order) that each write takes, as [first,
+  // end) ranges: blocks sharing a sector together where ReadsGaps, else each
+  // alone.
+  std::vector<std::pair<std::size_t, std::size_t>> ProgramGroups(const std::vector<TDataBlock>& Blocks, bool ReadsGaps);
+  // Runs Run(k) for each share k of the bar, Weights[k] of their sum, while
+  // the writer's 0 to 1000 fills that share only; stops when Run answers
+  // false. The writer fills the whole bar again afterwards.
+  template <class TRun>
+  void ForEachProgressShare(const std::vector<uint64_t>& Weights, TRun&& Run);
   bool Working() const { return FCurrentState == eControlState_Working; }
 
   bool FInitialized = false;
@@ -258,6 +269,7 @@ private:
   bool FAbort = false;
   WideString FTargetAddressSave;
   bool FUpdating = false;
+  int FProgressFrom = 0, FProgressSpan = 1000;  // the bar's share of the writer's run
   TFlashUtilityCallback FCallback{*this};
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
   int FShownEntry = -1;                      // the entry of the writer shown

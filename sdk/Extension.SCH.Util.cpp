@@ -66,21 +66,32 @@ bool HasElfMagic(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F';
 }
 
-// Big-endian fields of the file image, whatever its data encoding says.
-std::uint16_t BigEndian16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// ELF32 file header: its size and the section-table fields this loader reads.
+// ELF32 file header: its size and the fields this loader reads.
+constexpr std::size_t kElfDataEncoding = 5;          // EI_DATA
+constexpr std::uint8_t kElfLittleEndian = 1;         // ELFDATA2LSB
 constexpr std::size_t kElfHeaderSize = 52;
+constexpr std::size_t kElfProgramHeaderOffset = 28;  // e_phoff
 constexpr std::size_t kElfSectionHeaderOffset = 32;  // e_shoff
+constexpr std::size_t kElfProgramEntrySize = 42;     // e_phentsize
+constexpr std::size_t kElfProgramCount = 44;         // e_phnum
 constexpr std::size_t kElfSectionEntrySize = 46;     // e_shentsize
 constexpr std::size_t kElfSectionCount = 48;         // e_shnum
 constexpr std::size_t kElfNameSectionIndex = 50;     // e_shstrndx
 
+// A program header: the fields read of it (p_type, p_offset, p_vaddr,
+// p_paddr, p_filesz), and the type of a loadable segment.
+constexpr std::size_t kElfProgramHeaderSize = 32;
+constexpr std::uint32_t kElfSegmentLoad = 1;
+
 // The longest name prefix a reported section is recognised by (".rodata").
 constexpr std::size_t kReportedPrefixLength = 7;
+
+// A line of nothing but white space (an editor's or a tool's trailing line)
+// holds no record and is no error.
+bool IsBlankLine(std::wstring_view line) {
+  return std::all_of(line.begin(), line.end(),
+                     [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r'; });
+}
 
 // One region of an Intel HEX file: 64 KB and the longest record past its end.
 constexpr std::size_t kHexRegionCells = 65536 + 512;
@@ -127,6 +138,7 @@ bool THexLoader::LoadHexFile() {
   bool ended = false;
   ForEachTextLine(TextBuffer, [&](std::wstring_view line) {
     ++lineNumber;
+    if (IsBlankLine(line)) return;
     if (!record.Import_FromHex(line)) {
       if (ErrorCount++ == 0) ShowErrorMessage(L"Hex File Error : Line " + std::to_wstring(lineNumber));
     } else if (record.HexLineKind == eHexLine_Data) {
@@ -145,17 +157,22 @@ bool THexLoader::LoadHexFile() {
   if (ErrorCount != 0) return false;
 
   // Every line is valid: walk them again, one address region at a time. Cell
-  // K of the buffer is offset First + K of the region.
+  // K of the buffer is offset First + K of the region; Named[K] tells whether
+  // a record gave it.
   std::vector<std::uint32_t> region(end > first ? end - first : 0, 0);
+  std::vector<bool> named(region.size(), false);
   std::uint32_t low = kNoLowOffset, base = 0;
   ForEachTextLine(TextBuffer, [&](std::wstring_view line) {
+    if (IsBlankLine(line)) return;
     record.Import_FromHex(line);
     if (record.HexLineKind == eHexLine_Data) {
-      std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + (record.StartAddress - first));
+      const std::size_t at = record.StartAddress - first;
+      std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + at);
+      std::fill_n(named.begin() + at, record.BytesInLine, true);
       InstructionCount = std::max<std::uint32_t>(InstructionCount, record.StartAddress + record.BytesInLine);
       low = std::min<std::uint32_t>(low, record.StartAddress);
     } else if (record.HexLineKind == eHexLine_ExtendedLinearAddress) {
-      if (InstructionCount != 0) ReportRegion(region, first, base, low);
+      if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
       InstructionCount = 0;
       low = kNoLowOffset;
       // A short record gives zero for a missing byte.
@@ -165,23 +182,36 @@ bool THexLoader::LoadHexFile() {
     }
     // End, segment and start records are passed over: segments move no data.
   });
-  if (InstructionCount != 0) ReportRegion(region, first, base, low);
+  if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
   return true;
 }
 
-void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::size_t first, std::uint32_t base,
-                              std::uint32_t low) {
+void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::vector<bool>& named, std::size_t first,
+                              std::uint32_t base, std::uint32_t low) {
   // Only empty data records leave a region without bytes: nothing to report
   // and nothing written to clear.
   if (InstructionCount <= low) return;
-  if (CallBack) CallHandler(CallBack, std::uint64_t(base) + low, InstructionCount - low, region.data() + (low - first));
-  std::fill(region.begin() + (low - first), region.begin() + (InstructionCount - first), 0);
+  // Each run of bytes the records name is a chunk of its own: a gap between
+  // records is no byte of the program, and must not reach flash as zeros.
+  const std::size_t stop = InstructionCount - first;
+  for (std::size_t at = low - first; at < stop;) {
+    if (!named[at]) {
+      ++at;
+      continue;
+    }
+    std::size_t runEnd = at;
+    while (runEnd < stop && named[runEnd]) ++runEnd;
+    if (CallBack) CallHandler(CallBack, std::uint64_t(base) + first + at, runEnd - at, region.data() + at);
+    at = runEnd;
+  }
+  std::fill(region.begin() + (low - first), region.begin() + std::ptrdiff_t(stop), 0);
+  std::fill(named.begin() + (low - first), named.begin() + std::ptrdiff_t(stop), false);
 }
 
 // ---- ELF32
 
 TSection::TSection(TElfFile& file, const TELF32_SectionHeader& header, std::span<const std::uint8_t> data)
-    : Header(header), DataBuffer(data), ElfFile(&file) {}
+    : Header(header), DataBuffer(data), ElfFile(&file), LoadAddress(header.VirtualAddress) {}
 
 std::uint8_t TSection::GetByte(std::uint64_t i) const {
   return i < Header.SectionSize && i < DataBuffer.size() ? DataBuffer[std::size_t(i)] : 0;
@@ -206,12 +236,27 @@ bool TSection::ShouldDownload() const {
 TElfFile::TElfFile(const WideString& fileName, TBytesLoaded callBack)
     : FFileName(fileName), FCallBack(std::move(callBack)) {}
 
+std::uint16_t TElfFile::Field16(std::size_t at) const {
+  const std::uint8_t* p = &FStream[at];
+  return FLittleEndian ? std::uint16_t(p[1] << 8 | p[0]) : std::uint16_t(p[0] << 8 | p[1]);
+}
+
+std::uint32_t TElfFile::Field32(std::size_t at) const {
+  const std::uint32_t high = Field16(at + (FLittleEndian ? 2 : 0)), low = Field16(at + (FLittleEndian ? 0 : 2));
+  return high << 16 | low;
+}
+
 bool TElfFile::Invalid() {
   ShowErrorMessage(ExtractFileName(FFileName) + L" is not an valid ELF file");
   return false;
 }
 
 bool TElfFile::IsReported(const TSection& section) const {
+  // What a chip's toolchain writes: every allocated section that holds bytes
+  // in the file (vector table, code, constants, initial values of data).
+  if (FLittleEndian)
+    return (section.Header.SectionFlags & kElfSectionFlag_Alloc) && section.Size() != 0 &&
+           section.Header.SectionType != 0 && section.Header.SectionType != kElfSectionType_NoBits;
   if (!section.ShouldDownload()) return false;
   // The prefixes are all a name is read for: a name runs to the end of its
   // table, and every section may name the same long one.
@@ -234,15 +279,39 @@ bool TElfFile::Load() {
     return false;
   }
   if (readErrors != 0 || FStream.size() < kElfHeaderSize) return Invalid();
-  const std::uint64_t tableOffset = BigEndian32(&FStream[kElfSectionHeaderOffset]);
-  const std::uint64_t entrySize = BigEndian16(&FStream[kElfSectionEntrySize]);
-  const unsigned count = BigEndian16(&FStream[kElfSectionCount]);
-  const unsigned nameSection = BigEndian16(&FStream[kElfNameSectionIndex]);
+  FLittleEndian = FStream[kElfDataEncoding] == kElfLittleEndian;
+  const std::uint64_t tableOffset = Field32(kElfSectionHeaderOffset);
+  const std::uint64_t entrySize = Field16(kElfSectionEntrySize);
+  const unsigned count = Field16(kElfSectionCount);
+  const unsigned nameSection = Field16(kElfNameSectionIndex);
   if (count != 0) {
     // Headers closer than a header's size overlap: no linker writes them, and
     // they would let a small file claim any number of sections.
     if (entrySize < sizeof(TELF32_SectionHeader)) return Invalid();
     if (tableOffset + (count - 1) * entrySize + sizeof(TELF32_SectionHeader) > FStream.size()) return Invalid();
+  }
+  // A little-endian file's loadable segments say where its sections' bytes
+  // are stored (their load addresses), which may not be where they run.
+  struct TSegment {
+    std::uint64_t Offset, FileSize;
+    std::uint32_t PhysicalAddress;
+  };
+  std::vector<TSegment> segments;
+  if (FLittleEndian) {
+    const std::uint64_t programOffset = Field32(kElfProgramHeaderOffset);
+    const std::uint64_t programEntrySize = Field16(kElfProgramEntrySize);
+    const unsigned programCount = Field16(kElfProgramCount);
+    if (programCount != 0) {
+      if (programEntrySize < kElfProgramHeaderSize) return Invalid();
+      if (programOffset + (programCount - 1) * programEntrySize + kElfProgramHeaderSize > FStream.size())
+        return Invalid();
+    }
+    for (unsigned i = 0; i < programCount; ++i) {
+      const std::size_t at = std::size_t(programOffset + i * programEntrySize);
+      if (Field32(at) == kElfSegmentLoad) segments.push_back({Field32(at + 4), Field32(at + 16), Field32(at + 12)});
+    }
+    // Looked up by file offset: each section finds its segment in log time.
+    std::stable_sort(segments.begin(), segments.end(), [](const TSegment& a, const TSegment& b) { return a.Offset < b.Offset; });
   }
   try {
     FSections.reserve(count);
@@ -250,7 +319,7 @@ bool TElfFile::Load() {
     for (unsigned i = 0; i < count; ++i) {
       const std::size_t at = std::size_t(tableOffset + i * entrySize);
       std::uint32_t fields[10];
-      for (unsigned k = 0; k < 10; ++k) fields[k] = BigEndian32(&FStream[at + 4 * k]);
+      for (unsigned k = 0; k < 10; ++k) fields[k] = Field32(at + 4 * k);
       TELF32_SectionHeader header;
       static_assert(sizeof fields == sizeof header);
       std::memcpy(&header, fields, sizeof header);
@@ -260,6 +329,15 @@ bool TElfFile::Load() {
         data = image.subspan(header.FileOffset,
                              std::size_t(std::min<std::uint64_t>(header.SectionSize, image.size() - header.FileOffset)));
       FSections.push_back(std::make_unique<TSection>(*this, header, data));
+      // A section whose bytes a loadable segment holds is stored at that
+      // segment's physical address, as far into it as it lies in the file.
+      const auto after = std::upper_bound(segments.begin(), segments.end(), std::uint64_t(header.FileOffset),
+                                          [](std::uint64_t offset, const TSegment& s) { return offset < s.Offset; });
+      if (after != segments.begin() && header.SectionType != kElfSectionType_NoBits) {
+        const TSegment& segment = *std::prev(after);
+        if (std::uint64_t(header.FileOffset) + header.SectionSize <= segment.Offset + segment.FileSize)
+          FSections.back()->LoadAddress = segment.PhysicalAddress + (header.FileOffset - segment.Offset);
+      }
     }
     // Linkers put .strtab before .shstrtab: the table the header names, when
     // it is one, gives the section names; else the first string table.
@@ -274,8 +352,9 @@ bool TElfFile::Load() {
     // A name table cut by the end of the file would rename sections, and drop
     // them from what is reported, without a word.
     if (FStrTab && !Holds(*FStrTab)) return Invalid();
-    std::stable_sort(FSections.begin(), FSections.end(),
-                     [](const auto& a, const auto& b) { return a->VirtualAddress() < b->VirtualAddress(); });
+    std::stable_sort(FSections.begin(), FSections.end(), [this](const auto& a, const auto& b) {
+      return ReportedAddress(*a) < ReportedAddress(*b);
+    });
     // What is reported comes whole from the file, fits the target's address
     // space, and is no larger than the file: sections of a file share no
     // bytes, so headers claiming more are damaged (and would cost memory as
@@ -284,7 +363,7 @@ bool TElfFile::Load() {
     for (const auto& section : FSections) {
       if (!IsReported(*section)) continue;
       reported += section->Size();
-      if (!Holds(*section) || std::uint64_t(section->VirtualAddress()) + section->Size() > (1ull << 32) ||
+      if (!Holds(*section) || ReportedAddress(*section) + section->Size() > (1ull << 32) ||
           reported > FStream.size())
         return Invalid();
     }
@@ -302,7 +381,7 @@ void TElfFile::NotifySections() {
     if (!IsReported(*section)) continue;
     cells.assign(section->ByteCount(), 0);
     for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = section->GetByte(i);
-    CallHandler(FCallBack, section->VirtualAddress(), section->ByteCount(), cells.data());
+    CallHandler(FCallBack, ReportedAddress(*section), section->ByteCount(), cells.data());
   }
 }
 

@@ -89,8 +89,10 @@ public:
   // CreateWithCallBack; the program image loader passes 1 byte per instruction.
   THexLoader(const WideString& fileName, TBytesLoaded callBack, int bytesPerInstruction);
 
-  // Reads the file and reports one chunk per extended linear address region:
-  // true when every line parsed and the end-of-file record was met. A missing
+  // Reads the file and reports, region by extended linear address region, one
+  // chunk for each run of bytes its records name (a gap between records is
+  // not reported): true when every line parsed and the end-of-file record was
+  // met. A line of nothing but white space is passed over. A missing
   // file shows "File <path> Not Found"; the first invalid line shows "Hex File
   // Error : Line <n>"; a file cut before its end-of-file record, "Hex File
   // Error : End Of File Record Missing" (counted as one error). With any error
@@ -106,8 +108,10 @@ public:
   TBytesLoaded CallBack;
 
 private:
-  // Region holds the offsets from First on.
-  void ReportRegion(std::vector<std::uint32_t>& region, std::size_t first, std::uint32_t base, std::uint32_t low);
+  // Region holds the offsets from First on, Named which of them a record gave;
+  // one chunk for each run of named bytes, then both cleared.
+  void ReportRegion(std::vector<std::uint32_t>& region, std::vector<bool>& named, std::size_t first,
+                    std::uint32_t base, std::uint32_t low);
 };
 
 // ---- ELF32
@@ -143,6 +147,9 @@ public:
   // section has none.
   std::span<const std::uint8_t> DataBuffer;
   TElfFile* ElfFile;
+  // Where the section's bytes are stored: in a little-endian file the
+  // physical address its loadable segment gives it, else its own address.
+  std::uint64_t LoadAddress;
 
   std::uint32_t VirtualAddress() const { return Header.VirtualAddress; }
   std::uint32_t Size() const { return Header.SectionSize; }
@@ -163,18 +170,22 @@ public:
   TElfFile(const WideString& fileName, TBytesLoaded callBack);
 
   // Reads the file's section table: true when it was read. Header fields are
-  // taken big-endian whatever the file's data encoding says. A file that is
+  // taken little-endian when the identification's data-encoding byte says so
+  // (a chip's toolchain writes them), else big-endian. A file that is
   // no ELF file shows "<name> is not an ELF file". A damaged one shows "<name>
-  // is not an valid ELF file": a section header outside the file or a
-  // section-header entry smaller than a section header; a name table, or a
+  // is not an valid ELF file": a section header (or, little-endian, a program
+  // header) outside the file, or an entry smaller than its header; a name table, or a
   // section to report, whose bytes the file does not hold; a section to report
   // past the end of the address space; sections to report that together claim
   // more bytes than the file holds (its sections share no bytes). An exception
   // while the sections are read shows the same message and reaches the caller.
   // Memory and time stay within a small multiple of the file's size.
   bool Load();
-  // Reports each downloadable section whose name starts with ".text" or
-  // ".rodata", in address order; nothing without a sink.
+  // Reports, in address order, each section a program's flash holds: in a
+  // little-endian file every allocated section with bytes in the file, at its
+  // load address; in a big-endian one each downloadable section whose name
+  // starts with ".text" or ".rodata", at its own address. Nothing without a
+  // sink.
   void NotifySections();
   // Writes each downloadable ".text" section (any case) to Buffer from its
   // address on, as far as Buffer reaches, and raises Count to its end.
@@ -183,8 +194,16 @@ public:
   const std::vector<std::unique_ptr<TSection>>& Sections() const { return FSections; }
   const TSection* StrTab() const { return FStrTab; }
 
+  bool LittleEndian() const { return FLittleEndian; }
+
 private:
   bool IsReported(const TSection& section) const;
+  std::uint64_t ReportedAddress(const TSection& section) const {
+    return FLittleEndian ? section.LoadAddress : section.VirtualAddress();
+  }
+  // A header field of the file at At, in the file's byte order.
+  std::uint16_t Field16(std::size_t at) const;
+  std::uint32_t Field32(std::size_t at) const;
   bool Invalid();
   // Whether the file holds every byte of Section.
   bool Holds(const TSection& section) const;
@@ -194,6 +213,7 @@ private:
   std::vector<std::unique_ptr<TSection>> FSections;
   const TSection* FStrTab = nullptr;  // the section names come from here; not owned
   TBytesLoaded FCallBack;
+  bool FLittleEndian = false;
 };
 
 }  // namespace tvk

@@ -45,6 +45,8 @@ public:
   int64_t Size() const override { return FSize; }
   bool QueryOk() const override { return FQueryOk; }
   bool DeviceFlash(tvk::TDeviceFlash&) override { return false; }  // the space is all it tells
+  // No job of these tests reads flash back.
+  void ReadFlashBytes(uint32_t, uint32_t, uint32_t, uint32_t*) override { throw tvk::Exception(L"no flash to read"); }
   // As the module's writer: the query runs at the first space's start.
   bool QueryFlash(tvk::TRemoteCommandResult& Result) override {
     Log.push_back(L"query " + std::to_wstring(Spaces.empty() ? 0 : Spaces[0].Start));

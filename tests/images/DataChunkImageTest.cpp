@@ -134,12 +134,11 @@ bool PlannedLoader(const WideString&, const TBytesLoaded& sink) {
   return gLoaderAnswer;
 }
 
-TEST(LoadFileCallBackHelper, ChunksFollowEachOtherOrFillShortGaps) {
-  struct Case {
-    const char* what;
-    std::vector<PlannedChunk> chunks;
-    std::vector<std::uint32_t> expected;
-  };
+// The runs of bytes a file names, each at its address: chunks far apart stay
+// apart, chunks that overlap or meet join (the later one's bytes over the
+// earlier's), and a byte no chunk names is in no block. The buffer of a
+// target-resident program keeps the distances, zeros between.
+TEST(LoadFileCallBackHelper, BlocksAreTheRunsTheFileNamesEachAtItsAddress) {
   auto run = [](std::uint32_t first, std::size_t count) {
     std::vector<std::uint32_t> v(count);
     for (std::size_t i = 0; i < count; ++i) v[i] = first + std::uint32_t(i);
@@ -150,19 +149,49 @@ TEST(LoadFileCallBackHelper, ChunksFollowEachOtherOrFillShortGaps) {
     for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
   };
+  struct Block {
+    std::uint32_t Address;
+    std::vector<std::uint32_t> Cells;
+  };
+  struct Case {
+    const char* what;
+    std::vector<PlannedChunk> chunks;
+    std::vector<Block> blocks;
+    std::vector<std::uint32_t> buffer;
+  };
   const Case cases[] = {
-      {"a gap within the chunk's length is filled with zeros", {{0, 16, 1}, {20, 16, 100}},
+      {"a short gap", {{0, 16, 1}, {20, 16, 100}}, {{0, run(1, 16)}, {20, run(100, 16)}},
        join({run(1, 16), std::vector<std::uint32_t>(4, 0), run(100, 16)})},
-      {"a farther address does not move the data", {{0, 16, 1}, {4096, 16, 100}}, join({run(1, 16), run(100, 16)})},
-      {"an absolute first address starts at 0", {{0x20000000, 4, 7}}, run(7, 4)},
-      {"an address behind the end appends", {{0, 8, 1}, {2, 2, 50}}, join({run(1, 8), run(50, 2)})},
+      {"a far gap, reported last first", {{0x08020000, 4, 100}, {0x08000000, 4, 1}},
+       {{0x08000000, run(1, 4)}, {0x08020000, run(100, 4)}}, {}},
+      {"an absolute address", {{0x20000000, 4, 7}}, {{0x20000000, run(7, 4)}}, run(7, 4)},
+      {"an overlap: the later chunk's bytes", {{0, 8, 1}, {2, 2, 50}}, {{0, join({run(1, 2), run(50, 2), run(5, 4)})}},
+       join({run(1, 2), run(50, 2), run(5, 4)})},
+      {"chunks that meet", {{16, 4, 1}, {0, 16, 100}}, {{0, join({run(100, 16), run(1, 4)})}},
+       join({run(100, 16), run(1, 4)})},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     gPlanned = c.chunks;
     TLoadFileCallBackHelper helper(&PlannedLoader);
-    EXPECT_TRUE(helper.ProcessFile(L"planned")) << c.what;
-    EXPECT_EQ(c.expected, helper.GetBuffer().Cells()) << c.what;
+    EXPECT_TRUE(helper.ProcessFile(L"planned"));
+    ASSERT_EQ(c.blocks.size(), helper.Blocks().size());
+    for (std::size_t k = 0; k < c.blocks.size(); ++k) {
+      EXPECT_EQ(c.blocks[k].Address, helper.Blocks()[k].Address) << k;
+      EXPECT_EQ(c.blocks[k].Cells, helper.Blocks()[k].Cells) << k;
+    }
+    if (!c.buffer.empty()) {
+      EXPECT_EQ(c.buffer, helper.GetBuffer().Cells());
+    }
   }
+  // A program's bytes 128 KB apart are placed 128 KB apart.
+  gPlanned = {{0x08020000, 4, 100}, {0x08000000, 4, 1}};
+  TLoadFileCallBackHelper helper(&PlannedLoader);
+  ASSERT_TRUE(helper.ProcessFile(L"planned"));
+  const TDynamicLongWordArray buffer = helper.GetBuffer();
+  ASSERT_EQ(0x20004u, buffer.Length());
+  EXPECT_EQ(100u, buffer[0x20000]);
+  EXPECT_EQ(0u, buffer[4]);
 }
 
 TEST(LoadFileCallBackHelper, EachFileStartsAFreshBuffer) {
@@ -183,6 +212,9 @@ TEST(LoadFileCallBackHelper, ChunkTooLargeRaises) {
   TLoadFileCallBackHelper helper(&PlannedLoader);
   const std::uint32_t cell = 0;
   EXPECT_THROW(helper.Callback(0, 0xFFFFFFFFFFFFull, &cell), Exception);
+  EXPECT_EQ(0u, helper.GetBuffer().Length());
+  const std::vector<std::uint32_t> cells(32, 0x5A);
+  EXPECT_THROW(helper.Callback(0xFFFFFFF0, cells.size(), cells.data()), Exception) << "past the address space";
   EXPECT_EQ(0u, helper.GetBuffer().Length());
 }
 

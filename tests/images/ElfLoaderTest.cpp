@@ -51,6 +51,47 @@ TEST_F(ElfFiles, AllocatedCodeAndConstantSectionsAreReportedInAddressOrder) {
   EXPECT_EQ(std::vector<std::uint32_t>(6, 0), log.Chunks[2].Cells) << "a no-bits section reports its size in zeros";
 }
 
+// A little-endian Cortex-M program as its toolchain writes it: a vector
+// table, code, constants, and the initial values of .data stored after the
+// constants though .data runs in RAM; .bss holds no bytes in the file. Read
+// by its data-encoding byte, every allocated section with bytes in the file
+// is reported at its load address; the same program big-endian is read as
+// it always was.
+TEST_F(ElfFiles, ALittleEndianProgramReportsEverySectionItStoresAtItsLoadAddress) {
+  const struct {
+    bool LittleEndian;
+    std::vector<Chunk> Chunks;
+  } cases[] = {
+      {true,
+       {{0x08000000, Cells(Body(1, 16))},
+        {0x08000010, Cells(Body(0x20, 32))},
+        {0x08000030, Cells(Body('a', 8))},
+        {0x08000038, Cells(Body(0x70, 12))}}},
+      {false, {{0x08000010, Cells(Body(0x20, 32))}, {0x08000030, Cells(Body('a', 8))}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LittleEndian ? "little-endian" : "big-endian");
+    ElfFileImage elf;
+    elf.LittleEndian = c.LittleEndian;
+    elf.Sections = {
+        Section(".isr_vector", 0x08000000, Body(1, 16)).LoadAt(0x08000000),
+        Section(".text", 0x08000010, Body(0x20, 32)).LoadAt(0x08000010),
+        Section(".rodata", 0x08000030, Body('a', 8)).LoadAt(0x08000030),
+        Section(".data", 0x20000000, Body(0x70, 12)).WithFlags(3).LoadAt(0x08000038),
+        Section(".bss", 0x2000000C).WithType(8).WithSize(64).WithFlags(3),
+        Section(".comment", 0, Body('c', 5)).WithFlags(0x30),  // not allocated
+    };
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(elf.Build()));
+    EXPECT_TRUE(dialogs.All().empty());
+    ASSERT_EQ(c.Chunks.size(), log.Chunks.size());
+    for (std::size_t k = 0; k < c.Chunks.size(); ++k) {
+      EXPECT_EQ(c.Chunks[k].Address, log.Chunks[k].Address) << k;
+      EXPECT_EQ(c.Chunks[k].Cells, log.Chunks[k].Cells) << k;
+    }
+  }
+}
+
 TEST_F(ElfFiles, SectionNamesComeFromTheTableTheHeaderNames) {
   ElfFileImage elf;
   elf.Sections = {Section(".text", 0x10, Body(1, 4))};
@@ -162,13 +203,24 @@ TEST_F(ElfFiles, HugeSectionsThatAreNotReportedLoad) {
   EXPECT_EQ((std::vector<std::uint64_t>{0x40}), Addresses());
 }
 
-TEST_F(ElfFiles, HeaderFieldsAreBigEndianWhateverTheEncodingByte) {
+// Only the little-endian encoding byte (1) reads the headers least
+// significant byte first: a big-endian file that claims it is damaged; any
+// other byte reads them big-endian, as the host's own toolchain writes them.
+TEST_F(ElfFiles, TheDataEncodingByteChoosesTheByteOrder) {
   ElfFileImage elf;
   elf.Sections = {Section(".text", 0x80, Body(1, 4))};
+  for (const char encoding : {0, 2, 3}) {
+    std::string bytes = elf.Build();
+    bytes[5] = encoding;
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(bytes)) << int(encoding);
+    EXPECT_EQ((std::vector<std::uint64_t>{0x80}), Addresses()) << int(encoding);
+  }
   std::string bytes = elf.Build();
-  bytes[5] = 1;  // claims little-endian; still read big-endian
-  ASSERT_TRUE(Load(bytes));
-  EXPECT_EQ((std::vector<std::uint64_t>{0x80}), Addresses());
+  bytes[5] = 1;
+  log.Chunks.clear();
+  EXPECT_FALSE(Load(bytes));
+  EXPECT_TRUE(log.Chunks.empty());
 }
 
 TEST(ElfFile, ConvertToInstructionBufferStaysInsideTheBuffer) {

@@ -71,31 +71,37 @@ protected:
   ChunkLog log;
 };
 
-TEST_F(HexFiles, RecordsOfOneRegionBecomeOneChunkWithZeroGaps) {
-  ASSERT_TRUE(Load(HexLinear(0x0800) + HexData(0x0000, Bytes(1, 16)) + HexData(0x0020, Bytes(0x40, 16)) + HexEnd()));
+// A gap between records is no byte of the program: each run of bytes the
+// records name is a chunk of its own, and the gap is in none.
+TEST_F(HexFiles, RecordsOfOneRegionWithAGapBecomeOneChunkPerRun) {
+  ASSERT_TRUE(Load(HexLinear(0x0800) + HexData(0x0000, Bytes(1, 16)) + HexData(0x0020, Bytes(0x40, 16)) +
+                   HexData(0x0010, Bytes(0x20, 4)) + HexEnd()));
   EXPECT_TRUE(dialogs.All().empty());
-  ASSERT_EQ(1u, log.Chunks.size());
+  ASSERT_EQ(2u, log.Chunks.size());
   EXPECT_EQ(0x08000000u, log.Chunks[0].Address);
-  ASSERT_EQ(48u, log.Chunks[0].Cells.size());
-  for (unsigned i = 0; i < 48; ++i) {
-    const unsigned expected = i < 16 ? 1 + i : i < 32 ? 0 : 0x40 + (i - 32);
-    EXPECT_EQ(expected, log.Chunks[0].Cells[i]) << i;
-  }
+  std::vector<std::uint32_t> first, second;
+  for (std::uint32_t i = 0; i < 20; ++i) first.push_back(i < 16 ? 1 + i : 0x20 + (i - 16));
+  for (std::uint32_t i = 0; i < 16; ++i) second.push_back(0x40 + i);
+  EXPECT_EQ(first, log.Chunks[0].Cells) << "records that meet are one run, whatever their order";
+  EXPECT_EQ(0x08000020u, log.Chunks[1].Address);
+  EXPECT_EQ(second, log.Chunks[1].Cells);
 }
 
 TEST_F(HexFiles, EachLinearRegionHasItsOwnBase) {
   ASSERT_TRUE(Load(HexLinear(0x0800) + HexData(0x0010, Bytes(1, 4)) + HexData(0x0008, Bytes(9, 2)) +
                    HexLinear(0x2000) + HexData(0xFFFE, Bytes(0x70, 4)) + HexEnd()));
-  ASSERT_EQ(2u, log.Chunks.size());
-  EXPECT_EQ(0x08000008u, log.Chunks[0].Address) << "a region starts at its lowest record";
-  EXPECT_EQ((std::vector<std::uint32_t>{9, 10, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4}), log.Chunks[0].Cells);
-  EXPECT_EQ(0x2000FFFEu, log.Chunks[1].Address) << "a record may run past the region's 64 KB";
-  EXPECT_EQ((std::vector<std::uint32_t>{0x70, 0x71, 0x72, 0x73}), log.Chunks[1].Cells);
+  ASSERT_EQ(3u, log.Chunks.size());
+  EXPECT_EQ(0x08000008u, log.Chunks[0].Address) << "a region's runs in address order";
+  EXPECT_EQ((std::vector<std::uint32_t>{9, 10}), log.Chunks[0].Cells);
+  EXPECT_EQ(0x08000010u, log.Chunks[1].Address);
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4}), log.Chunks[1].Cells);
+  EXPECT_EQ(0x2000FFFEu, log.Chunks[2].Address) << "a record may run past the region's 64 KB";
+  EXPECT_EQ((std::vector<std::uint32_t>{0x70, 0x71, 0x72, 0x73}), log.Chunks[2].Cells);
 }
 
 // Regions whose records lie far apart, or reach past a region's 64 KB: each
-// chunk holds its own bytes and zero gaps only, whatever an earlier region
-// wrote at the same offsets.
+// chunk holds its own bytes only, whatever an earlier region wrote at the
+// same offsets.
 TEST_F(HexFiles, FarApartRegionsAndTheRegionEdgeKeepTheirOwnBytes) {
   struct Case {
     const char* what;
@@ -107,20 +113,19 @@ TEST_F(HexFiles, FarApartRegionsAndTheRegionEdgeKeepTheirOwnBytes) {
       {"two regions, offsets 60 KB apart",
        HexLinear(0x0800) + HexData(0x0010, Bytes(1, 4)) + HexLinear(0x2000) + HexData(0xF000, Bytes(0x50, 2)) +
            HexData(0xF004, Bytes(0x60, 1)) + HexEnd(),
-       {{0x08000010, {1, 2, 3, 4}}, {0x2000F000, {0x50, 0x51, 0, 0, 0x60}}}},
+       {{0x08000010, {1, 2, 3, 4}}, {0x2000F000, {0x50, 0x51}}, {0x2000F004, {0x60}}}},
       {"the longest record at the last offset, then a region over the same cells",
        HexLinear(0x0800) + HexData(0xFFFF, longest) + HexLinear(0x0801) + HexData(0xFFF0, Bytes(0x90, 2)) +
            HexData(0xFFFE, Bytes(0xA0, 16)) + HexEnd(),
        {{0x0800FFFF, std::vector<std::uint32_t>(longest.begin(), longest.end())},
-        {0x0801FFF0, [] {
-           std::vector<std::uint32_t> cells(0x1000E - 0xFFF0, 0);
-           cells[0] = 0x90;
-           cells[1] = 0x91;
-           for (unsigned i = 0; i < 16; ++i) cells[0xE + i] = 0xA0 + i;
+        {0x0801FFF0, {0x90, 0x91}},
+        {0x0801FFFE, [] {
+           std::vector<std::uint32_t> cells;
+           for (unsigned i = 0; i < 16; ++i) cells.push_back(0xA0 + i);
            return cells;
          }()}}},
-      {"an empty record below the data starts the chunk",
-       HexData(0x0004, {}) + HexData(0x0008, Bytes(7, 2)) + HexEnd(), {{0x0004, {0, 0, 0, 0, 7, 8}}}},
+      {"an empty record names no byte",
+       HexData(0x0004, {}) + HexData(0x0008, Bytes(7, 2)) + HexEnd(), {{0x0008, {7, 8}}}},
   };
   for (const Case& c : cases) {
     log.Chunks.clear();
@@ -172,6 +177,36 @@ TEST_F(HexFiles, BadLinesReportNothingAndNameTheFirst) {
     EXPECT_TRUE(log.Chunks.empty()) << c.what;
     EXPECT_EQ(c.messages, dialogs.Texts()) << c.what;
     for (const auto& shown : dialogs.All()) EXPECT_EQ(L"Error", shown.Caption) << c.what;
+  }
+}
+
+// An editor's or a tool's line of nothing but white space is passed over
+// (the lines after it keep their numbers); any other short line is an error.
+TEST_F(HexFiles, WhiteSpaceLinesArePassedOverAndOtherShortLinesAreNot) {
+  const std::wstring summary = L"Errors Found When Loading Hex File: image.hex\r\r     Lines With Errors: ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::wstring> messages;  // none: loaded
+  } cases[] = {
+      {"an empty line between records", HexData(0, Bytes(1, 4)) + "\n" + HexData(4, Bytes(5, 4)) + HexEnd(), {}},
+      {"blanks, a tab and CR LF endings", HexData(0, Bytes(1, 4)) + "   \t \r\n" + HexData(4, Bytes(5, 4)) + "\r\n" +
+                                             HexEnd() + " \n\n",
+       {}},
+      {"a line after an empty one keeps its number", HexData(0, Bytes(1, 4)) + "\n" + ":000\n" + HexEnd(),
+       {L"Hex File Error : Line 3", summary + L"1"}},
+      {"a short line with a character", HexData(0, Bytes(1, 4)) + " x \n" + HexEnd(),
+       {L"Hex File Error : Line 2", summary + L"1"}},
+  };
+  for (const auto& c : cases) {
+    dialogs.Clear();
+    log.Chunks.clear();
+    EXPECT_EQ(c.messages.empty(), Load(c.text)) << c.what;
+    EXPECT_EQ(c.messages, dialogs.Texts()) << c.what;
+    if (c.messages.empty()) {
+      ASSERT_EQ(1u, log.Chunks.size()) << c.what;
+      EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}), log.Chunks[0].Cells) << c.what;
+    }
   }
 }
 

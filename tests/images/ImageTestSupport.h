@@ -58,22 +58,25 @@ inline std::vector<std::uint8_t> Bytes(std::uint8_t first, std::size_t count) {
   return bytes;
 }
 
-// A big-endian ELF32 file: a header, the section-header table right after
-// it, the name tables, then each section's bytes in order (so cutting the
-// file cuts the last section's data).
+// An ELF32 file, big-endian unless LittleEndian: a header, the section-header
+// table right after it, the name tables, then each section's bytes in order
+// (so cutting the file cuts the last section's data), then the program
+// headers of the sections given a load address.
 struct ElfSection {
   std::string Name;
   std::uint32_t Type = 1;   // program bits
   std::uint32_t Flags = 2;  // allocated
   std::uint32_t Address = 0;
   std::string Data;
-  std::optional<std::uint32_t> Size;        // header size; default Data's
-  std::optional<std::uint32_t> NameOffset;  // default: its name in the names table
+  std::optional<std::uint32_t> Size;         // header size; default Data's
+  std::optional<std::uint32_t> NameOffset;   // default: its name in the names table
+  std::optional<std::uint32_t> LoadAddress;  // a loadable segment of its own stores it there
 
   ElfSection& WithType(std::uint32_t type) { Type = type; return *this; }
   ElfSection& WithFlags(std::uint32_t flags) { Flags = flags; return *this; }
   ElfSection& WithSize(std::uint32_t size) { Size = size; return *this; }
   ElfSection& WithNameOffset(std::uint32_t offset) { NameOffset = offset; return *this; }
+  ElfSection& LoadAt(std::uint32_t address) { LoadAddress = address; return *this; }
 };
 
 inline ElfSection Section(std::string name, std::uint32_t address, std::string data = {}) {
@@ -89,6 +92,7 @@ struct ElfFileImage {
   bool SymbolNamesFirst = true;  // a .strtab before the section-names table, as linkers write
   std::optional<std::uint16_t> NameSectionIndex;
   std::optional<std::uint32_t> TableOffset;
+  bool LittleEndian = false;
 
   std::string Build() const {
     using namespace std::string_literals;
@@ -109,8 +113,20 @@ struct ElfFileImage {
     const std::uint32_t table = 52;
     std::uint32_t at = table + 40 * count;
     std::string tables, data;
-    auto header = [](std::string& out, std::initializer_list<std::uint32_t> fields) {
-      for (std::uint32_t f : fields) Put32(out, f);
+    const auto put16 = [this](std::string& out, std::uint16_t v) {
+      if (LittleEndian) {
+        out += char(v);
+        out += char(v >> 8);
+      } else {
+        Put16(out, v);
+      }
+    };
+    const auto put32 = [&](std::string& out, std::uint32_t v) {
+      put16(out, std::uint16_t(LittleEndian ? v : v >> 16));
+      put16(out, std::uint16_t(LittleEndian ? v >> 16 : v));
+    };
+    auto header = [&](std::string& out, std::initializer_list<std::uint32_t> fields) {
+      for (std::uint32_t f : fields) put32(out, f);
     };
     header(tables, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     std::uint32_t symbolsAt = at;
@@ -118,11 +134,18 @@ struct ElfFileImage {
     std::uint32_t namesAt = at;
     at += std::uint32_t(names.size());
     std::uint32_t dataAt = at;
-    std::string sectionHeaders;
+    std::string sectionHeaders, programHeaders;
+    std::uint16_t segments = 0;
     for (std::size_t i = 0; i < Sections.size(); ++i) {
       const ElfSection& s = Sections[i];
       header(sectionHeaders, {s.NameOffset.value_or(nameAt[i]), s.Type, s.Flags, s.Address, dataAt,
                               s.Size.value_or(std::uint32_t(s.Data.size())), 0, 0, 4, 0});
+      if (s.LoadAddress) {
+        // PT_LOAD: offset, virtual and physical address, file and memory size, flags, alignment.
+        header(programHeaders, {1, dataAt, s.Address, *s.LoadAddress, std::uint32_t(s.Data.size()),
+                                std::uint32_t(s.Data.size()), 5, 4});
+        ++segments;
+      }
       data += s.Data;
       dataAt += std::uint32_t(s.Data.size());
     }
@@ -131,22 +154,22 @@ struct ElfFileImage {
     header(tables, {shstrtabName, 3, 0, 0, namesAt, std::uint32_t(names.size()), 0, 0, 1, 0});
 
     std::string file = "\x7F" "ELF";
-    file += "\x01\x02\x01";  // ELF32, big-endian, version 1
+    file += LittleEndian ? "\x01\x01\x01" : "\x01\x02\x01";  // ELF32, its byte order, version 1
     file.resize(16, '\0');
-    Put16(file, 2);     // executable
-    Put16(file, 40);    // ARM
-    Put32(file, 1);     // version
-    Put32(file, 0);     // entry
-    Put32(file, 0);     // program headers
-    Put32(file, TableOffset.value_or(table));
-    Put32(file, 0);     // flags
-    Put16(file, 52);
-    Put16(file, 32);
-    Put16(file, 0);
-    Put16(file, 40);
-    Put16(file, std::uint16_t(count));
-    Put16(file, NameSectionIndex.value_or(std::uint16_t(count - 1)));
-    return file + tables + symbols + names + data;
+    put16(file, 2);     // executable
+    put16(file, 40);    // ARM
+    put32(file, 1);     // version
+    put32(file, 0);     // entry
+    put32(file, segments != 0 ? dataAt : 0);  // program headers, after the data
+    put32(file, TableOffset.value_or(table));
+    put32(file, 0);     // flags
+    put16(file, 52);
+    put16(file, 32);
+    put16(file, segments);
+    put16(file, 40);
+    put16(file, std::uint16_t(count));
+    put16(file, NameSectionIndex.value_or(std::uint16_t(count - 1)));
+    return file + tables + symbols + names + data + programHeaders;
   }
 
   static void Put16(std::string& out, std::uint16_t v) {

@@ -39,31 +39,42 @@ TEST_F(RealPrograms, HexAndBinaryHoldWhatTheElfReports) {
   EXPECT_EQ(0x50, elfMap.at(kFlashBase + 2));
   EXPECT_EQ('p', elfMap.at(kFlashBase + 0x200)) << "the message in .rodata";
 
-  // The HEX file: one chunk over both sections, zero in the gap.
-  ASSERT_EQ(1u, hex.Chunks.size());
-  EXPECT_EQ(kFlashBase, hex.Chunks[0].Address);
-  const auto hexMap = hex.Map();
-  for (const auto& [address, byte] : elfMap) EXPECT_EQ(byte, hexMap.at(address)) << std::hex << address;
-  for (const auto& [address, byte] : hexMap) {
-    if (!elfMap.contains(address)) {
-      EXPECT_EQ(0, byte) << "gap at " << std::hex << address;
-    }
+  // The HEX file: the same runs of bytes, none in the gap.
+  ASSERT_EQ(elf.Chunks.size(), hex.Chunks.size());
+  for (std::size_t k = 0; k < elf.Chunks.size(); ++k) {
+    EXPECT_EQ(elf.Chunks[k].Address, hex.Chunks[k].Address) << k;
+    EXPECT_EQ(elf.Chunks[k].Cells, hex.Chunks[k].Cells) << k;
   }
-  EXPECT_EQ(elf.Chunks[1].Address + elf.Chunks[1].Cells.size(), kFlashBase + hex.Chunks[0].Cells.size());
 
-  // The binary: the HEX map moved down to 0.
+  // The binary: from the first byte to the last, the gap in zeros.
   ASSERT_EQ(1u, bin.Chunks.size());
   EXPECT_EQ(0u, bin.Chunks[0].Address);
-  EXPECT_EQ(hexMap, bin.Map(std::int64_t(kFlashBase)));
+  const auto binMap = bin.Map(std::int64_t(kFlashBase));
+  EXPECT_EQ(elf.Chunks[1].Address + elf.Chunks[1].Cells.size(), kFlashBase + bin.Chunks[0].Cells.size());
+  for (const auto& [address, byte] : binMap) {
+    const auto named = elfMap.find(address);
+    EXPECT_EQ(named == elfMap.end() ? 0 : named->second, byte) << std::hex << address;
+  }
 }
 
-TEST_F(RealPrograms, LittleEndianElfIsRefused) {
-  ChunkLog log;
-  EXPECT_FALSE(LoadProgramFile(DataFile(L"program_le.elf"), log.Sink()));
-  EXPECT_TRUE(log.Chunks.empty());
-  EXPECT_EQ((std::vector<std::wstring>{L"program_le.elf is not an valid ELF file",
-                                       L"Errors Found When Loading Elf File: program_le.elf\r\r"}),
-            dialogs.Texts());
+// The same program assembled little-endian: its data-encoding byte says so,
+// and it holds the same sections at the same addresses, its words stored
+// least significant byte first.
+TEST_F(RealPrograms, LittleEndianElfHoldsTheSameProgram) {
+  const ChunkLog be = Load(L"program_be.elf");
+  const ChunkLog le = Load(L"program_le.elf");
+  EXPECT_TRUE(dialogs.All().empty());
+  ASSERT_EQ(be.Chunks.size(), le.Chunks.size());
+  for (std::size_t k = 0; k < be.Chunks.size(); ++k) {
+    EXPECT_EQ(be.Chunks[k].Address, le.Chunks[k].Address) << k;
+    EXPECT_EQ(be.Chunks[k].Cells.size(), le.Chunks[k].Cells.size()) << k;
+  }
+  const auto map = le.Map();
+  EXPECT_EQ((std::vector<std::uint8_t>{0x00, 0x50, 0x00, 0x20}),
+            (std::vector<std::uint8_t>{map.at(kFlashBase), map.at(kFlashBase + 1), map.at(kFlashBase + 2),
+                                       map.at(kFlashBase + 3)}))
+      << "the initial stack pointer 0x20005000";
+  EXPECT_EQ('p', map.at(kFlashBase + 0x200)) << "the message in .rodata";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "SimScript.h"
+#include "images/ImageTestSupport.h"
 #include "support/FlashDialogHistory.h"
 #include "support/HexFile.h"
 #include "support/StoringProgram.h"
@@ -46,10 +47,10 @@ using testsupport::WriteHexFile;
 
 class FlashDialogRoad : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    FModule = new hostsim::LoadedModule(TVK_MODULE_PATH);
-    FKind = FModule->FindKind(hostsim::SimChipConfig::Stm32F103().DeviceName);
-  }
+  explicit FlashDialogRoad(const hostsim::SimChipConfig& config = hostsim::SimChipConfig::Stm32F103())
+      : Board(hostsim::SimBoard::Stm32F103BehindBypass(config)) {}
+
+  static void SetUpTestSuite() { FModule = new hostsim::LoadedModule(TVK_MODULE_PATH); }
   static void TearDownTestSuite() {
     delete FModule;
     FModule = nullptr;
@@ -58,9 +59,10 @@ protected:
   void SetUp() override {
     testsupport::ForgetFlashDialogHistory();
     ASSERT_TRUE(FModule->Ready());
-    ASSERT_LE(0, FKind);
+    const std::int32_t kind = FModule->FindKind(Device());
+    ASSERT_LE(0, kind);
     Chip.PowerOnReset();
-    Driver = FModule->Driver(FKind);
+    Driver = FModule->Driver(kind);
     ASSERT_NE(nullptr, Driver);
     ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
     ASSERT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
@@ -105,16 +107,44 @@ protected:
     return texts;
   }
 
+  // Blocks written over Old (at Base, its bytes) by a download: each sector a
+  // block touches is erased first unless Preserve, then the blocks written.
+  std::vector<std::uint8_t> Written(std::uint32_t base, std::vector<std::uint8_t> old,
+                                    const std::vector<testsupport::HexBlock>& blocks, bool preserve) const {
+    for (const auto& block : blocks) {
+      for (const auto& bank : Flash.Layout().Banks) {
+        if (preserve || !bank.Contains(block.Address, std::uint32_t(block.Bytes.size()))) continue;
+        for (int s = bank.SectorAt(block.Address); s <= bank.SectorAt(block.Address + std::uint32_t(block.Bytes.size()) - 1); ++s) {
+          const std::uint32_t start = bank.SectorStart(std::size_t(s));
+          for (std::uint32_t k = 0; k < bank.Sectors[std::size_t(s)]; ++k)
+            if (start + k >= base && start + k - base < old.size()) old[start + k - base] = 0xFF;
+        }
+      }
+    }
+    for (const auto& block : blocks)
+      for (std::size_t k = 0; k < block.Bytes.size(); ++k) old[block.Address + k - base] = block.Bytes[k];
+    return old;
+  }
+  // Where Expected and Chip (from Base) first differ: empty when they do not.
+  static std::string FirstDifference(std::uint32_t base, const std::vector<std::uint8_t>& expected,
+                                     const std::vector<std::uint8_t>& chip) {
+    if (chip.size() != expected.size()) return "the flash was not read";
+    const auto differs = std::mismatch(expected.begin(), expected.end(), chip.begin());
+    if (differs.first == expected.end()) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "byte 0x%08X is 0x%02X, not 0x%02X", unsigned(base + (differs.first - expected.begin())),
+                  unsigned(*differs.second), unsigned(*differs.first));
+    return text;
+  }
+
   static hostsim::LoadedModule* FModule;
-  static std::int32_t FKind;
-  std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
+  std::unique_ptr<hostsim::SimBoard> Board;
   hostsim::SimCortexM3& Chip = Board->Chip();
   // The chip's own flash and the board's CFI NOR at 0x10000000.
   hostsim::SimFlashProgrammer Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize).WithCfiFlash()};
   IDispatch* Driver = nullptr;  // the module's; it counts no references
 };
 hostsim::LoadedModule* FlashDialogRoad::FModule = nullptr;
-std::int32_t FlashDialogRoad::FKind = -1;
 
 // A saved "12" of an earlier session in the start sector's history: the
 // typed "1" completes to it, and the user deletes the proposed rest.
@@ -439,6 +469,166 @@ TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
         << int(*differs.second) << ", not 0x" << int(*differs.first);
     DeleteFileW(file.c_str());
   }
+}
+
+// A program file whose blocks lie apart, downloaded with its first address
+// typed as the target and "Verify Write" ticked, over flash that held an old
+// pattern: each block lands at its own address; a sector no block touches
+// keeps the old bytes, and so does every byte the file does not name when
+// "preserve" is ticked (erased without it). "Verify against Flash" compares
+// the bytes the file names and, once the old pattern is back under the last
+// block, counts each byte that differs there.
+struct BlocksRow {
+  const char* Name;
+  std::vector<testsupport::HexBlock> Blocks;
+  bool Preserve;
+  bool Elf = false;  // a little-endian ELF file, one section a block, else Intel HEX
+};
+
+class BlocksRoad : public FlashDialogRoad {
+protected:
+  using FlashDialogRoad::FlashDialogRoad;
+
+  // One row on the chip; Base and Size bound the flash judged, Cfi: the NOR,
+  // after its query.
+  void Run(const BlocksRow& row, std::uint32_t base, std::uint32_t size, bool cfi) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::uint8_t> old(size);
+    for (std::size_t k = 0; k < old.size(); ++k) old[k] = std::uint8_t(0x5A ^ (k >> 10));
+    ASSERT_TRUE(Chip.Load(base, old));
+    testsupport::TestFolder folder;
+    std::wstring file;
+    if (row.Elf) {
+      images_test::ElfFileImage elf;
+      elf.LittleEndian = true;
+      const char* names[] = {".isr_vector", ".text", ".rodata", ".data"};
+      for (std::size_t k = 0; k < row.Blocks.size(); ++k) {
+        const auto& block = row.Blocks[k];
+        elf.Sections.push_back(images_test::Section(names[k % 4], block.Address,
+                                                    std::string(block.Bytes.begin(), block.Bytes.end()))
+                                   .LoadAt(block.Address));
+      }
+      file = folder.Write(L"blocks.elf", elf.Build());
+    } else {
+      file = testsupport::WriteHexBlocks(L"tvk_road_blocks.hex", row.Blocks);
+    }
+    const testsupport::HexBlock& lastBlock = row.Blocks.back();
+    const std::vector<std::uint8_t> oldUnderLast(old.begin() + (lastBlock.Address - base),
+                                                 old.begin() + (lastBlock.Address - base + lastBlock.Bytes.size()));
+    std::vector<std::uint8_t> chipAfterDownload;
+    wchar_t typed[16] = {};
+    std::swprintf(typed, std::size(typed), L"0x%08X", unsigned(row.Blocks.front().Address));
+    const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
+    hostsim::SimScript script;
+    if (cfi)
+      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+          .Paste(L"EditFlashBaseAddress", L"0x10000000")
+          .Click(L"ButtonCfiQuery")
+          .Click(L"buttonClose", L"Tree_CfiQuery")
+          .WaitFor(L"the query's end", jobEnded);
+    script.Click(L"radioDownloadFile")
+        .Type(L"EditFilename", file)
+        .Paste(L"editTargetAddress", typed)
+        .Click(L"CheckVerifyWrite")
+        .Click(L"CheckResetDeviceAfterLoad");
+    if (row.Preserve) script.Click(L"CheckPreserveSectorData");
+    script.Click(L"ButtonDownloadToFlash")
+        .WaitFor(L"the download's end", jobEnded)
+        .Click(L"ButtonVerify")
+        .Box(IDOK)
+        .Do([&] {
+          chipAfterDownload = OnChip(base, size);
+          Chip.Load(lastBlock.Address, oldUnderLast);
+        })
+        .Click(L"ButtonVerify")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    std::size_t named = 0, differences = 0;
+    for (const auto& block : row.Blocks) named += block.Bytes.size();
+    for (std::size_t k = 0; k < lastBlock.Bytes.size(); ++k) differences += lastBlock.Bytes[k] != oldUnderLast[k];
+    EXPECT_EQ((std::vector<std::wstring>{
+                  L"Compared Bytes: " + std::to_wstring(named) + L"\r\nFile and Flash are identical",
+                  L"Compared Bytes: " + std::to_wstring(named) + L"\r\nThere are (" + std::to_wstring(differences) +
+                      L") differences."}),
+              Texts(script));
+    EXPECT_EQ("", FirstDifference(base, Written(base, old, row.Blocks, row.Preserve), chipAfterDownload));
+    DeleteFileW(file.c_str());
+  }
+};
+
+std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t seed) {
+  std::vector<std::uint8_t> bytes(count);
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(seed + k * 7 + k / 256);
+  return bytes;
+}
+
+TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheChipsFlash) {
+  const BlocksRow rows[] = {
+      {"HEX, two regions", {{0x08000000, Bytes(256, 1)}, {0x08010000, Bytes(256, 2)}}, false},
+      {"HEX, two regions, preserve", {{0x08000000, Bytes(256, 3)}, {0x08010000, Bytes(256, 4)}}, true},
+      {"HEX, pages between the blocks", {{0x08000000, Bytes(256, 5)}, {0x08008000, Bytes(256, 6)}}, false},
+      {"HEX, pages between the blocks, preserve", {{0x08000000, Bytes(256, 7)}, {0x08008000, Bytes(256, 8)}}, true},
+      {"HEX, a gap inside one page", {{0x08000400, Bytes(16, 9)}, {0x08000500, Bytes(16, 10)}}, false},
+      {"HEX, a gap inside one page, preserve", {{0x08000400, Bytes(16, 11)}, {0x08000500, Bytes(16, 12)}}, true},
+      {"ELF, two sections far apart", {{0x08000000, Bytes(256, 13)}, {0x0801F000, Bytes(256, 14)}}, false, true},
+  };
+  for (const BlocksRow& row : rows) Run(row, 0x08000000, 128 * 1024, false);
+}
+
+TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheNor) {
+  const BlocksRow rows[] = {
+      {"two blocks in sectors 0 and 9", {{0x10000000, Bytes(256, 21)}, {0x10020000, Bytes(256, 22)}}, false},
+      {"two blocks in one 8 KB sector, preserve", {{0x10000100, Bytes(300, 23)}, {0x10001000, Bytes(40, 24)}}, true},
+  };
+  for (const BlocksRow& row : rows) Run(row, 0x10000000, 0x30000, true);
+}
+
+// "Erase Address Range" with "preserve" over twelve sectors of the NOR: the
+// ten it holds whole are erased by command, and only the two it cuts are
+// written back, so that their bytes outside the range keep their values.
+TEST_F(FlashDialogRoad, ErasingARangeWithPreserveWritesBackOnlyTheSectorsItCuts) {
+  constexpr std::uint32_t kBase = 0x10000000, kSize = 0x60000;
+  constexpr std::uint32_t kStart = 0x10000100, kEnd = 0x1004FEFF;  // into sector 0 (8 KB) to into sector 11 (64 KB)
+  std::vector<std::uint8_t> expected(kSize);
+  for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = std::uint8_t(0x35 + k * 3 + (k >> 8));
+  ASSERT_TRUE(Chip.Load(kBase, expected));
+  std::fill(expected.begin() + (kStart - kBase), expected.begin() + (kEnd - kBase + 1), std::uint8_t(0xFF));
+  const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
+  hostsim::SimScript script;
+  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Click(L"ButtonCfiQuery")
+      .Click(L"buttonClose", L"Tree_CfiQuery")
+      .WaitFor(L"the query's end", jobEnded)
+      .Do([&] { Flash.ClearCommands(); })
+      .Paste(L"EditEraseStartAddress", L"0x10000100")
+      .Paste(L"EditEraseEndAddress", L"0x1004FEFF")
+      .Click(L"CheckPreserveData")
+      .Click(L"ButtonEraseAddressRange")
+      .Box(IDOK)
+      .WaitFor(L"the erase's end", jobEnded)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"Confirm erase address range:0x10000100 -> 0x1004FEFF ?"}, Texts(script));
+  EXPECT_EQ("", FirstDifference(kBase, expected, OnChip(kBase, kSize)));
+  std::size_t programmed = 0;
+  for (const auto& command : Flash.Commands()) programmed += command.Command == 51 ? 1 : 0;
+  // 1 KB a command: the 8 KB of sector 0 and the 64 KB of sector 11 at most.
+  EXPECT_GE(72u, programmed);
+}
+
+// The chip with 512 KB of flash, in 2 KB pages above 128 KB.
+class BlocksRoadZE : public BlocksRoad {
+protected:
+  BlocksRoadZE() : BlocksRoad(hostsim::SimChipConfig::Stm32F103ZE()) {}
+};
+
+TEST_F(BlocksRoadZE, EachBlockOfAFileLandsWhereTheFilePutsItOnTheLargerChip) {
+  const BlocksRow rows[] = {
+      {"HEX, 128 KB apart", {{0x08000000, Bytes(256, 31)}, {0x08020000, Bytes(256, 32)}}, false},
+  };
+  for (const BlocksRow& row : rows) Run(row, 0x08000000, 512 * 1024, false);
 }
 
 }  // namespace road_flash_test

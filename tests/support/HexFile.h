@@ -34,30 +34,43 @@ inline std::string HexData(unsigned offset, const std::vector<std::uint8_t>& dat
 inline std::string HexLinear(unsigned upper) { return HexLine(4, 0, {std::uint8_t(upper >> 8), std::uint8_t(upper)}); }
 inline std::string HexEnd() { return ":00000001FF\n"; }
 
-// Bytes as the Intel HEX file Name in the temporary folder, at Address:
-// 16 a record, an extended linear address record wherever the upper half of
-// the address changes; answers the file's path.
-inline std::wstring WriteHexFile(const std::wstring& name, std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+// One block of a program file: its bytes from Address on.
+struct HexBlock {
+  std::uint32_t Address;
+  std::vector<std::uint8_t> Bytes;
+};
+
+// Blocks as the Intel HEX file Name in the temporary folder: 16 bytes a
+// record, an extended linear address record wherever the upper half of the
+// address changes (and at each block's start); answers the file's path.
+inline std::wstring WriteHexBlocks(const std::wstring& name, const std::vector<HexBlock>& blocks) {
   wchar_t folder[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, folder);
   const std::wstring path = std::wstring(folder) + name;
   std::string out;
-  std::uint32_t upperWritten = 0;
-  for (std::size_t o = 0; o < bytes.size();) {
-    const std::uint32_t at = address + std::uint32_t(o);
-    if (o == 0 || at >> 16 != upperWritten) {
-      upperWritten = at >> 16;
-      out += HexLinear(upperWritten);
+  for (const HexBlock& block : blocks) {
+    std::uint32_t upperWritten = 0;
+    for (std::size_t o = 0; o < block.Bytes.size();) {
+      const std::uint32_t at = block.Address + std::uint32_t(o);
+      if (o == 0 || at >> 16 != upperWritten) {
+        upperWritten = at >> 16;
+        out += HexLinear(upperWritten);
+      }
+      // A record stays within its 64 KB segment.
+      const std::size_t count = std::min<std::size_t>({16, block.Bytes.size() - o, 0x10000 - (at & 0xFFFF)});
+      out += HexData(at & 0xFFFF, std::vector<std::uint8_t>(block.Bytes.begin() + std::ptrdiff_t(o),
+                                                             block.Bytes.begin() + std::ptrdiff_t(o + count)));
+      o += count;
     }
-    // A record stays within its 64 KB segment.
-    const std::size_t count = std::min<std::size_t>({16, bytes.size() - o, 0x10000 - (at & 0xFFFF)});
-    out += HexData(at & 0xFFFF, std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(o),
-                                                           bytes.begin() + std::ptrdiff_t(o + count)));
-    o += count;
   }
   out += HexEnd();
   WriteBytes(path, out);
   return path;
+}
+
+// Bytes as the Intel HEX file Name in the temporary folder, at Address.
+inline std::wstring WriteHexFile(const std::wstring& name, std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+  return WriteHexBlocks(name, {{address, bytes}});
 }
 
 }  // namespace testsupport
