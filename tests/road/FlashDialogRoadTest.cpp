@@ -178,20 +178,24 @@ TEST_F(FlashDialogRoad, SectorOneIsErasedAloneAndThenChecksBlankWhileSectorZeroD
 
 // A file longer than the chip's 128 KB is refused before the writer is handed
 // anything, also when the Flash Size typed in the dialog is larger than the
-// chip: the user is told where the chip's flash ends, no program is
-// installed, and the old program stays whole.
+// chip, and so is a short file whose last block lies past the chip's end:
+// the user is told where the chip's flash ends, no program is installed,
+// and the old program stays whole.
 TEST_F(FlashDialogRoad, AFileTooLongForTheChipIsRefusedAndTheOldProgramStays) {
   const struct {
     const wchar_t* FlashSize;  // typed into the dialog, or left as the chip's
     std::size_t Pages;
     const wchar_t* End;
-  } cases[] = {{nullptr, 129, L"0x080203FF"}, {L"262144", 130, L"0x080207FF"}};
+    std::uint32_t FarBlock = 0;  // a second block of 256 bytes there
+  } cases[] = {{nullptr, 129, L"0x080203FF"}, {L"262144", 130, L"0x080207FF"}, {nullptr, 1, L"0x080200FF", 0x08020000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pages);
     const std::vector<std::uint8_t> old(Chip.Config().FlashSize, 0x5A);
     ASSERT_EQ(128u * kSector, old.size());
     ASSERT_TRUE(Chip.Load(kFlash, old));
-    const std::wstring file = WriteHexFile(L"tvk_road_too_long.hex", kFlash, Pattern(c.Pages * kSector));
+    std::vector<testsupport::HexBlock> blocks = {{kFlash, Pattern(c.Pages * kSector)}};
+    if (c.FarBlock) blocks.push_back({c.FarBlock, Pattern(256)});
+    const std::wstring file = testsupport::WriteHexBlocks(L"tvk_road_too_long.hex", blocks);
     const std::uint64_t resets = Chip.Resets();
     hostsim::SimScript script;
     if (c.FlashSize) script.Paste(L"EditFlashSize", c.FlashSize);
