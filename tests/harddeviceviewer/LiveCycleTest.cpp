@@ -952,14 +952,14 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
 
 // A bus bit switched off clears the bus's wire; the bits still updated show
 // their value there again at the next cycle.
-TEST_F(LiveCycle, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
+TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
   MakePanel();
   LiveUpdate(true);
   Sample({0, 0, 0, 1, 0, 1, 0});
   ASSERT_EQ(S_OK, Tick());
   ASSERT_EQ(L"0005", BusWire->Writes.back());
-  Panel->PinList->SetFocusedNode(Row(L"20"));
-  Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
+  ClickCell(L"20", Panel->PinColumn_LiveUpdate);
+  ASSERT_FALSE(Link(L"20").UpdateEnabled());
   EXPECT_EQ(L"", BusWire->Writes.back());
   EXPECT_EQ(L"", BitPins[0]->Writes.back());
   ASSERT_EQ(S_OK, Tick());
