@@ -950,6 +950,26 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
   }
 }
 
+// A host that fails the clearing of what the links wrote: the reset fails
+// before any link goes, and asked again it clears and resets.
+TEST_F(LiveCycle, LinksWhoseClearingTheHostFailsStayUntilTheResetIsAskedAgain) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"1", Writes(*LedWire));
+  LedWire->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_ANY_THROW(Panel->ResetLinks());
+  LedWire->Heal(hd::SchObject_SetLiveHighlightValue);
+  EXPECT_FALSE(Panel->RebuildRequired);
+  EXPECT_FALSE(Link(L"12").NetLinks.empty()) << "the links that know what was written stay";
+  EXPECT_EQ(0, Model->OpenBatches());
+  Panel->ResetLinks();
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_EQ(L"1|", Writes(*LedWire));
+  EXPECT_EQ(L"", LedPin->Writes.back());
+}
+
 // A bus bit switched off clears the bus's wire; the bits still updated show
 // their value there again at the next cycle.
 TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
