@@ -125,6 +125,8 @@ TCfiFlashQueryForm* TCfiFlashQueryForm::Create(TComponent* Owner, const TRemoteC
   return form;
 }
 
-void TCfiFlashQueryForm::AddLine(const WideString& Text) { Tree_CfiQuery->Add()->SetString(0, Text); }
+void TCfiFlashQueryForm::AddLine(const WideString& Text) {
+  Tree_CfiQuery->Add()->SetString(Tree_CfiQueryColumnText->CellIndex(), Text);
+}
 
 }  // namespace tvk

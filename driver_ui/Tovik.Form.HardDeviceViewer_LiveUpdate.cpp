@@ -1,20 +1,24 @@
 #include "Tovik.Form.HardDeviceViewer_LiveUpdate.h"
 
+#include "Convert.h"
 #include "ZUL.Util.h"
 
 #include <cwchar>
 
 namespace tvk {
 
-WideString BusDisplayText(uint32_t Value) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"%04X", unsigned(Value));
+WideString BusDisplayText(uint64_t Value) {
+  wchar_t text[24];
+  std::swprintf(text, 24, L"%04llX", static_cast<unsigned long long>(Value));
   return WideString(text);
 }
 
-uint32_t UpdatedBusValue(const WideString& Current, int32_t BitIndex, int32_t PinValue) {
-  const auto value = uint32_t(HexStrToInt(Current, 0));
-  const uint32_t bit = uint32_t(1) << (uint32_t(BitIndex) % 32);
+uint64_t UpdatedBusValue(const WideString& Current, int32_t BitIndex, int32_t PinValue) {
+  int64_t shown = 0;
+  if (Current.empty() || !TryStrToInt64(L"$" + Current, shown)) shown = 0;
+  const auto value = uint64_t(shown);
+  if (BitIndex < 0 || BitIndex >= kBusDisplayBits) return value;
+  const uint64_t bit = uint64_t(1) << BitIndex;
   return PinValue != 0 ? value | bit : value & ~bit;
 }
 
@@ -22,6 +26,7 @@ int32_t PCBHighlightValue(int32_t PinValue) { return PinValue == 1 ? 2 : 1; }
 
 bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t PinValue) {
   if (BitIndex < 0 || !Object) return false;
+  if (BitIndex >= kBusDisplayBits) return true;
   Object.SetLiveHighlightValue(BusDisplayText(UpdatedBusValue(Object.GetLiveHighlightValue(), BitIndex, PinValue)));
   return true;
 }

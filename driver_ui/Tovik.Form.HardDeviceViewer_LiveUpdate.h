@@ -11,17 +11,21 @@
 
 namespace tvk {
 
+// The widest bus whose value its objects show: bits past it are shown nowhere.
+constexpr int32_t kBusDisplayBits = 64;
 // A bus's display value as its objects show it: at least four upper-case
 // hexadecimal digits.
-WideString BusDisplayText(uint32_t Value);
-// The bus value that Current shows (0 when it is not hexadecimal) with bit
-// BitIndex (taken modulo 32) set for a PinValue other than 0, else cleared.
-uint32_t UpdatedBusValue(const WideString& Current, int32_t BitIndex, int32_t PinValue);
+WideString BusDisplayText(uint64_t Value);
+// The bus value that Current shows (0 when it is not hexadecimal of at most
+// 16 digits) with bit BitIndex set for a PinValue other than 0, else cleared;
+// a bit outside 0..63 leaves the value as it is.
+uint64_t UpdatedBusValue(const WideString& Current, int32_t BitIndex, int32_t PinValue);
 // A PCB net's highlight for a pin's value: 2 when it reads high (1), else 1.
 int32_t PCBHighlightValue(int32_t PinValue);
 // Writes a bus bit into Object's shown bus value: bit BitIndex of what it
 // shows now set or cleared by PinValue, written back as BusDisplayText.
-// False, and nothing done, for a bit index below 0 or an empty object.
+// False, and nothing done, for a bit index below 0 or an empty object; a bit
+// past the shown width is handled by writing nothing.
 bool WriteBusBit(const ISch_GraphicalObject& Object, int32_t BitIndex, int32_t PinValue);
 
 // The batches of the unified data model the host refused to close: each is

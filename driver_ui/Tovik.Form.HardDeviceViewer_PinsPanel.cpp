@@ -50,6 +50,19 @@ WideString NameOf(const wchar_t* const (&names)[N], int32_t index) {
 WideString CellKindName(int32_t kind) { return kind >= 1 && kind <= 11 ? L"BC_" + IntToStr(kind - 1) : WideString(); }
 WideString BoolText(bool value) { return value ? L"True" : L"False"; }
 
+// Both name the same host object.
+template <class A, class B>
+bool SameHostObject(const A& First, const B& Second) {
+  return First && Second && First.ToPointer() == Second.ToPointer();
+}
+
+// A row's cell of Column, wherever the user moved the column: the list moves
+// a column's texts with it.
+WideString CellText(const TdxTreeListNode* row, const TdxTreeListColumn* column) { return column->GetNodeText(row); }
+void SetCellText(TdxTreeListNode* row, const TdxTreeListColumn* column, const WideString& text) {
+  row->SetString(column->CellIndex(), text);
+}
+
 // Panels made so far: each gets its own component name.
 std::atomic<int> gPanelCounter{0};
 
@@ -247,14 +260,15 @@ void BuildPinsPanel(TComponent& root) {
   TFont headerFont;
   SetFont(headerFont, L"Verdana", -9);
   list->SetHeaderFont(headerFont);
-  list->Bands().GetItem(0)->SetCaption(L"From BSDL File For Device");
-  list->Bands().GetItem(0)->SetWidth(332);
-  TdxTreeListBand* linked = list->Bands().Add();
-  linked->SetCaption(L"Linked By");
-  linked->SetWidth(97);
-  TdxTreeListBand* project = list->Bands().Add();
-  project->SetCaption(L"To: No Project");
-  project->SetWidth(216);
+  f.Band_Device = list->Bands().GetItem(0);
+  f.Band_Device->SetCaption(L"From BSDL File For Device");
+  f.Band_Device->SetWidth(332);
+  f.Band_LinkedBy = list->Bands().Add();
+  f.Band_LinkedBy->SetCaption(L"Linked By");
+  f.Band_LinkedBy->SetWidth(97);
+  f.Band_Project = list->Bands().Add();
+  f.Band_Project->SetCaption(L"To: No Project");
+  f.Band_Project->SetWidth(216);
 
   f.ImageList_PinStates = new TXPImageList(&f);
   f.ImageList_PinStates->SetName(L"ImageList_PinStates");
@@ -660,7 +674,7 @@ void THardDevicePinsPanel::AfterDesign() {
   if (GetMainImageList()) PinList->SetImages(GetMainImageList());
   FPGAProjectPath.clear();
   Target.clear();
-  PinList->Bands().GetItem(0)->SetCaption(L"From JTAG Device: " + (JTagDevice ? JTagDevice.GetName() : WideString()));
+  Band_Device->SetCaption(L"From JTAG Device: " + (JTagDevice ? JTagDevice.GetName() : WideString()));
   ScanPinLinks_ByDesignator_Full = std::make_unique<TSortedUniqueStringList>();
   ScanPinLinks_ByDesignator_Numeric = std::make_unique<TSortedUniqueStringList>();
   ScanPinLinks_ByFPGAPortName = std::make_unique<TSortedUniqueStringList>();
@@ -832,6 +846,8 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
       link->SetUpdateEnabled(shown);
       if (alive.Freed()) return;
     }
+    // The rows come in the description's order: the column the user sorted by orders them again.
+    PinList->RefreshSorting();
   } catch (...) {
     if (!alive.Freed()) PinList->EndUpdate();
     throw;
@@ -845,8 +861,8 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
 TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject* Data, int Image,
                                                const WideString& Name) {
   TdxTreeListNode* node = Parent ? Parent->AddChild() : PinList->Add();
-  node->SetString(pcPinName, Name);
-  node->SetString(pcLiveUpdate, kLiveUpdateNone);
+  SetCellText(node, PinColumn_PinName, Name);
+  SetCellText(node, PinColumn_LiveUpdate, kLiveUpdateNone);
   node->SetData(Data);
   node->SetImageIndex(Image);
   node->SetSelectedIndex(Image);
@@ -857,40 +873,40 @@ void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
   const IScanPin& pin = Link.ScanPin();
   TdxTreeListNode* row = AddNode(nullptr, &Link, kPinImage, pin.GetPinName());
   Link.TreeNode = row;
-  row->SetString(pcIO, NameOf(kDirectionNames, pin.GetDirection()));
-  row->SetString(pcKind, NameOf(kKindNames, pin.GetKind()));
-  row->SetString(pcLiveUpdate, kLiveUpdateOn);
-  row->SetString(pcNumber, pin.GetPinNumber());
-  row->SetString(pcPortName, Link.NetName_FPGA);
-  row->SetString(pcPortDirection, Link.PortDirection);
+  SetCellText(row, PinColumn_IO, NameOf(kDirectionNames, pin.GetDirection()));
+  SetCellText(row, PinColumn_Kind, NameOf(kKindNames, pin.GetKind()));
+  SetCellText(row, PinColumn_LiveUpdate, kLiveUpdateOn);
+  SetCellText(row, PinColumn_Number, pin.GetPinNumber());
+  SetCellText(row, PinColumn_PortName, Link.NetName_FPGA);
+  SetCellText(row, PinColumn_PortDirection, Link.PortDirection);
   if (const IDevicePin device = Link.DevicePin()) {
     // The host's pin: asked first, as any host call may let the panel go.
     TControlFreeWatch alive(*this);
     const WideString bank = device.GetIOBank();
     const bool flags[] = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
     if (alive.Freed()) return;
-    row->SetString(pcBankNumber, bank);
-    for (const auto& [column, flag] : {std::pair{pcIOPin, flags[0]}, std::pair{pcVREFPin, flags[1]},
-                                       std::pair{pcCLKPin, flags[2]}, std::pair{pcConfigPin, flags[3]}})
-      row->SetString(column, BoolText(flag));
+    SetCellText(row, PinColumn_BankNumber, bank);
+    const TdxTreeListColumn* const columns[] = {PinColumn_IOPin, PinColumn_VREFPin, PinColumn_CLKPin,
+                                               PinColumn_ConfigPin};
+    for (std::size_t i = 0; i < std::size(columns); ++i) SetCellText(row, columns[i], BoolText(flags[i]));
   }
-  row->SetString(pcIOStandard, Link.IOStandard);
-  row->SetString(pcSlewRate, Link.SlewRate);
-  row->SetString(pcDriveStrength, Link.DriveStrength);
+  SetCellText(row, PinColumn_IOStandard, Link.IOStandard);
+  SetCellText(row, PinColumn_SlewRate, Link.SlewRate);
+  SetCellText(row, PinColumn_DriveStrength, Link.DriveStrength);
   const int32_t cells = pin.GetBoundaryCellCount();
   for (int32_t i = 0; i < cells; ++i) {
     const IBoundaryCell cell = pin.GetBoundaryCell(i);
     AddCellNode(row, cell);
     const WideString port = cell.GetPortId();
-    if (row->GetString(pcPinName).empty() && !port.empty()) row->SetString(pcPinName, port);
+    if (CellText(row, PinColumn_PinName).empty() && !port.empty()) SetCellText(row, PinColumn_PinName, port);
   }
 }
 
 void THardDevicePinsPanel::AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell) {
   TCellWrapper* wrapper = CellWrappers.emplace_back(std::make_unique<TCellWrapper>(Cell)).get();
   TdxTreeListNode* row = AddNode(PinRow, wrapper, kCellImage, L"Cell " + IntToStr(Cell.GetCellNumber()));
-  row->SetString(pcIO, Cell.GetPortId());
-  row->SetString(pcKind, CellKindName(Cell.GetCellKind()));
+  SetCellText(row, PinColumn_IO, Cell.GetPortId());
+  SetCellText(row, PinColumn_Kind, CellKindName(Cell.GetCellKind()));
   const std::pair<IBoundaryCell, const wchar_t*> related[] = {{Cell.GetControlCell(), L"Control Cell "},
                                                               {Cell.GetTargetCell(), L"Target Cell "}};
   for (const auto& [other, caption] : related) {
@@ -952,10 +968,34 @@ void THardDevicePinsPanel::FormShow(TObject*) {
 // ---- Switches and the menu
 
 void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
-  Row->SetString(pcLiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
+  SetCellText(Row, PinColumn_LiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
   auto* link = static_cast<TScanPinLink*>(Row->Data());
   link->LastValue = -1;
-  link->SetUpdateEnabled(On);  // switching off asks the host, last
+  SwitchLink(*link, On);  // switching off asks the host, last
+}
+
+void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
+  TControlFreeWatch alive(*this);
+  Link.SetUpdateEnabled(On);
+  if (On || alive.Freed()) return;
+  // What it cleared and pins still updated share (a net, a bus's wires and
+  // shown value): those pins write it again at the next cycle. Any two bus
+  // bits count as sharing, which costs at most a rewrite.
+  const auto onBus = [](const TScanPinLink& pin) {
+    return std::any_of(pin.NetLinks.begin(), pin.NetLinks.end(),
+                       [](const auto& net) { return net->NetLinkKind == eNetLink_Bus; });
+  };
+  const bool clearedBus = onBus(Link);
+  for (const auto& other : ScanPinLinks_UnSorted) {
+    if (other.get() == &Link || !other->UpdateEnabled()) continue;
+    const bool shares =
+        (clearedBus && onBus(*other)) ||
+        std::any_of(other->NetLinks.begin(), other->NetLinks.end(), [&](const auto& mine) {
+          return std::any_of(Link.NetLinks.begin(), Link.NetLinks.end(),
+                             [&](const auto& theirs) { return SameHostObject(mine->TargetNet, theirs->TargetNet); });
+        });
+    if (shares) other->LastValue = -1;
+  }
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
@@ -992,13 +1032,13 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
     TdxTreeListNode* row = PinList->FocusedNode();
     if (!row || row->Level() != 0) return;
     const bool on = State == cbsChecked;
-    row->SetString(pcLiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
+    SetCellText(row, PinColumn_LiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
     auto* link = static_cast<TScanPinLink*>(row->Data());
     // Its highlights were cleared when it was switched off: the next cycle writes it again.
     if (on) link->LastValue = -1;
     // Each step may ask the host, which may let the panel go meanwhile.
     TControlFreeWatch alive(*this);
-    link->SetUpdateEnabled(on);
+    SwitchLink(*link, on);
     if (alive.Freed()) return;
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
@@ -1027,7 +1067,7 @@ void THardDevicePinsPanel::PinListMouseDown(TObject*, TMouseButton Button, TShif
 void THardDevicePinsPanel::PinListCustomDrawCell(TObject*, TCanvas&, RECT, TdxTreeListNode* ANode, TdxTreeListColumn*,
                                                  bool, bool, bool, WideString&, TColor&, TFont& AFont, TAlignment&,
                                                  bool&) {
-  if (ANode && SameTextIgnoringCase(ANode->GetString(pcLiveUpdate), kLiveUpdateOff)) AFont.SetColor(kGreyText);
+  if (ANode && SameTextIgnoringCase(CellText(ANode, PinColumn_LiveUpdate), kLiveUpdateOff)) AFont.SetColor(kGreyText);
 }
 
 void THardDevicePinsPanel::CheckBox_HideUnassignedPinsClick(TObject*) { SetState_Controls(); }
@@ -1042,6 +1082,8 @@ void THardDevicePinsPanel::ClearScanPinLinks() {
 }
 
 void THardDevicePinsPanel::BuildScanPinLinks() {
+  // No document keeps a value that only the old links knew.
+  if (!ClearWrittenHighlights()) return;
   // No row may keep a freed link, even when a host failure stops the rebuild
   // before the rows are made again.
   PinList->ClearNodes();
@@ -1390,7 +1432,7 @@ void THardDevicePinsPanel::Rebuild() {
     if (FPGALevel_SCHDocument) topDocument = FPGALevel_SCHDocument.GetFileName();
     if (alive.Freed()) return;
   }
-  PinList->Bands().GetItem(2)->SetCaption(caption);
+  Band_Project->SetCaption(caption);
   ShowText(*Edit_TopDocumentFileName, topDocument);
   for (void (THardDevicePinsPanel::*step)() :
        {&THardDevicePinsPanel::UpdatePCBComponentList, &THardDevicePinsPanel::FindBoardComponents,
@@ -1406,20 +1448,26 @@ void THardDevicePinsPanel::Rebuild() {
 
 void THardDevicePinsPanel::ResetLinks() {
   if (PutOffWhileWriting([this] { ResetLinks(); })) return;
-  for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
-  ClearDocumentLinks();
-  const IDocument board = BoardLevel_PCBDocument;
-  FPGALevel_SCHDocument.Clear();
-  FPGALevel_Project.Clear();
-  BoardLevel_Project.Clear();
-  BoardLevel_SCHComponent.Clear();
-  BoardLevel_SCHDocument.Clear();
-  BoardLevel_PCBComponent.Clear();
-  BoardLevel_PCBDocument.Clear();
-  // Before the host is asked anything: links it fails to reset still wait
-  // for a rebuild.
-  RebuildRequired = true;
-  StopPCBLiveHighlight(board);
+  // As a write: what a clearing's host call brings in waits until the links are reset.
+  WhileWriting([&] {
+    // What the links wrote is cleared before the links that know it go; a
+    // host that fails here leaves every link as it was.
+    if (!ClearWrittenHighlights()) return;
+    for (const auto& link : ScanPinLinks_UnSorted) link->ClearNetLinks();
+    ClearDocumentLinks();
+    const IDocument board = BoardLevel_PCBDocument;
+    FPGALevel_SCHDocument.Clear();
+    FPGALevel_Project.Clear();
+    BoardLevel_Project.Clear();
+    BoardLevel_SCHComponent.Clear();
+    BoardLevel_SCHDocument.Clear();
+    BoardLevel_PCBComponent.Clear();
+    BoardLevel_PCBDocument.Clear();
+    // Before the host is asked anything: links it fails to reset still wait
+    // for a rebuild.
+    RebuildRequired = true;
+    StopPCBLiveHighlight(board);
+  });
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
@@ -1768,7 +1816,9 @@ void THardDevicePinsPanel::HighlightActivePins() {
 void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
   const WideString pins =
-      RowPinList([](TdxTreeListNode* row) { return SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn); });
+      RowPinList([this](TdxTreeListNode* row) {
+        return SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn);
+      });
   TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
   WhileWriting([&] {
     FSchSymbol->ShowSpecifiedPinsOnly(pins);
@@ -1869,12 +1919,6 @@ IDMObject FindModelObject(const IUnifiedDataModel& Model, const WideString& Id) 
   return Model.FindObject(Id, found) ? found : IDMObject();
 }
 
-// Both name the same host object.
-template <class A, class B>
-bool SameHostObject(const A& First, const B& Second) {
-  return First && Second && First.ToPointer() == Second.ToPointer();
-}
-
 }  // namespace
 
 bool TNetLink::ExistsOnDocument(const IDocument& ADocument, const TControlFreeWatch& Alive) const {
@@ -1911,6 +1955,8 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
   if (Alive.Freed()) return;
   const WideString kind = ADocument.GetKind();
   if (Alive.Freed()) return;
+  // Marked before the first write: a write the host fails half-way may still have landed.
+  ScanPinLink->HighlightsWritten = true;
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
       if (Alive.Freed() || !pin->UpdateEnabled()) return;
@@ -1937,8 +1983,11 @@ void TScanPinLink::SetUpdateEnabled(bool Value) {
   if (!Value) ResetAllObjectsLiveHighlightValue();
 }
 
-void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
-  if (NetLinks.empty()) return;
+void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
+  if (NetLinks.empty()) {
+    HighlightsWritten = false;
+    return;
+  }
   // Each host call may let the panel go, this link with it: the clearing
   // stops there (its batch still closed).
   std::optional<TControlFreeWatch> alive;
@@ -1947,19 +1996,30 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() const {
   const IUnifiedDataModel model = UnifiedDataModel();
   if (!model || gone()) return;
   TDataModelBatch batch(model, OwedBatchCloses, alive ? &*alive : nullptr);
-  for (const auto& link : NetLinks) {
-    if (gone()) break;
-    const INet net = link->TargetNet;
+  // Everything a cycle writes: the net's objects, its wires and its bus's wires.
+  const auto clear = [&](const WideString& id) {
+    if (gone()) return;
+    if (const IDMObject found = FindModelObject(model, id); found && !gone())
+      RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
+  };
+  const auto clearLines = [&](const INet& net) {
+    for (int32_t i = 0, n = gone() ? 0 : net.GetLineCount(); i < n && !gone(); ++i)
+      if (const ILine line = net.GetLine(i)) clear(line.ToDMObject().GetUniqueId());
+  };
+  for (std::size_t l = 0; l < NetLinks.size() && !gone(); ++l) {
+    const INet net = NetLinks[l]->TargetNet;
     if (const IDMObject pcbNet = FindModelObject(model, net.GetModelKey())) {
       if (!gone()) RecordAs<IPCB_Net>(pcbNet).SetLiveHighlightValue(0);
       continue;
     }
-    for (int32_t i = 0, n = net.GetObjectCount(); i < n && !gone(); ++i)
-      if (const IDMObject object = net.GetObject(i))
-        if (const IDMObject found = FindModelObject(model, object.GetUniqueId()); found && !gone())
-          RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
+    for (int32_t i = 0, n = gone() ? 0 : net.GetObjectCount(); i < n && !gone(); ++i)
+      if (const IDMObject object = net.GetObject(i)) clear(object.GetUniqueId());
+    clearLines(net);
+    if (gone()) break;
+    if (const INet bus = net.GetBusNet()) clearLines(bus);
   }
   batch.Close();
+  if (!gone()) HighlightsWritten = false;
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
@@ -2041,11 +2101,11 @@ void THardDevicePinsPanel::UpdatePinValues() {
   // read may let the panel go, and the rows stop there.
   TControlFreeWatch alive(*this);
   const auto update = [&](auto& self, TdxTreeListNode* row) -> bool {
-    if (SameTextIgnoringCase(row->GetString(pcLiveUpdate), kLiveUpdateOn)) {
+    if (SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn)) {
       const int32_t value = row->Level() == 0 ? static_cast<TScanPinLink*>(row->Data())->CurrentValue()
                                               : static_cast<TCellWrapper*>(row->Data())->Cell().GetCurrentValue();
       if (alive.Freed()) return false;
-      row->SetString(pcValue, IntToStr(value));
+      SetCellText(row, PinColumn_Value, IntToStr(value));
     }
     for (int i = 0; i < row->Count(); ++i)
       if (!self(self, row->GetItem(i))) return false;
@@ -2089,6 +2149,21 @@ WideString THardDevicePinsPanel::BoardPCBDocumentPath() const {
   return BoardLevel_PCBDocument ? BoardLevel_PCBDocument.GetFullPath() : WideString();
 }
 
+bool THardDevicePinsPanel::ClearWrittenHighlights() {
+  if (std::none_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                   [](const auto& link) { return link->HighlightsWritten; }))
+    return true;
+  TControlFreeWatch alive(*this);  // a clearing's host call may let the panel go
+  WhileWriting([&] {
+    for (const auto& link : ScanPinLinks_UnSorted)
+      if (link->HighlightsWritten) {
+        link->ResetAllObjectsLiveHighlightValue();
+        if (alive.Freed()) return;
+      }
+  });
+  return !alive.Freed();
+}
+
 void THardDevicePinsPanel::ClearAllHighlights() {
   WhileWriting([&] {
     for (const auto& link : ScanPinLinks_UnSorted) {
@@ -2128,7 +2203,7 @@ void THardDevicePinsPanel::EndLiveUpdate() {
   // "Update" wrote with Live Update unticked neither), and the servers leave
   // their live modes.
   const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
-                                   [](const auto& link) { return link->LastValue != -1; });
+                                   [](const auto& link) { return link->LastValue != -1 || link->HighlightsWritten; });
   if (live || written)
     for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
   if (live) {
@@ -2228,10 +2303,13 @@ bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnable
     for (const auto& netLink : link->NetLinks) {
       if (!SameHostObject(netLink->TargetNet, ANet)) continue;
       matched = true;
-      link->SetUpdateEnabled(AUpdateEnabled);  // switching off clears its highlights
+      // Switching off clears its highlights, which may let the panel go.
+      TControlFreeWatch alive(*this);
+      SwitchLink(*link, AUpdateEnabled);
+      if (alive.Freed()) return matched;
       // Its highlights were cleared when it was switched off: the next cycle writes it again.
       if (AUpdateEnabled) link->LastValue = -1;
-      row->SetString(pcLiveUpdate, AUpdateEnabled ? kLiveUpdateOn : kLiveUpdateOff);
+      SetCellText(row, PinColumn_LiveUpdate, AUpdateEnabled ? kLiveUpdateOn : kLiveUpdateOff);
       PinList->Invalidate();
     }
   }

@@ -83,8 +83,9 @@ public:
   void SetUpdateEnabled(bool Value);
   // The value the host last sampled for the pin.
   int32_t CurrentValue() const { return FScanPin.GetCurrentValue(); }
-  // Clears what the pin's nets show: PCB nets to 0, schematic objects to "".
-  void ResetAllObjectsLiveHighlightValue() const;
+  // Clears what the pin's nets show, wherever a write reached: PCB nets to 0;
+  // the nets' schematic objects, their wires and their buses' wires to "".
+  void ResetAllObjectsLiveHighlightValue();
   WideString PinNumber_Full() const { return FScanPin.GetPinNumber(); }
   WideString PinNumber_Numeric() const;
   // Appends the link; a wire whose net is a bus bit also links the bus. Answers the first.
@@ -95,6 +96,9 @@ public:
   void ClearNetLinks() { NetLinks.clear(); }
 
   int32_t LastValue = -1;
+  // Some document may show a value this pin's links wrote: set before a
+  // write, cleared once its highlights are all cleared.
+  bool HighlightsWritten = false;
   // The panel's record of the batch closes the host refused (none: not kept).
   TOwedBatchCloses* OwedBatchCloses = nullptr;
   // The panel that owns the link (none: nothing watched): a host call may let
@@ -344,6 +348,8 @@ public:
                     *PinColumn_DriveStrength = nullptr;
   TdxTreeListCheckColumn* PinColumn_LiveUpdate = nullptr;
   TdxTreeListImageColumn* PinColumn_Value = nullptr;
+  // The bands, wherever the user moved them: the device's, the links', the project's.
+  TdxTreeListBand *Band_Device = nullptr, *Band_LinkedBy = nullptr, *Band_Project = nullptr;
 
   // ---- State
   ComRef<TMyTimerHandler> Impl_TimerHandler;
@@ -426,6 +432,9 @@ private:
   void FindBoardComponents();
   void UpdatePCBComponentList();
   void SetRowSwitch(TdxTreeListNode* Row, bool On);
+  // The link's live update switched; switched off, pins that share a net with
+  // it are written again at the next cycle.
+  void SwitchLink(TScanPinLink& Link, bool On);
   void SwitchRows(bool SelectedOnly, bool On);
   void SetIOAttributeItemsVisible(bool Visible);
   // The column items and their columns, in menu order.
@@ -450,6 +459,9 @@ private:
   void UpdateLinkedDocuments();
   // Every pin link's highlights cleared; no last values.
   void ClearAllHighlights();
+  // The highlights of every pin link that wrote some cleared; false when a
+  // host call let the panel go meanwhile.
+  bool ClearWrittenHighlights();
   // The board PCB document's full path, empty without one.
   WideString BoardPCBDocumentPath() const;
   // While Live Update is ticked: the board PCB document's live highlighting started.
@@ -489,12 +501,6 @@ public:
   using TServerPanelView::TServerPanelView;
   HRESULT GetCategory(WideString& category);
   HRESULT GetSubcategory(WideString& subcategory);
-};
-
-// Column indexes of the pin list's cells.
-enum TPinColumn {
-  pcPinName, pcIO, pcKind, pcBankNumber, pcIOPin, pcVREFPin, pcCLKPin, pcConfigPin, pcLiveUpdate, pcValue,
-  pcNumber, pcPortName, pcPortDirection, pcIOStandard, pcSlewRate, pcDriveStrength, pcColumnCount
 };
 
 }  // namespace tvk

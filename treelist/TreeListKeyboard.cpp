@@ -70,7 +70,8 @@ void TCustomdxTreeList::MoveFocus(int delta) {
         SelectRange(FSelectionAnchor, FFocused);
         if (!FFocused) return;
         const int towardsFocus = GetAbsoluteIndex(FSelectionAnchor) - FocusedNumber();
-        const bool away = (towardsFocus < 0) == (delta > 0) && towardsFocus != 0;
+        // The anchor itself (focused after a click) stays in the range it begins.
+        const bool away = towardsFocus == 0 || (towardsFocus < 0) == (delta > 0);
         FFocused->SetSelected(away);
       } else {
         FSelectionAnchor = FFocused;

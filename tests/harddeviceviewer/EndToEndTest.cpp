@@ -147,7 +147,7 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   // Scan ticks with a value table.
   Sample({1, 0, 1, 1, 0, 1, 0});
   ASSERT_EQ(S_OK, Host.FireTimer(scan));
-  EXPECT_EQ(L"1", panel->FindScanPinLinkByDesignator(L"12")->TreeNode->GetString(tvk::pcValue));
+  EXPECT_EQ(L"1", panel->PinColumn_Value->GetNodeText(panel->FindScanPinLinkByDesignator(L"12")->TreeNode));
   EXPECT_EQ(L"1", Writes(*LedPin));
   EXPECT_EQ(L"2", Writes(*BoardLed));
   EXPECT_EQ(L"0005", BusWire->Text);

@@ -9,7 +9,10 @@
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RecordedDialogs.h"
+#include "support/RealInput.h"
+#include "SimInput.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -114,9 +117,9 @@ TEST_F(LiveCycle, TheFirstCycleWritesEveryPinLaterOnesOnlyThePinsThatChanged) {
   Sample({1, 0, 2, 1, 0, 1, 0});
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(1, JTag->Samplings());
-  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue));
-  EXPECT_EQ(L"0", Row(L"13")->GetString(tvk::pcValue));
-  EXPECT_EQ(L"2", Row(L"40")->GetString(tvk::pcValue));
+  EXPECT_EQ(L"1", Panel->PinColumn_Value->GetNodeText(Row(L"12")));
+  EXPECT_EQ(L"0", Panel->PinColumn_Value->GetNodeText(Row(L"13")));
+  EXPECT_EQ(L"2", Panel->PinColumn_Value->GetNodeText(Row(L"40")));
   EXPECT_EQ(L"1", Writes(*LedPin));
   EXPECT_EQ(L"1", Writes(*LedWire));
   EXPECT_EQ(L"2", Writes(*ClkPin)) << "toggling is written as it reads";
@@ -163,13 +166,13 @@ TEST_F(LiveCycle, ASwitchedOffPinIsClearedAndWrittenAgainWhenSwitchedOn) {
   Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"False", tvk::cbsUnchecked);
   EXPECT_EQ(L"2|0", Writes(*BoardLed));
   EXPECT_EQ(L"1|", Writes(*LedPin));
-  EXPECT_EQ(L"1", Writes(*LedWire)) << "wires are not cleared";
+  EXPECT_EQ(L"1|", Writes(*LedWire)) << "its wire as well";
 
   // Off: its documents are left alone, though its last value follows the samples.
   Sample({0, 0, 0, 0, 0, 0, 0});
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(L"2|0", Writes(*BoardLed));
-  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue)) << "an off row keeps what it showed";
+  EXPECT_EQ(L"1", Panel->PinColumn_Value->GetNodeText(Row(L"12"))) << "an off row keeps what it showed";
   EXPECT_EQ(0, Link(L"12").LastValue);
 
   // On again by its check box: the next cycle writes it, though its value did not change.
@@ -408,12 +411,12 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   Sample({1, 0, 0, 0, 0, 0, 0});
   ASSERT_EQ(S_OK, Tick());
   EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(BoardNet), false));
-  EXPECT_EQ(L"False", Row(L"12")->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
   EXPECT_FALSE(Link(L"12").UpdateEnabled());
   EXPECT_EQ(L"2|0", Writes(*BoardLed));
 
   EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
-  EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
   ASSERT_EQ(S_OK, Tick());
   EXPECT_EQ(L"2|0|2", Writes(*BoardLed)) << "switched on: written again at once";
 
@@ -422,7 +425,7 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   const long writes = Model->Writes();
   EXPECT_FALSE(Panel->LiveUpdateNet(tvk::INet(&other), false));
   EXPECT_EQ(writes, Model->Writes());
-  EXPECT_EQ(L"True", Row(L"12")->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
 }
 
 // The host switches pin 12's net off from inside the cycle's first highlight
@@ -447,7 +450,7 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   EXPECT_FALSE(Link(L"12").UpdateEnabled());
   EXPECT_EQ(L"2|0", Writes(*BoardLed));
   EXPECT_EQ((std::vector<std::wstring>{L""}), LedPin->Writes) << "cleared, and nothing after";
-  EXPECT_TRUE(LedWire->Writes.empty());
+  EXPECT_EQ((std::vector<std::wstring>{L""}), LedWire->Writes) << "its wire as well";
   EXPECT_EQ(0, Model->OpenBatches());
 
   EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
@@ -503,7 +506,7 @@ TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
     EXPECT_EQ(-1, Link(L"13").LastValue) << "the refresh ran after the clear";
     // The refresh came last: it switches every shown pin on.
     EXPECT_TRUE(Link(L"12").UpdateEnabled());
-    EXPECT_EQ(tvk::WideString(L"True"), Row(L"12")->GetString(tvk::pcLiveUpdate));
+    EXPECT_EQ(tvk::WideString(L"True"), Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
     int rows = 0;
     for (int i = 0; i < Panel->PinList->Count(); ++i)
       rows += static_cast<tvk::TScanPinLink*>(Panel->PinList->GetItem(i)->Data()) == &Link(L"12");
@@ -614,7 +617,10 @@ TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
     ASSERT_EQ(S_OK, Tick());
     ASSERT_EQ(nullptr, relink) << "asked";
     EXPECT_TRUE(keptInside) << "the links went while the cycle worked through them";
-    EXPECT_EQ(4u, BusWire->Writes.size()) << "the cycle wrote every bit it had to";
+    // The old links' values are cleared when they go: the values are the cycle's.
+    EXPECT_EQ(4, std::count_if(BusWire->Writes.begin(), BusWire->Writes.end(),
+                               [](const std::wstring& write) { return !write.empty(); }))
+        << "the cycle wrote every bit it had to: " << Writes(*BusWire);
     EXPECT_EQ(0, Model->OpenBatches());
     EXPECT_FALSE(Panel->RebuildRequired) << "made again after the cycle";
     EXPECT_FALSE(Panel->IgnoreNotifications);
@@ -716,7 +722,7 @@ TEST_F(LiveCycle, LinksAskedForWithAHostCallFailingAreMadeWhenAskedAgain) {
       ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
       road.AskAgain();
       EXPECT_FALSE(Panel->RebuildRequired);
-      EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+      EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->Band_Project->Caption());
       ASSERT_EQ(L"LED0", Link(L"12").NetName_FPGA);
       ASSERT_EQ(2u, Link(L"12").NetLinks.size()) << "linked";
       EXPECT_EQ(1, BoardLive()) << "the board's live highlighting";
@@ -729,6 +735,256 @@ TEST_F(LiveCycle, LinksAskedForWithAHostCallFailingAreMadeWhenAskedAgain) {
     }
     EXPECT_GT(failed, 0) << road.Road;
   }
+}
+
+// ---- The list as the user arranges it
+
+class ArrangedList : public LiveCycle {
+protected:
+  tvk::TdxTreeList& List() const { return *Panel->PinList; }
+  RECT HeaderOf(const tvk::TdxTreeListColumn* column) const {
+    tvk::TdxGridDrawInfo info;
+    List().CalcDrawInfo(info);
+    for (const tvk::TdxGridHeaderDrawInfo& header : info.HeadersInfo)
+      if (header.AbsoluteIndex == column->Index()) return header.HeaderRect;
+    ADD_FAILURE() << "the header does not show";
+    return {};
+  }
+  RECT CaptionOf(const tvk::TdxTreeListBand* band) const {
+    tvk::TdxGridDrawInfo info;
+    List().CalcDrawInfo(info);
+    const int shown = List().Bands().GetVisibleIndex(band->Index());
+    for (const tvk::TdxGridBandDrawInfo& caption : info.BandsInfo)
+      if (caption.Index == shown) return caption.BandRect;
+    ADD_FAILURE() << "the band does not show";
+    return {};
+  }
+  // Where the user presses Part (client coordinates of the list).
+  POINT PressAt(const RECT& part) const {
+    POINT at{};
+    EXPECT_TRUE(hostsim::input::PointOver(List().Handle(), part, at)) << "the part does not show on the screen";
+    return at;
+  }
+  // The user's drag from the middle of From onto the left edge of Onto.
+  void Drag(const RECT& from, const RECT& onto) {
+    const POINT start = PressAt(from);
+    const POINT end = List().ClientToScreen(POINT{onto.left + 4, (onto.top + onto.bottom) / 2});
+    testsupport::MoveMouseTo(start);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{start.x + 10, start.y});
+    testsupport::MoveMouseTo(POINT{(start.x + end.x) / 2, end.y});
+    testsupport::MoveMouseTo(end);
+    testsupport::MouseUp();
+    testsupport::Settle();
+  }
+  void Click(const RECT& part) {
+    testsupport::MoveMouseTo(PressAt(part));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
+  }
+  // The user's click on a row's cell of Column.
+  void ClickCell(const wchar_t* number, const tvk::TdxTreeListColumn* column) {
+    Click(List().CellRect(Row(number), List().GetFocusedVisibleIndex(column->Index())));
+    if (List().State() == tvk::tsEditing) List().CloseEditor();
+  }
+  // The user's right click on a row and the menu item of Letter.
+  void ChooseFromMenu(WORD letter, const wchar_t* number) {
+    testsupport::TMenuKey key(letter);
+    testsupport::MoveMouseTo(
+        PressAt(List().CellRect(Row(number), List().GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()))));
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click(testsupport::TInputButton::Right);
+    testsupport::Settle();
+    EXPECT_TRUE(key.Pressed());
+    hostsim::PumpMessages();
+  }
+  // The pin numbers of the rows, in row order.
+  std::vector<std::wstring> Order() const {
+    std::vector<std::wstring> numbers;
+    for (int i = 0; i < List().Count(); ++i) numbers.push_back(Panel->PinColumn_Number->GetNodeText(List().GetItem(i)));
+    return numbers;
+  }
+  testsupport::TUserHand Hand;
+};
+
+// Whatever the user moved, each column keeps its own texts, its switch and
+// its value, and each band its caption: after every drag a tick, a click on a
+// check cell and a rebuild land in the columns and bands they belong to.
+TEST_F(ArrangedList, MovedColumnsAndBandsKeepTheirTextsSwitchesValuesAndCaptions) {
+  MakePanel();
+  LiveUpdate(true);
+  tvk::THardDevicePinsPanel& p = *Panel;
+  const std::vector<tvk::TdxTreeListColumn*> columns = {
+      p.PinColumn_PinName, p.PinColumn_IO,     p.PinColumn_Kind,       p.PinColumn_LiveUpdate,
+      p.PinColumn_Number,  p.PinColumn_PortName, p.PinColumn_PortDirection};
+  const std::vector<tvk::TdxTreeListBand*> bands = {p.Band_Device, p.Band_LinkedBy, p.Band_Project};
+  std::vector<std::wstring> texts, captions;
+  for (const tvk::TdxTreeListColumn* column : columns) texts.push_back(column->GetNodeText(Row(L"12")));
+  for (const tvk::TdxTreeListBand* band : bands) captions.push_back(band->Caption());
+  ASSERT_EQ(L"LED0", texts[5]);
+  ASSERT_EQ(L"To Project: Top.PrjFpg", captions[2]);
+
+  const struct {
+    const char* Move;
+    std::function<void()> Drag;
+    std::function<bool()> Moved;
+  } moves[] = {
+      {"Enable Live Update to the front of its band",
+       [&] { Drag(HeaderOf(p.PinColumn_LiveUpdate), HeaderOf(p.PinColumn_PinName)); },
+       [&] { return p.PinColumn_LiveUpdate->ColIndex() == 0; }},
+      {"Pin Number before Pin Name",
+       [&] { Drag(HeaderOf(p.PinColumn_Number), HeaderOf(p.PinColumn_PinName)); },
+       [&] { return p.PinColumn_Number->BandIndex() == p.Band_Device->Index() && p.PinColumn_Number->ColIndex() < p.PinColumn_PinName->ColIndex(); }},
+      {"the project's band to the front", [&] { Drag(CaptionOf(p.Band_Project), CaptionOf(p.Band_Device)); },
+       [&] { return p.Band_Project->Index() == 0; }},
+      {"the links' band to the front", [&] { Drag(CaptionOf(p.Band_LinkedBy), CaptionOf(p.Band_Project)); },
+       [&] { return p.Band_LinkedBy->Index() == 0; }},
+      {"Port Name before the live update switch",
+       [&] { Drag(HeaderOf(p.PinColumn_PortName), HeaderOf(p.PinColumn_LiveUpdate)); },
+       [&] { return p.PinColumn_PortName->BandIndex() == p.PinColumn_LiveUpdate->BandIndex(); }},
+  };
+  long value = 1;
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Move);
+    move.Drag();
+    ASSERT_TRUE(move.Moved()) << "the drag moved nothing";
+
+    // A tick: the value column shows pin 12's value.
+    value = value == 1 ? 2 : 1;
+    Sample({value, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(std::to_wstring(value), p.PinColumn_Value->GetNodeText(Row(L"12")));
+    EXPECT_EQ(L"0", p.PinColumn_Value->GetNodeText(Row(L"13")));
+
+    // A click on pin 13's check cell: the switch column shows it off.
+    ClickCell(L"13", p.PinColumn_LiveUpdate);
+    EXPECT_FALSE(Link(L"13").UpdateEnabled());
+    EXPECT_EQ(L"False", p.PinColumn_LiveUpdate->GetNodeText(Row(L"13")));
+    EXPECT_EQ(L"True", p.PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
+
+    // A rebuild: each column's own text, each band's own caption.
+    ASSERT_TRUE(UserClicks(L"Button_RebuildPCBLinks"));
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      EXPECT_EQ(texts[i], columns[i]->GetNodeText(Row(L"12"))) << columns[i]->Caption();
+    for (std::size_t i = 0; i < bands.size(); ++i) EXPECT_EQ(captions[i], bands[i]->Caption());
+  }
+}
+
+// A click on a row and Shift+Down select both rows: the menu's "Disable
+// Selected" switches both.
+TEST_F(ArrangedList, AClickedRowStaysSelectedAsShiftArrowsExtendFromIt) {
+  MakePanel();
+  ClickCell(L"12", Panel->PinColumn_PinName);
+  ASSERT_TRUE(Row(L"12")->Selected());
+  ASSERT_TRUE(testsupport::TakeKeyboard(List().Handle()));
+  testsupport::PressKey(VK_DOWN, {VK_SHIFT});
+  testsupport::Settle();
+  EXPECT_TRUE(Row(L"12")->Selected());
+  EXPECT_TRUE(Row(L"13")->Selected());
+  EXPECT_EQ(2, List().SelectedCount());
+  ChooseFromMenu('D', L"13");
+  EXPECT_FALSE(Link(L"12").UpdateEnabled());
+  EXPECT_FALSE(Link(L"13").UpdateEnabled());
+  EXPECT_TRUE(Link(L"40").UpdateEnabled());
+}
+
+// The sort mark a header click set orders the rows a rebuild makes.
+TEST_F(ArrangedList, ARebuildKeepsTheRowsInTheOrderOfTheSortMark) {
+  MakePanel();
+  Click(HeaderOf(Panel->PinColumn_Number));
+  ASSERT_NE(tvk::csNone, Panel->PinColumn_Number->Sorted());
+  const std::vector<std::wstring> sorted =
+      Panel->PinColumn_Number->Sorted() == tvk::csUp
+          ? std::vector<std::wstring>{L"12", L"13", L"20", L"21", L"22", L"23", L"40"}
+          : std::vector<std::wstring>{L"40", L"23", L"22", L"21", L"20", L"13", L"12"};
+  ASSERT_EQ(sorted, Order());
+  for (const char* road : {"Rebuild Links", "Hide Unassigned I/O Pins"}) {
+    SCOPED_TRACE(road);
+    ASSERT_TRUE(UserClicks(std::string(road) == "Rebuild Links" ? L"Button_RebuildPCBLinks" : L"CheckBox_HideUnassignedPins"));
+    EXPECT_NE(tvk::csNone, Panel->PinColumn_Number->Sorted());
+    std::vector<std::wstring> expected = sorted;
+    if (Panel->CheckBox_HideUnassignedPins->Checked()) std::erase(expected, L"13");
+    EXPECT_EQ(expected, Order());
+  }
+}
+
+// ---- Live values cleared wherever they were written
+
+// Whichever way a pin's live update stops, every object a cycle wrote for it
+// shows nothing: the net's pins, its wire, the bus's wire, the board's net.
+using ClearedValues = ArrangedList;
+
+TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops) {
+  const struct {
+    const char* Road;
+    std::function<void()> Stop;
+  } roads[] = {
+      {"the pins switched off", [&] { ChooseFromMenu('B', L"12"); }},
+      {"Live Update unticked", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins")); }},
+      {"the panel closed", [&] { DestroyPanel(); }},
+      {"the project gone", [&] { Panel->SetProjectDetails(L"", L""); }},
+      {"another project", [&] { Panel->SetProjectDetails(L"C:\\Design\\Other\\Other.PrjFpg", L"Board1"); }},
+      {"the links reset", [&] { Panel->ResetLinks(); }},
+      {"the links rebuilt", [&] { ASSERT_TRUE(UserClicks(L"Button_RebuildPCBLinks")); }},
+  };
+  const std::pair<const char*, hostsim::SimLiveObject*> sheet[] = {
+      {"LED0's pin", LedPin}, {"LED0's wire", LedWire}, {"CLK's pin", ClkPin}, {"the bus's wire", BusWire}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    DestroyPanel();
+    MakePanel();
+    ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+    Sample({1, 1, 1, 1, 0, 1, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"0005", BusWire->Writes.back());
+    road.Stop();
+    for (const auto& [name, object] : sheet) {
+      ASSERT_FALSE(object->Writes.empty()) << name;
+      EXPECT_EQ(L"", object->Writes.back()) << name << ": " << Writes(*object);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(L"", BitPins[i]->Writes.back()) << "bit " << i;
+    EXPECT_EQ(L"0", BoardLed->Writes.back()) << Writes(*BoardLed);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
+// A host that fails the clearing of what the links wrote: the reset fails
+// before any link goes, and asked again it clears and resets.
+TEST_F(LiveCycle, LinksWhoseClearingTheHostFailsStayUntilTheResetIsAskedAgain) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"1", Writes(*LedWire));
+  LedWire->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_ANY_THROW(Panel->ResetLinks());
+  LedWire->Heal(hd::SchObject_SetLiveHighlightValue);
+  EXPECT_FALSE(Panel->RebuildRequired);
+  EXPECT_FALSE(Link(L"12").NetLinks.empty()) << "the links that know what was written stay";
+  EXPECT_EQ(0, Model->OpenBatches());
+  Panel->ResetLinks();
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_EQ(L"1|", Writes(*LedWire));
+  EXPECT_EQ(L"", LedPin->Writes.back());
+}
+
+// A bus bit switched off clears the bus's wire; the bits still updated show
+// their value there again at the next cycle.
+TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({0, 0, 0, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"0005", BusWire->Writes.back());
+  ClickCell(L"20", Panel->PinColumn_LiveUpdate);
+  ASSERT_FALSE(Link(L"20").UpdateEnabled());
+  EXPECT_EQ(L"", BusWire->Writes.back());
+  EXPECT_EQ(L"", BitPins[0]->Writes.back());
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"0004", BusWire->Writes.back()) << Writes(*BusWire);
+  EXPECT_EQ(L"", BitPins[0]->Writes.back()) << "the bit switched off stays cleared";
 }
 
 // ---- Notifications
@@ -845,7 +1101,7 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
   EXPECT_EQ(1u, JTag->CallCount(hd::JTagDevice_ResetBSDLEntity));
   EXPECT_EQ(static_cast<IDispatch*>(other.GetImpl()), Panel->BSDLEntity.ToPointer());
   ASSERT_EQ(1, Panel->PinList->Count());
-  EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
+  EXPECT_EQ(L"99", Panel->PinColumn_Number->GetNodeText(Panel->PinList->GetItem(0)));
   EXPECT_EQ(views + 3, Sch->Views().size()) << "new pictures";
   EXPECT_FALSE(Panel->RebuildRequired);
   DestroyPanel();  // before the description goes
@@ -918,7 +1174,7 @@ TEST_F(Notifications, ADescriptionReloadedInsideAPictureCallWaitsForTheCallsEnd)
     EXPECT_TRUE(keptInside) << "the painter was replaced under its own call";
     // Then reloaded, with new pictures.
     ASSERT_EQ(1, Panel->PinList->Count());
-    EXPECT_EQ(L"99", Panel->PinList->GetItem(0)->GetString(tvk::pcNumber));
+    EXPECT_EQ(L"99", Panel->PinColumn_Number->GetNodeText(Panel->PinList->GetItem(0)));
     EXPECT_EQ(views + road.NewViews, Sch->Views().size());
     EXPECT_FALSE(Panel->IgnoreNotifications);
   }
@@ -997,11 +1253,12 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   ASSERT_EQ(S_OK, Tick());
   ASSERT_TRUE(delivered);
   EXPECT_FALSE(resetInsideTheCycle);
-  EXPECT_EQ(L"1", Writes(*LedWire));
-  EXPECT_EQ(L"2", Writes(*BoardLed));
-  EXPECT_EQ(L"0000|0000|0000|0001", Writes(*BusWire));
+  // Then handled: what the links wrote is cleared as they are reset (the
+  // bus's wire by each of its bits), and the next ticks wait for a rebuild.
+  EXPECT_EQ(L"1|", Writes(*LedWire));
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
+  EXPECT_EQ(L"0000|0000|0000|0001||||", Writes(*BusWire));
   EXPECT_EQ(0, Model->OpenBatches());
-  // Then handled: the links are reset and the next ticks wait for a rebuild.
   EXPECT_TRUE(Panel->RebuildRequired);
   EXPECT_FALSE(Panel->IgnoreNotifications);
   EXPECT_TRUE(Link(L"12").NetLinks.empty());

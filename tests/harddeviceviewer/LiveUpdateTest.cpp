@@ -10,8 +10,11 @@ namespace {
 constexpr DISPID kBeginUpdate = 510196, kEndUpdate = 510197;
 
 TEST(BusDisplay, AtLeastFourUpperCaseHexDigits) {
-  const std::pair<uint32_t, const wchar_t*> cases[] = {
-      {0, L"0000"}, {5, L"0005"}, {0xABC, L"0ABC"}, {0xBEEF, L"BEEF"}, {0x12345, L"12345"}, {0xFFFFFFFF, L"FFFFFFFF"}};
+  const std::pair<uint64_t, const wchar_t*> cases[] = {
+      {0, L"0000"},          {5, L"0005"},
+      {0xABC, L"0ABC"},      {0xBEEF, L"BEEF"},
+      {0x12345, L"12345"},   {0xFFFFFFFF, L"FFFFFFFF"},
+      {0x200000000, L"200000000"}, {0xFFFFFFFFFFFFFFFF, L"FFFFFFFFFFFFFFFF"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(text, tvk::BusDisplayText(value)) << value;
 }
 
@@ -26,16 +29,21 @@ TEST(BusDisplay, EachBitChangesOnlyItsOwnBit) {
   struct Case {
     const wchar_t* Current;
     int32_t Bit, Value;
-    uint32_t Result;
+    uint64_t Result;
   };
   const Case cases[] = {
       {L"", 3, 1, 0x8},              // nothing shown yet counts as 0
       {L"1", 0, 0, 0x0},             // the decimal "1" a single pin wrote is hexadecimal 1
       {L"zz", 2, 1, 0x4},            // not hexadecimal: 0
       {L"0006", 1, 2, 0x6},          // toggling sets its bit
-      {L"0000", 33, 1, 0x2},         // bits modulo 32
-      {L"0000", 31, 1, 0x80000000},  // the top bit
+      {L"0000", 31, 1, 0x80000000},
       {L"80000001", 31, 0, 0x1},
+      // A bus wider than 32 bits: each bit its own, up to the 64 shown.
+      {L"0000", 33, 1, 0x200000000},
+      {L"200000002", 33, 0, 0x2},
+      {L"0000", 63, 1, 0x8000000000000000},
+      {L"0005", 64, 1, 0x5},                 // past the width shown: unchanged
+      {L"10000000000000000", 0, 1, 0x1},     // more than 64 bits shown: not a bus value
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.Result, tvk::UpdatedBusValue(c.Current, c.Bit, c.Value)) << c.Current << " bit " << c.Bit;
@@ -70,7 +78,11 @@ TEST(BusDisplay, AllBitsOfABusShowOneValueOnItsObjects) {
   wire->ClearCalls();
   EXPECT_FALSE(tvk::WriteBusBit(object, -1, 1));
   EXPECT_FALSE(tvk::WriteBusBit(tvk::ISch_GraphicalObject(), 0, 1));
+  // A bit past the 64 a bus shows is taken for none of them.
+  EXPECT_TRUE(tvk::WriteBusBit(object, 64, 1));
   EXPECT_TRUE(wire->Calls().empty());
+  EXPECT_TRUE(tvk::WriteBusBit(object, 40, 1));
+  EXPECT_EQ(L"1000000000E", wire->Shown);
 }
 
 TEST(PCBHighlight, OnlyAHighPinLightsItsNet) {

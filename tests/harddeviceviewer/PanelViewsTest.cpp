@@ -363,7 +363,7 @@ TEST_F(PanelViews, WithoutTheHostsPaintersTheMessagesShowAndNothingFails) {
   EXPECT_FALSE(Panel->PCBFootprint()->ExternalForm());
   Sample({1, 1, 1, 1, 1, 1, 1});
   EXPECT_NO_THROW(Panel->ScanPins());
-  EXPECT_EQ(L"1", Row(L"12")->GetString(tvk::pcValue));
+  EXPECT_EQ(L"1", Panel->PinColumn_Value->GetNodeText(Row(L"12")));
   hostsim::SetHostModelTypeManagerAbsent(false);
 }
 

@@ -138,9 +138,9 @@ TEST_F(PinLinks, BusPortBitsInBothOrders) {
       EXPECT_EQ(static_cast<IDispatch*>(members[std::size_t(i)]), net.TargetNet.ToPointer());
       EXPECT_EQ(static_cast<IDispatch*>(BusPort), net.FPGAProject_Port.ToPointer());
       ASSERT_NE(nullptr, link.TreeNode);
-      EXPECT_EQ(c.Names[i], link.TreeNode->GetString(tvk::pcPortName));
+      EXPECT_EQ(c.Names[i], Panel->PinColumn_PortName->GetNodeText(link.TreeNode));
     }
-    EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+    EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->Band_Project->Caption());
     EXPECT_EQ(L"Top.SchDoc", Panel->Edit_TopDocumentFileName->Text());
     EXPECT_EQ(1u, FpgaProjectItem->CallCount(hostsim::disp::Project_SetTarget));
     EXPECT_NE(nullptr, Panel->FindDocumentLink(tvk::IDocument(Sheet)));
@@ -211,7 +211,7 @@ TEST_F(PinLinks, APortNotWiredYetIsPlacedWithoutANet) {
   EXPECT_EQ(1u, Link(L"11").NetLinks.size());
   EXPECT_FALSE(Panel->RebuildRequired);
   ASSERT_EQ(2, Panel->PinList->Count());
-  EXPECT_EQ(L"LOOSE", Row(0)->GetString(tvk::pcPortName));
+  EXPECT_EQ(L"LOOSE", Panel->PinColumn_PortName->GetNodeText(Row(0)));
 }
 
 TEST_F(PinLinks, ARebuildStoppedByTheHostLeavesNoRowOnAFreedLink) {
@@ -237,7 +237,7 @@ TEST_F(PinLinks, WithoutAProjectNothingIsLinkedAndTheAttributesHide) {
   AddBusPort(0, 1, L"10,11,12,13");
   Create();
   Panel->SetProjectDetails(L"C:\\Design\\Elsewhere.PrjFpg", L"");
-  EXPECT_EQ(L"No Project Assigned", Panel->PinList->Bands().GetItem(2)->Caption());
+  EXPECT_EQ(L"No Project Assigned", Panel->Band_Project->Caption());
   EXPECT_TRUE(Panel->MenuItem_IOStandard->Visible());
   EXPECT_TRUE(Link(L"10").NetLinks.empty());
   Panel->SetProjectDetails(L"", L"");
@@ -610,13 +610,14 @@ void AddThePinMapsPins(tvk::TBSDLEntity& e) {
 
 // A row and the rows below it as one text: pin rows with their number,
 // direction, kind and port; cell rows with their port and kind.
-std::wstring RowText(const tvk::TdxTreeListNode& row) {
-  std::wstring text = row.GetString(tvk::pcPinName) + L"|" + row.GetString(tvk::pcNumber) + L"|" +
-                      row.GetString(tvk::pcIO) + L"|" + row.GetString(tvk::pcKind) + L"|" +
-                      row.GetString(tvk::pcPortName);
+std::wstring RowText(const tvk::THardDevicePinsPanel& panel, const tvk::TdxTreeListNode& row) {
+  std::wstring text = panel.PinColumn_PinName->GetNodeText(&row);
+  for (const tvk::TdxTreeListColumn* column :
+       {panel.PinColumn_Number, panel.PinColumn_IO, panel.PinColumn_Kind, panel.PinColumn_PortName})
+    text += L"|" + column->GetNodeText(&row);
   if (row.Count() == 0) return text;
   text += L" {";
-  for (int i = 0; i < row.Count(); ++i) text += (i ? L"; " : L"") + RowText(*row.GetItem(i));
+  for (int i = 0; i < row.Count(); ++i) text += (i ? L"; " : L"") + RowText(panel, *row.GetItem(i));
   return text + L"}";
 }
 
@@ -652,7 +653,7 @@ protected:
 
   std::vector<std::wstring> Rows() const {
     std::vector<std::wstring> rows;
-    for (int i = 0; i < Panel->PinList->Count(); ++i) rows.push_back(RowText(*Row(i)));
+    for (int i = 0; i < Panel->PinList->Count(); ++i) rows.push_back(RowText(*Panel, *Row(i)));
     return rows;
   }
   // Every row holds a live link that knows the row as its own.
@@ -722,7 +723,7 @@ TEST_F(ParsedDescription, ThePanelShowsTheFilesPinsAndCellsLinksThemAndRebuildsT
 
   // The links behind the rows: the bus bits and RESET on their nets, the
   // supply pin on none, the board's net on PA4.
-  EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->PinList->Bands().GetItem(2)->Caption());
+  EXPECT_EQ(L"To Project: Top.PrjFpg", Panel->Band_Project->Caption());
   EXPECT_EQ(1u, Link(L"10").NetLinks.size());
   EXPECT_EQ(tvk::eNetLink_Bus, Link(L"13").NetLinks[0]->NetLinkKind);
   EXPECT_EQ(3, Link(L"13").NetLinks[0]->BitIndex);

@@ -16,9 +16,9 @@ using tvk::TdxTreeListNode;
 
 const std::wstring kServer(tvk::host::kOptionsServer), kSection(tvk::host::kPinStatesSection);
 
-std::vector<std::wstring> Children(const TdxTreeListNode* row) {
+std::vector<std::wstring> Children(const tvk::THardDevicePinsPanel& panel, const TdxTreeListNode* row) {
   std::vector<std::wstring> names;
-  for (int i = 0; i < row->Count(); ++i) names.push_back(row->GetItem(i)->GetString(tvk::pcPinName));
+  for (int i = 0; i < row->Count(); ++i) names.push_back(panel.PinColumn_PinName->GetNodeText(row->GetItem(i)));
   return names;
 }
 
@@ -49,23 +49,23 @@ TEST_F(PinsPanel, RowsFollowTheDescription) {
   ASSERT_EQ(3, Panel->PinList->Count());
   // A pin with a cell whose control and target cells follow, control first.
   TdxTreeListNode* pa0 = Row(0);
-  EXPECT_EQ(L"PA0", pa0->GetString(tvk::pcPinName));
-  EXPECT_EQ(L"I/O", pa0->GetString(tvk::pcIO));
-  EXPECT_EQ(L"Normal", pa0->GetString(tvk::pcKind));
-  EXPECT_EQ(L"True", pa0->GetString(tvk::pcLiveUpdate));
-  EXPECT_EQ(L"10", pa0->GetString(tvk::pcNumber));
+  EXPECT_EQ(L"PA0", Panel->PinColumn_PinName->GetNodeText(pa0));
+  EXPECT_EQ(L"I/O", Panel->PinColumn_IO->GetNodeText(pa0));
+  EXPECT_EQ(L"Normal", Panel->PinColumn_Kind->GetNodeText(pa0));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(pa0));
+  EXPECT_EQ(L"10", Panel->PinColumn_Number->GetNodeText(pa0));
   EXPECT_EQ(19, pa0->ImageIndex());
-  ASSERT_EQ(std::vector<std::wstring>{L"Cell 2"}, Children(pa0));
+  ASSERT_EQ(std::vector<std::wstring>{L"Cell 2"}, Children(*Panel, pa0));
   TdxTreeListNode* cell = pa0->GetItem(0);
-  EXPECT_EQ(L"PA0", cell->GetString(tvk::pcIO));
-  EXPECT_EQ(L"BC_7", cell->GetString(tvk::pcKind));
-  EXPECT_EQ(L"None", cell->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"PA0", Panel->PinColumn_IO->GetNodeText(cell));
+  EXPECT_EQ(L"BC_7", Panel->PinColumn_Kind->GetNodeText(cell));
+  EXPECT_EQ(L"None", Panel->PinColumn_LiveUpdate->GetNodeText(cell));
   EXPECT_EQ(41, cell->ImageIndex());
-  EXPECT_EQ((std::vector<std::wstring>{L"Control Cell 0", L"Target Cell 1"}), Children(cell));
+  EXPECT_EQ((std::vector<std::wstring>{L"Control Cell 0", L"Target Cell 1"}), Children(*Panel, cell));
   // An unnamed pin takes its cell's port; a pin without cells has no children.
-  EXPECT_EQ(L"PB5", Row(1)->GetString(tvk::pcPinName));
-  EXPECT_EQ(L"VDD", Row(2)->GetString(tvk::pcPinName));
-  EXPECT_EQ(L"Power", Row(2)->GetString(tvk::pcKind));
+  EXPECT_EQ(L"PB5", Panel->PinColumn_PinName->GetNodeText(Row(1)));
+  EXPECT_EQ(L"VDD", Panel->PinColumn_PinName->GetNodeText(Row(2)));
+  EXPECT_EQ(L"Power", Panel->PinColumn_Kind->GetNodeText(Row(2)));
   EXPECT_EQ(0, Row(2)->Count());
   // Row data: links on top, wrappers below.
   EXPECT_EQ(Panel->ScanPinLinks_UnSorted[0].get(), pa0->Data());
@@ -253,10 +253,10 @@ TEST_F(PinsPanel, SwitchesMenuAndGreyText) {
   Panel->UpdateMenuItems();
   EXPECT_TRUE(Panel->MenuItem_DisableSelected->Enabled());
   Panel->MenuItem_DisableSelected->Click();
-  EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
-  EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
-  EXPECT_EQ(L"None", Row(0)->GetItem(0)->GetString(tvk::pcLiveUpdate));  // cell rows take no switch
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(0)));
+  EXPECT_EQ(L"None", Panel->PinColumn_LiveUpdate->GetNodeText(Row(0)->GetItem(0)));  // cell rows take no switch
 
   // A switched-off row draws grey; others keep their colour.
   tvk::TFont font;
@@ -275,7 +275,7 @@ TEST_F(PinsPanel, SwitchesMenuAndGreyText) {
   EXPECT_EQ(tvk::TColor(0xFF000011), font.Color());
 
   Panel->MenuItem_EnableAllClick(nullptr);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(L"True", Row(i)->GetString(tvk::pcLiveUpdate));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(i)));
   Panel->MenuItem_ClearSelectionsClick(nullptr);
   EXPECT_EQ(0, Panel->PinList->SelectedCount());
 }
@@ -294,15 +294,15 @@ TEST_F(PinsPanel, CellRowsRefuseTheSwitch) {
   // A toggle on a focused cell row changes nothing.
   Panel->PinList->SetFocusedNode(Row(0)->GetItem(0));
   Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"", tvk::cbsUnchecked);
-  EXPECT_EQ(L"None", Row(0)->GetItem(0)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"None", Panel->PinColumn_LiveUpdate->GetNodeText(Row(0)->GetItem(0)));
   Panel->PinList->SetFocusedNode(Row(2));
   Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"", tvk::cbsUnchecked);
-  EXPECT_EQ(L"False", Row(2)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(2)));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[2]->UpdateEnabled());
   // Switched on again, it has no last value: the next cycle writes its documents again.
   Panel->ScanPinLinks_UnSorted[2]->LastValue = 1;  // followed the samples while off
   Panel->PinColumn_LiveUpdateToggleClick(nullptr, L"", tvk::cbsChecked);
-  EXPECT_EQ(L"True", Row(2)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(2)));
   EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[2]->UpdateEnabled());
   EXPECT_EQ(-1, Panel->ScanPinLinks_UnSorted[2]->LastValue);
 }
@@ -313,7 +313,7 @@ TEST_F(PinsPanel, HideUnassignedBothWays) {
   Panel->ScanPinLinks_UnSorted[1]->NetName_FPGA = L"LED";
   Panel->CheckBox_HideUnassignedPins->SetChecked(true);  // runs its click
   ASSERT_EQ(1, Panel->PinList->Count());
-  EXPECT_EQ(L"LED", Row(0)->GetString(tvk::pcPortName));
+  EXPECT_EQ(L"LED", Panel->PinColumn_PortName->GetNodeText(Row(0)));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[0]->UpdateEnabled());
   EXPECT_EQ(nullptr, Panel->ScanPinLinks_UnSorted[0]->TreeNode);
   Panel->CheckBox_HideUnassignedPins->SetChecked(false);

@@ -293,9 +293,9 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
   testsupport::Settle();
   EXPECT_TRUE(key.Pressed());
   EXPECT_EQ(Panel->PopupMenu_PinList, shown);
-  EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
-  EXPECT_EQ(L"True", Row(0)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(0)));
 }
 
 // The panel's accelerators, the user's keys: "&Update" by Alt+U from the
@@ -346,8 +346,8 @@ TEST_F(PinsPanel, EachAcceleratorOfThePanelActsByTheUsersKeys) {
     testsupport::Click(testsupport::TInputButton::Right);
     testsupport::Settle();
     EXPECT_TRUE(key.Pressed());
-    EXPECT_EQ(item.First, Row(0)->GetString(tvk::pcLiveUpdate));
-    EXPECT_EQ(item.Second, Row(1)->GetString(tvk::pcLiveUpdate));
+    EXPECT_EQ(item.First, Panel->PinColumn_LiveUpdate->GetNodeText(Row(0)));
+    EXPECT_EQ(item.Second, Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   }
 }
 
@@ -372,11 +372,11 @@ TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
     if (Panel->PinList->State() == tvk::tsEditing) Panel->PinList->CloseEditor();
   };
   click(1);
-  EXPECT_EQ(L"False", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   EXPECT_FALSE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
   for (int other : {0, 2}) EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[std::size_t(other)]->UpdateEnabled()) << other;
   click(1);
-  EXPECT_EQ(L"True", Row(1)->GetString(tvk::pcLiveUpdate));
+  EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
 }
 

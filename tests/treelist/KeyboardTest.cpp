@@ -205,6 +205,30 @@ TEST(TreeListKeyboard, ShiftArrowsExtendFromTheAnchorAndCtrlSpaceTogglesInPlace)
   EXPECT_EQ((std::vector<int>{5, 6, 7}), f.Selected());
 }
 
+TEST(TreeListKeyboard, AShiftArrowAfterAClickKeepsTheClickedRowInTheRange) {
+  // A click makes its row both the anchor and the focused row.
+  const struct {
+    int Clicked;
+    WORD Key;
+    std::vector<int> Selected;
+  } cases[] = {{2, VK_DOWN, {2, 3, 4}}, {5, VK_UP, {3, 4, 5}}};
+  for (const auto& c : cases) {
+    TKeyForm f;
+    f.Options({aoMultiSelect});
+    f.AddRows(8);
+    f.TakeFocus();
+    const RECT cell = f.Tree->CellRect(f.Tree->GetItem(c.Clicked), 0);
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(f.Tree->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    testsupport::Settle();
+    ASSERT_EQ(c.Clicked, f.Focused());
+    EXPECT_EQ(std::vector<int>{c.Clicked}, f.Selected());
+    f.Press(c.Key, ssShift);
+    f.Press(c.Key, ssShift);
+    EXPECT_EQ(c.Selected, f.Selected()) << "clicked " << c.Clicked;
+  }
+}
+
 TEST(TreeListKeyboard, RowModeArrowsAndSignKeysExpandCollapseAndWalkTheTree) {
   TKeyForm f;
   f.Options({aoRowSelect});
