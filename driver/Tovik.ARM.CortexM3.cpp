@@ -116,16 +116,19 @@ void TCortexM3Core::InitializeCore() {
     }
     return;
   }
-  if (FInitialized || FTargetNotResponding || !channel) return;
+  if (FInitialized || !channel) return;
 
   FAdi.InitializeCore();
   if (!FAdi.PowerUpDebugPort()) {
-    // Flagged before the dialog: a status query from a timer while it is up
-    // must not show a second one. Nothing is tried again until a reset.
-    FTargetNotResponding = true;
-    ShowErrorMessage(L"Target is not responding.");
+    // Shown once per loss: the next call that needs the core tries the
+    // power-up again (a board switched on late answers then), and only a
+    // power-up that worked in between makes a new loss. Flagged before the
+    // dialog: a status query from a timer while it is up must not show a
+    // second one.
+    if (!std::exchange(FTargetNotResponding, true)) ShowErrorMessage(L"Target is not responding.");
     return;
   }
+  FTargetNotResponding = false;
   FPortPowered = true;
 
   // A failed read leaves the core uninitialised; the next status query tries again.
@@ -511,6 +514,7 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
   bool set = false;
   bool mayBeInPlace = true;        // no read-back showed the write dropped
   std::optional<uint32_t> taken;   // read before the breakpoint's write went out
+  ICortexM3Jlink* probeSet = nullptr;  // the probe set a breakpoint for this call
   uint32_t replaced = 0;
   try {
     replaced = InTransaction(FLevels, [&]() -> uint32_t {
@@ -521,6 +525,7 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
         uint32_t handle = 0;
         CheckResult(jlink->ARM_AddBreakpoint(address, handle));
         set = handle != 0;  // the probe hands out no handle for a breakpoint it did not set
+        if (set) probeSet = jlink;
         return handle;
       }
       if (space != 0) return 0;
@@ -539,6 +544,12 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
     });
   } catch (...) {
     if (taken && mayBeInPlace) PutBackInstruction(at, *taken);
+    // A host call after the probe set it failed: the probe lets it go again,
+    // or it would stop the core for a breakpoint nobody holds.
+    if (probeSet) {
+      bool removed = false;
+      (void)probeSet->ARM_RemoveBreakpoint(address, removed);  // answers, never raises
+    }
     throw;
   }
   if (taken) {
@@ -554,12 +565,12 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {
   AddressInSpace(address, 1);  // refused before anything moves, as a planting there is
   bool written = false;  // the instruction's write went out on the debug port
+  bool removedOnProbe = false;
   bool removed = false;
   std::exception_ptr error;
   try {
     removed = InTransaction(FLevels, [&]() -> bool {
       if (ICortexM3Jlink* jlink = ActiveJlink()) {
-        bool removedOnProbe = false;
         CheckResult(jlink->ARM_RemoveBreakpoint(address, removedOnProbe));
         return removedOnProbe;
       }
@@ -573,6 +584,9 @@ bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_
       return done && !failed;
     });
   } catch (...) {
+    // The probe cleared it before a host call failed: it is removed, as the
+    // probe holds it, and a later Enable sets it again.
+    if (removedOnProbe) return true;
     if (!written) throw;
     error = std::current_exception();
   }

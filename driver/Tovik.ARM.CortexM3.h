@@ -205,9 +205,9 @@ public:
   // True when the J-Link binding holds the device's JTAG channel.
   bool JlinkActive();
 
-  // Identifies the core and sets its debug units up, once; after a power-up
-  // that fails, "Target is not responding." is shown and nothing is tried
-  // again until a processor reset. Without a channel: nothing.
+  // Identifies the core and sets its debug units up, once; a power-up that
+  // fails shows "Target is not responding." once per loss and is tried again
+  // at the next call. Without a channel: nothing.
   void InitializeCore();
   // Hands each flash patch code comparator to the debug manager once,
   // however often it runs; none when the probe lent the manager its units
@@ -362,7 +362,7 @@ private:
   int32_t FFpNumCode = 0;           // flash patch code comparators
   int32_t FFpNumLit = 0;            // flash patch literal comparators
   int32_t FDwtNumComp = 0;          // data watchpoint comparators
-  bool FTargetNotResponding = false;  // the power-up failed; cleared by a processor reset
+  bool FTargetNotResponding = false;  // the last power-up failed and was shown; cleared by one that works, or a reset
   bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
   bool FTransferFailed = false;       // a memory transfer failed since the note was reset
   // Instructions a failed planting could not put back, by address: the

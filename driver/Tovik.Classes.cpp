@@ -1374,9 +1374,12 @@ WideString StringField(const TParameterList& list, std::wstring_view name) {
   return value;
 }
 
-// A size value; missing or unreadable gives 0.
-uint32_t SizeField(const TParameterList& list, std::wstring_view name) {
-  return ParseSizeValue(StringField(list, name));
+// A size value, whole: one written past 32 bits stays past them, never cut
+// to another address. Missing or unreadable gives 0.
+uint64_t SizeField(const TParameterList& list, std::wstring_view name) {
+  uint64_t value = 0;
+  TryParseWholeSizeValue(StringField(list, name), value);
+  return value;
 }
 
 bool BooleanField(const TParameterList& list, std::wstring_view name) {
@@ -1386,17 +1389,28 @@ bool BooleanField(const TParameterList& list, std::wstring_view name) {
 }
 
 constexpr uint32_t kDefaultMAU = 8;
+constexpr uint64_t kLastAddress = kAddressSpaceEnd - 1;
 
-bool SectionFits(uint32_t start, uint32_t size) { return uint64_t(start) + size <= kAddressSpaceEnd; }
+// The values of a section line as the map holds them.
+struct TSectionValues {
+  uint32_t Start, Size, MAU;
+};
 
-// Start and size of a section line; a section that would run past
-// 0xFFFFFFFF is no memory of the device, and the file is refused for it.
-std::pair<uint32_t, uint32_t> SectionRange(const TParameterList& list) {
-  const uint32_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth");
-  if (!SectionFits(start, size))
-    throw Exception(L"The memory section at " + FormatHex0x(start, 8) + L" of " + FormatHex0x(size, 8) +
-                    L" bytes runs past the end of the address space");
-  return {start, size};
+// A section that would run past 0xFFFFFFFF, or whose start, size or (a
+// core's) unit is written past 32 bits, is no memory of the device: nothing.
+std::optional<TSectionValues> SectionValues(const TParameterList& list, bool logical) {
+  const uint64_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth"),
+                 mau = logical ? SizeField(list, L"Memory_Mau") : 0;
+  if (start > kLastAddress || size > kLastAddress || start + size > kAddressSpaceEnd || mau > kLastAddress)
+    return std::nullopt;
+  return TSectionValues{uint32_t(start), uint32_t(size), uint32_t(mau)};
+}
+
+// The values of a section line; the file is refused for a section past the end.
+TSectionValues SectionRange(const TParameterList& list, bool logical) {
+  if (const std::optional<TSectionValues> values = SectionValues(list, logical)) return *values;
+  throw Exception(L"The memory section at " + StringField(list, L"ProgramDownloadAddress") + L" of " +
+                  StringField(list, L"Memory_Depth") + L" bytes runs past the end of the address space");
 }
 
 }  // namespace
@@ -1419,16 +1433,14 @@ void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDevic
   const WideString record = StringField(list, L"Record");
   const bool architecture = SameServiceName(record, L"BUS_LAYOUT_INFO");
   if (!architecture && !SameServiceName(record, L"TOVIK_CORE")) return;
-  if (damage == TConstraintDamage::Skip &&
-      !SectionFits(SizeField(list, L"ProgramDownloadAddress"), SizeField(list, L"Memory_Depth")))
-    return;
+  if (damage == TConstraintDamage::Skip && !SectionValues(list, !architecture)) return;
   if (architecture) LoadArchitectureSectionFromParamList(driver, map, list);
   else LoadLogicalSectionFromParamList(map, list);
 }
 
 void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const IDeviceMemoryInformation& map,
                                           const TParameterList& list) {
-  const auto [start, size] = SectionRange(list);
+  const TSectionValues range = SectionRange(list, false);
   ComRef<TDeviceMemoryArchitectureSection> section(New<TDeviceMemoryArchitectureSection>());
   TDeviceMemoryArchitectureSection& s = *section.Get();
   int32_t width = 0;
@@ -1437,8 +1449,8 @@ void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const ID
   CheckResult(s.SetBusName(StringField(list, L"Memory_BusName")));
   CheckResult(s.SetDescription(StringField(list, L"Memory_Description")));
   CheckResult(s.SetBusType(StringField(list, L"Memory_BusType")));
-  CheckResult(s.SetStartAddress(start));
-  CheckResult(s.SetSize(size));
+  CheckResult(s.SetStartAddress(range.Start));
+  CheckResult(s.SetSize(range.Size));
   CheckResult(s.SetAddressWidth(uint32_t(width)));
   CheckResult(s.SetIsMappedIO(BooleanField(list, L"Memory_MappedIO")));
 
@@ -1456,10 +1468,9 @@ void LoadArchitectureSectionFromParamList(TAbstractTovikDriver& driver, const ID
 }
 
 void LoadLogicalSectionFromParamList(const IDeviceMemoryInformation& map, const TParameterList& list) {
-  const auto [start, size] = SectionRange(list);
+  const auto [start, size, mau] = SectionRange(list, true);
   ComRef<TDeviceMemoryLogicalSection> section(New<TDeviceMemoryLogicalSection>());
   TDeviceMemoryLogicalSection& s = *section.Get();
-  uint32_t mau = SizeField(list, L"Memory_Mau");
   CheckResult(s.SetDesignator(StringField(list, L"ComponentDesignator")));
   CheckResult(s.SetBusName(StringField(list, L"Memory_BusName")));
   CheckResult(s.SetBusType(StringField(list, L"Memory_BusType")));

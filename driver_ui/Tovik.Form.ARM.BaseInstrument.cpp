@@ -149,11 +149,18 @@ void TARM_BaseInstrumentForm::Button_ContinueClick(TObject*) {
 void TARM_BaseInstrumentForm::Button_StepClick(TObject*) {
   if (!FTovikDevice) return;
   // The lamp flashes for each step, whatever the polls show; a failed step
-  // leaves it lit. A host that lets the panel go inside the step (its
-  // messages run there) leaves no lamp to put out.
+  // puts back what the last poll read, as nothing is known to have run. A
+  // host that lets the panel go inside the step (its messages run there)
+  // leaves no lamp to put out.
   TControlFreeWatch alive(*this);
+  const bool lastRead = CheckBox_Running->Checked();
   ShowLamp(*CheckBox_Running, true);
-  FTovikDevice.SingleStepProcessor();
+  try {
+    FTovikDevice.SingleStepProcessor();
+  } catch (...) {
+    if (!alive.Freed()) ShowLamp(*CheckBox_Running, lastRead);
+    throw;
+  }
   if (alive.Freed()) return;
   Sleep(100);
   ShowLamp(*CheckBox_Running, false);

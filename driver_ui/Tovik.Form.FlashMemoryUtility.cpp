@@ -278,8 +278,8 @@ void BuildFlashMemoryUtilityForm(TComponent& root) {
 // A 32-bit address or size as typed: an empty text, a value below zero or
 // one beyond 32 bits is refused (the writer would take only its low bits).
 bool TryParseWord(const WideString& text, uint32_t& value) {
-  int64_t parsed = 0;
-  if (TrimBlanks(text).empty() || !TryParseSizeValue(text, parsed) || parsed < 0 || parsed > int64_t(UINT32_MAX)) return false;
+  uint64_t parsed = 0;  // whole: a unit that grows it past 64 bits does not wrap it back
+  if (TrimBlanks(text).empty() || !TryParseWholeSizeValue(text, parsed) || parsed > UINT32_MAX) return false;
   value = uint32_t(parsed);
   return true;
 }
@@ -664,11 +664,13 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings() {
 bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width) {
   // An emptied size is no size of 0, and a negative one none at all. A size
   // past 32 bits is refused before its unit grows it past 64.
-  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseSizeValue(EditFlashSize->Text(), Size) || Size < 0 ||
-      Size > int64_t(UINT32_MAX)) {
+  uint64_t typed = 0;
+  if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseWholeSizeValue(EditFlashSize->Text(), typed) ||
+      typed > UINT32_MAX) {
     ShowErrorMessage(L"Please enter a valid Flash size!");
     return false;
   }
+  Size = int64_t(typed);
   // A list without entries (a writer that names no width yet) is width 0.
   Width = 0;
   if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width)) {
@@ -711,8 +713,30 @@ bool TFlashMemoryUtilityForm::WriterTakesJobs() {
 bool TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Size, int64_t Width) {
   // A wrapped end would leave the writer an empty or backward space: it keeps the one it had.
   if (!FFlashUtility || !FlashSpaceFits(Base, Size)) return false;
-  FFlashUtility.ClearFlashMemorySpaces();
-  FFlashUtility.AddFlashMemorySpace(0, uint32_t(Base), uint32_t(Base + Size), int32_t(uint32_t(Width)));
+  // A change that fails partway gives the writer back the spaces it had:
+  // left with none, every job would miss the space the fields show.
+  struct TKeptSpace {
+    int32_t Space = 0, Width = 0;
+    uint32_t Start = 0, End = 0;
+  };
+  // A writer's list is a few spaces; a count past that is no list to copy.
+  constexpr int32_t kMostSpacesKept = 64;
+  std::vector<TKeptSpace> kept(std::size_t(std::clamp(FFlashUtility.GetFlashMemorySpaceCount(), 0, kMostSpacesKept)));
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    FFlashUtility.GetFlashMemorySpace(int32_t(k), kept[k].Space, kept[k].Start, kept[k].End, kept[k].Width);
+  try {
+    FFlashUtility.ClearFlashMemorySpaces();
+    FFlashUtility.AddFlashMemorySpace(0, uint32_t(Base), uint32_t(Base + Size), int32_t(uint32_t(Width)));
+  } catch (...) {
+    try {
+      FFlashUtility.ClearFlashMemorySpaces();
+      for (const TKeptSpace& space : kept)
+        FFlashUtility.AddFlashMemorySpace(space.Space, space.Start, space.End, space.Width);
+    } catch (...) {
+      // Refused again: the first error is the one reported.
+    }
+    throw;
+  }
   return true;
 }
 

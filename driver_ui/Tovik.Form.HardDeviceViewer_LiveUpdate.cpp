@@ -1,6 +1,7 @@
 #include "Tovik.Form.HardDeviceViewer_LiveUpdate.h"
 
 #include "Convert.h"
+#include "ZUL.Classes.h"
 #include "ZUL.Util.h"
 
 #include <cwchar>
@@ -47,10 +48,19 @@ void TOwedBatchCloses::Settle(const TControlFreeWatch* Alive) {
   }
 }
 
+void TOwedBatchCloses::HandOver() noexcept {
+  std::vector<IUnifiedDataModel> models;
+  models.swap(FModels);
+  for (const IUnifiedDataModel& model : models) CloseOrOwe([model] { model.EndUpdate(); });
+}
+
 TDataModelBatch::TDataModelBatch(const IUnifiedDataModel& Model, TOwedBatchCloses* Owed,
                                  const TControlFreeWatch* Alive)
     : FOwed(Owed), FAlive(Alive) {
   if (!Model) return;
+  // Closes a panel that went still owed come first: the host's batches stay balanced.
+  SettleOwedHostCloses();
+  if (FAlive && FAlive->Freed()) return;
   if (FOwed) FOwed->Settle(FAlive);
   if (FAlive && FAlive->Freed()) return;  // nothing opened
   Model.BeginUpdate();

@@ -38,6 +38,10 @@ public:
   // this record), a close that let that window go ends it, nothing written.
   void Settle(const TControlFreeWatch* Alive = nullptr);
   void Owe(const IUnifiedDataModel& Model) { FModels.push_back(Model); }
+  // The window that keeps this record goes: each close still owed is made,
+  // or owed by the module from then on (made before its next batch or host
+  // handler, or at its release). Raises nothing.
+  void HandOver() noexcept;
   bool Empty() const { return FModels.empty(); }
 
 private:
@@ -45,7 +49,7 @@ private:
 };
 
 // A batch of the workspace's unified data model: opened when made, after the
-// closes owed (Owed, when given) are made. Close ends it and raises the host's
+// closes owed (the module's, then Owed's, when given) are made. Close ends it and raises the host's
 // error; a batch left by an error is closed when it goes, that close's error
 // not raised over the first. A close the host refused is owed, unless Alive
 // (the watch of the window that keeps Owed) has seen that window go. An empty

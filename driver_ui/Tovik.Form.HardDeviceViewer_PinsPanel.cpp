@@ -2221,8 +2221,10 @@ void THardDevicePinsPanel::EndLiveUpdate() {
       first.Run([&] { pcb.RefreshDocument(board); });
     }
   }
-  // The batches the host refused to close are closed, as the next cycle would have.
+  // The batches the host refused to close are closed, as the next cycle would
+  // have; those it still refuses the module owes from here on.
   first.Run([&] { FOwedBatchCloses.Settle(); });
+  FOwedBatchCloses.HandOver();
   CallGuarded(this, [&] { first.Raise(); });
 }
 

@@ -122,25 +122,58 @@ bool TryParseInt64(std::wstring_view text, std::int64_t& value) {
   return TryStrToInt64(text, value);
 }
 
-bool TryParseSizeValue(std::wstring_view text, std::int64_t& value) {
-  value = 0;
-  WideString s(text);
-  std::erase(s, L'_');
-  std::uint64_t multiplier = 1;
-  if (!s.empty() && (s.back() == L'k' || s.back() == L'K')) {
+namespace {
+
+// The digits of a size text with its unit taken off: "_" removed, a "k" and
+// then an "m" suffix turned into the multiplier. False when no digit is left.
+bool SplitSizeText(std::wstring_view text, WideString& digits, std::uint64_t& multiplier) {
+  digits.assign(text);
+  std::erase(digits, L'_');
+  multiplier = 1;
+  if (!digits.empty() && (digits.back() == L'k' || digits.back() == L'K')) {
     multiplier = 1024;
-    s.pop_back();
+    digits.pop_back();
   }
   // An "m" replaces a "k" that stood before it.
-  if (!s.empty() && (s.back() == L'm' || s.back() == L'M')) {
+  if (!digits.empty() && (digits.back() == L'm' || digits.back() == L'M')) {
     multiplier = 1048576;
-    s.pop_back();
+    digits.pop_back();
   }
   // A text that is only a prefix, separators or a unit ("0x", "_", "k") is
   // no size: the readers below would take what is left, nothing, as 0.
-  std::wstring_view digits = s;
-  if (StartsWith0x(digits)) digits.remove_prefix(2);
-  if (std::none_of(digits.begin(), digits.end(), [](wchar_t c) { return HexDigit(c) >= 0; })) return false;
+  std::wstring_view rest = digits;
+  if (StartsWith0x(rest)) rest.remove_prefix(2);
+  return std::any_of(rest.begin(), rest.end(), [](wchar_t c) { return HexDigit(c) >= 0; });
+}
+
+constexpr std::uint64_t kPastEverything = UINT64_MAX;
+
+std::uint64_t SaturatedProduct(std::uint64_t n, std::uint64_t multiplier) {
+  return n > kPastEverything / multiplier ? kPastEverything : n * multiplier;
+}
+
+// Decimal, or "$"/"x" hexadecimal, too long for 64 bits: blanks, an
+// optional "+", then digits alone.
+bool IsUnsignedNumberPastInt64(std::wstring_view text) {
+  text = TrimBlanks(text);
+  if (!text.empty() && text.front() == L'+') text.remove_prefix(1);
+  bool hex = false;
+  if (!text.empty() && (text.front() == L'$' || text.front() == L'x' || text.front() == L'X')) {
+    hex = true;
+    text.remove_prefix(1);
+  }
+  return !text.empty() && std::all_of(text.begin(), text.end(), [hex](wchar_t c) {
+    return hex ? HexDigit(c) >= 0 : c >= L'0' && c <= L'9';
+  });
+}
+
+}  // namespace
+
+bool TryParseSizeValue(std::wstring_view text, std::int64_t& value) {
+  value = 0;
+  WideString s;
+  std::uint64_t multiplier = 1;
+  if (!SplitSizeText(text, s, multiplier)) return false;
   if (StartsWith0x(s)) {
     std::uint32_t n = 0;
     if (!TryParseHex(s, n)) return false;
@@ -150,6 +183,31 @@ bool TryParseSizeValue(std::wstring_view text, std::int64_t& value) {
   std::int64_t n = 0;
   if (!TryParseInt64(s, n)) return false;
   value = std::int64_t(std::uint64_t(n) * multiplier);
+  return true;
+}
+
+bool TryParseWholeSizeValue(std::wstring_view text, std::uint64_t& value) {
+  value = 0;
+  WideString s;
+  std::uint64_t multiplier = 1;
+  if (!SplitSizeText(text, s, multiplier)) return false;
+  std::uint64_t n = 0;
+  if (StartsWith0x(s)) {
+    std::wstring_view digits = std::wstring_view(s).substr(2);
+    if (!digits.empty() && digits.front() == L'$') digits.remove_prefix(1);
+    for (wchar_t c : TrimBlanks(digits)) {
+      const int d = HexDigit(c);
+      if (d < 0) return false;
+      n = n > (kPastEverything >> 4) ? kPastEverything : n << 4 | std::uint64_t(d);
+    }
+  } else if (std::int64_t signedValue = 0; TryParseInt64(s, signedValue)) {
+    n = signedValue < 0 ? kPastEverything : std::uint64_t(signedValue);
+  } else if (IsUnsignedNumberPastInt64(s)) {
+    n = kPastEverything;
+  } else {
+    return false;
+  }
+  value = SaturatedProduct(n, multiplier);
   return true;
 }
 

@@ -36,6 +36,10 @@ bool TryParseInt64(std::wstring_view text, std::int64_t& value);
 // False (and 0) when the text is not such a value, and when no digit is left
 // of it ("", "k", "_", "0x").
 bool TryParseSizeValue(std::wstring_view text, std::int64_t& value);
+// The same text read whole, for a reader that must tell a value past 32 bits
+// from another: hexadecimal of any length, no product cut; a value below 0
+// or past 64 bits gives UINT64_MAX. False (and 0) where TryParseSizeValue is.
+bool TryParseWholeSizeValue(std::wstring_view text, std::uint64_t& value);
 // The low 32 bits of TryParseSizeValue; 0 for an invalid text.
 std::uint32_t ParseSizeValue(std::wstring_view text);
 

@@ -156,7 +156,7 @@ constexpr bool KindsMatch() {
 // One record operation: Self's reference, the descriptor Desc and the wrapped
 // arguments in declared order. Raises EEmptyRecord without calling the host
 // when Self is empty, and whatever the call raises; by-reference arguments are
-// written back only after a successful call.
+// written back only after a successful call. The target is held for the call.
 template <class Result, const auto& Desc, class... A>
 Result RecordCall(const TRecordBase& self, const wchar_t* operation, A&&... args) {
   using namespace record_call;
@@ -164,7 +164,10 @@ Result RecordCall(const TRecordBase& self, const wchar_t* operation, A&&... args
   static_assert(Desc[kDescResultKind] == ResultKindOf<Result>(), "result type differs from the descriptor");
   static_assert(KindsMatch<Desc, A...>(), "argument kinds differ from the descriptor");
 
-  IDispatch* target = self.ToPointer();
+  // Held for the call: the callee may clear the one record that keeps it
+  // (a host's callback taken away inside its own call) and must outlive it.
+  const ComRef<IDispatch> held(self.ToPointer());
+  IDispatch* target = held.Get();
   if (!target) throw EEmptyRecord(operation);
 
   constexpr std::size_t size = (std::size_t{0} + ... + std::remove_cvref_t<A>::Slot);

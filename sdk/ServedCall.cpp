@@ -52,7 +52,13 @@ int64_t ServedArgInt64(const VARIANT& v) {
   return Converted(v, VT_I8).Get().llVal;
 }
 
-uint32_t ServedArgUInt(const VARIANT& v) { return uint32_t(ServedArgInt64(v)); }
+uint32_t ServedArgUInt(const VARIANT& v) {
+  // Below 0 is the host's signed form of the same 32 bits; past 32 bits a
+  // value is no such number, and cut it would be another (an address, a size).
+  const int64_t value = ServedArgInt64(v);
+  if (value < INT32_MIN || value > int64_t(UINT32_MAX)) throw EServedCall();
+  return uint32_t(value);
+}
 
 bool ServedArgBool(const VARIANT& v) {
   switch (v.vt) {

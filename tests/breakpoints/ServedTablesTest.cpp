@@ -67,9 +67,15 @@ TEST_F(ServedTables, ArgumentsConvertByKind) {
   EXPECT_EQ(2, AskInt(Soft(), id::GetMemorySpace));
   EXPECT_EQ(S_OK, Invoke(Soft(), id::SetAddress, {I8(0x0000000108000000LL)}));
   EXPECT_EQ(0x0000000108000000LL, AskInt64(Soft(), id::GetAddress));
-  // Kind u: the low 32 bits of the value; GetReplaced answers them as VT_I4.
-  EXPECT_EQ(S_OK, Invoke(Soft(), id::SetReplaced, {I8(0x1FFFFFFFFLL)}));
+  // Kind u: 32 bits, given as a 64-bit value or as a signed 32-bit one;
+  // GetReplaced answers them as VT_I4. A value past 32 bits would be another
+  // instruction cut: it is refused and the one kept stays.
+  EXPECT_EQ(S_OK, Invoke(Soft(), id::SetReplaced, {I8(0xFFFFFFFFLL)}));
   EXPECT_EQ(-1, AskInt(Soft(), id::GetReplaced));
+  EXPECT_EQ(S_OK, Invoke(Soft(), id::SetReplaced, {I4(-2)}));
+  EXPECT_EQ(-2, AskInt(Soft(), id::GetReplaced));
+  EXPECT_EQ(kE_UNEXPECTED, Invoke(Soft(), id::SetReplaced, {I8(0x1FFFFFFFFLL)}));
+  EXPECT_EQ(-2, AskInt(Soft(), id::GetReplaced));
 
   // GetNewBreakpoint takes the whole 64-bit address: one above 2^32 is no
   // address of the target, refused before its low 32 bits are probed.

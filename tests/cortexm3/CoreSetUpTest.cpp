@@ -98,7 +98,10 @@ TEST_F(CortexM3Test, WithoutAChannelTheStatusQueryDoesNothingAtThePort) {
   EXPECT_EQ(1, Levels.ChannelCloses);
 }
 
-TEST(CortexM3DeadPort, TargetNotRespondingIsShownOnceUntilAProcessorReset) {
+// A board switched off, or not yet on when the debugger started: the message
+// shows once for the loss, every later query tries the power-up again, and
+// once the board answers the next query sets the core up, no reset asked.
+TEST(CortexM3DeadPort, TargetNotRespondingIsShownOncePerLossAndThePowerUpIsTriedAgain) {
   struct Case {
     const char* Name;
     std::function<void(SimJtagDp&)> Kill, Revive;
@@ -123,12 +126,12 @@ TEST(CortexM3DeadPort, TargetNotRespondingIsShownOnceUntilAProcessorReset) {
     EXPECT_FALSE(rig.Core.Initialized());
     EXPECT_EQ(0, rig.Levels.HardBreakpointCount());
 
-    // The reset clears the flag: the next status query sets the core up.
+    // The board answers again: the next query sets the core up.
     c.Revive(rig.Dp);
-    rig.Core.ResetProcessor();
-    EXPECT_FALSE(rig.Core.TargetNotResponding());
     rig.Core.ProcessorIsPaused();
     EXPECT_TRUE(rig.Core.Initialized());
+    EXPECT_FALSE(rig.Core.TargetNotResponding());
+    EXPECT_EQ(6, rig.Levels.HardBreakpointCount());
     EXPECT_EQ(1u, Dialogs().size());
   }
   tvk::SetDialogHandler(old);

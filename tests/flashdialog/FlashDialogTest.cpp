@@ -156,6 +156,65 @@ TEST_F(FlashDialog, AWriterChangeWhoseReadFailsKeepsTheWriterTheDialogHad) {
   }
 }
 
+// The user types a size while the writer refuses once the call that clears
+// its spaces or the one that adds the new space: the writer keeps the space
+// it had, which the fields still show, and the next keystroke gives it the
+// space typed.
+TEST_F(FlashDialog, ASpaceChangeRefusedPartwayLeavesTheWriterTheSpaceItHad) {
+  struct TShownErrors {
+    decltype(tvk::Application().OnException) Saved = std::exchange(tvk::Application().OnException, nullptr);
+    ~TShownErrors() { tvk::Application().OnException = Saved; }
+  } shown;
+  DISPID refuseNext = 0;  // the writer's next call of it fails, once
+  Main.On(508725, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (refuseNext == 508725) {
+      refuseNext = 0;
+      return E_FAIL;
+    }
+    Main.Spaces.clear();
+    return S_OK;
+  });
+  Main.On(508727, [&](std::vector<VARIANT*>& a, VARIANT* r) {
+    if (refuseNext == 508727) {
+      refuseNext = 0;
+      return E_FAIL;
+    }
+    Main.Spaces.push_back({ArgLong(a[0]), (unsigned long)ArgLong(a[1]), (unsigned long)ArgLong(a[2]), ArgLong(a[3])});
+    hostsim::SetResultInt(r, 0);
+    return S_OK;
+  });
+  for (const DISPID refused : {508725, 508727}) {
+    SCOPED_TRACE(refused);
+    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
+    TFlashMemoryUtilityForm& f = Open();
+    f.Show();
+    testsupport::Settle();
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.EditFlashSize->Handle()));
+    testsupport::PressKey(VK_END);
+    testsupport::KeyDown(VK_SHIFT);
+    testsupport::PressKey(VK_HOME);
+    testsupport::KeyUp(VK_SHIFT);
+    Boxes.Clear();
+    refuseNext = refused;
+    testsupport::TypeText(L"1");
+    testsupport::Settle();
+    EXPECT_EQ(0, refuseNext) << "refused once";
+    EXPECT_EQ(1u, Boxes.All().size());
+    ASSERT_EQ(1u, Main.Spaces.size());
+    EXPECT_EQ(0x08000000u, LastSpace(Main).Start);
+    EXPECT_EQ(0x08020000u, LastSpace(Main).End);
+    EXPECT_EQ(16, LastSpace(Main).Width);
+
+    testsupport::TypeText(L"0");
+    testsupport::Settle();
+    ASSERT_EQ(1u, Main.Spaces.size());
+    EXPECT_EQ(0x08000000u, LastSpace(Main).Start);
+    EXPECT_EQ(0x0800000Au, LastSpace(Main).End);
+    f.Hide();
+    Form.reset();
+  }
+}
+
 // The module's serial writer (no design behind the link): one entry per
 // device it knows, the SPI rows with their start values in place of the base
 // address, the dialog 56 pixels taller and the size fixed.
@@ -459,6 +518,10 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"size negative", sizeRow(1, L"-5"), L"Please enter a valid Flash size!"},
       {"target beyond 32 bits", targetRow(L"4429185024"), L"Please enter a valid memory address!"},
       {"target negative", targetRow(L"-16"), L"Please enter a valid memory address!"},
+      {"target whose unit wraps it past 64 bits", targetRow(L"18014398509481985k"),
+       L"Please enter a valid memory address!"},
+      {"size whose unit wraps it past 64 bits", typed(&F::EditFlashSize, L"18014398509481985k"),
+       L"Please enter a valid Flash size!"},
       {"target empty", targetRow(L""), L"Please enter a valid memory address!"},
       {"erase start beyond 32 bits", eraseRow(&F::EditEraseStartAddress, L"4429185024"),
        L"Please enter a valid memory address!"},

@@ -33,6 +33,35 @@ protected:
   std::vector<std::uint8_t> Before = Pattern(kPatternBytes, 0x31);
 };
 
+// A host that keeps no reference of its own to the callback it installed,
+// and takes it away from the writer in its first abort question (its job
+// window went) while the install's command runs: the callback lives to the
+// end of that call, the install goes on without it, and nothing keeps the
+// callback after.
+TEST_F(RemoteExecute, ACallbackTakenAwayInsideItsOwnQuestionOutlivesTheQuestion) {
+  Fake callback = MakeFake();  // the test's reference: the object's memory, no host's
+  unsigned questions = 0;
+  LONG heldInside = -1;
+  callback->Serve(hostsim::SimFlashCallback::kSetProgress, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
+  callback->Serve(hostsim::SimFlashCallback::kIsAbortRequested, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
+    if (++questions == 1) {
+      EXPECT_EQ(S_OK, Call(W(), id::SetFlashWriterCallback, {Obj(nullptr)}).Hr);
+      heldInside = callback->RefCount() - 1;  // the module's references left
+    }
+    hostsim::SetResultBool(result, false);
+    return S_OK;
+  });
+  std::int32_t set = -1;
+  ASSERT_EQ(S_OK, Writer->SetFlashWriterCallback(tvk::IFlashWriterCallback(AsDispatch(callback)), set));
+  Programmer.SlowCommand(40, 1, std::chrono::milliseconds(300));  // the install's initialisation
+  EXPECT_EQ(1, Served(id::InstallDriver));
+  ASSERT_EQ(1u, questions);
+  EXPECT_LT(0, heldInside) << "the callback was let go inside its own call";
+  EXPECT_TRUE(Writer->IsDriverInstalled());
+  EXPECT_EQ(1, callback->RefCount());
+  EXPECT_EQ(0, Served(id::UninstallDriver));
+}
+
 TEST_F(RemoteExecute, InstallThenUninstallPutsTheImageBlocksAndDataAreaBack) {
   ASSERT_TRUE(Writer->IsDriverLoaded());
   ASSERT_GT(ImageLength(), 28u);

@@ -323,6 +323,33 @@ TEST_F(LiveCycle, ABatchTheHostRefusesToCloseFailsItsCallAndIsClosedLater) {
     }
 }
 
+// The host still refuses the close of a cycle's batch as the panel goes:
+// the module owes it from then on, and once the host answers again it is
+// made before the next panel's first batch, so the workspace's batches end
+// balanced.
+TEST_F(LiveCycle, ACloseStillRefusedAsThePanelGoesIsMadeBeforeTheNextPanelsFirstBatch) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 1, 1, 0, 1, 0});
+  hostsim::Fault refused;
+  refused.Result = E_FAIL;
+  Model->FailWith(hd::DataModel_EndUpdate, refused);
+  EXPECT_TRUE(FAILED(Tick()));
+  EXPECT_EQ(1, Model->OpenBatches());
+  {
+    tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(tvk::Application().OnException,
+                                                                  [](tvk::TObject*, const std::exception_ptr&) {});
+    DestroyPanel();
+  }
+  EXPECT_EQ(1, Model->OpenBatches());
+  Model->Heal(hd::DataModel_EndUpdate);
+  MakePanel();
+  LiveUpdate(true);
+  Sample({0, 1, 0, 0, 1, 0, 1});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // Live Update switched on and off with each host call of the switch failing
 // once: the box, the scan timer, the schematic server's live update and the
 // board's live highlighting agree afterwards, a switch that raised left

@@ -119,6 +119,90 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
   soft->Release();
 }
 
+// The same on the probe's road, where a soft breakpoint in flash is the
+// probe's breakpoint (a flash patch comparator of the chip): whatever the
+// answer of an Enable or a Disable with one host call failing, it is what
+// the probe holds; the next Disable or Enable works, and a new breakpoint at
+// the same instruction is set on the probe.
+class ProbeHostCallSweep : public HostCallSweep {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+    Attach(true);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+  }
+  IDispatch* NewSoftBreakpoint(std::uint32_t at) {
+    IDispatch* soft = CallModule(Driver, served::DebugManager_GetNewSoftBreakpoint).Object();
+    EXPECT_NE(nullptr, soft);
+    if (!soft) return nullptr;
+    soft->AddRef();
+    EXPECT_EQ(S_OK, CallModule(soft, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+    return soft;
+  }
+  void Release(IDispatch* soft) {
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft)}).Result);
+    soft->Release();
+  }
+};
+
+TEST_F(ProbeHostCallSweep, SoftBreakpointEnableAndDisableAnswerWhatTheProbeHolds) {
+  constexpr std::uint32_t at = kFlash + 0x100;
+  IDispatch* soft = NewSoftBreakpoint(at);
+  ASSERT_NE(nullptr, soft);
+  auto enable = [&](IDispatch* b) { return CallModule(b, served::Breakpoint_Enable); };
+  auto disable = [&](IDispatch* b) { return CallModule(b, served::Breakpoint_Disable); };
+  auto done = [](const hostsim::ModuleAnswer& a) { return a.Result == S_OK && a.Bool() == std::optional<bool>(true); };
+  auto cleanCycle = [&] {
+    EXPECT_TRUE(done(enable(soft)));
+    EXPECT_EQ(1, ComparatorsInUse());
+    EXPECT_TRUE(done(disable(soft)));
+    EXPECT_EQ(0, ComparatorsInUse());
+  };
+  const std::uint64_t enableCalls = CallsOf([&] { ASSERT_TRUE(done(enable(soft))); });
+  ASSERT_EQ(1, ComparatorsInUse());
+  const std::uint64_t disableCalls = CallsOf([&] { ASSERT_TRUE(done(disable(soft))); });
+  ASSERT_EQ(0, ComparatorsInUse());
+  for (hostsim::HostFault fault : kFaults) {
+    for (std::uint64_t n = 1; n <= enableCalls; ++n) {
+      SCOPED_TRACE(testing::Message() << "enable, fault " << int(fault) << " at call " << n);
+      hostsim::ModuleAnswer answer;
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        answer = enable(soft);
+      }
+      EXPECT_EQ(done(answer) ? 1 : 0, ComparatorsInUse());
+      if (done(answer)) {
+        EXPECT_TRUE(done(disable(soft)));
+      }
+      cleanCycle();
+    }
+    for (std::uint64_t n = 1; n <= disableCalls; ++n) {
+      SCOPED_TRACE(testing::Message() << "disable, fault " << int(fault) << " at call " << n);
+      ASSERT_TRUE(done(enable(soft)));
+      hostsim::ModuleAnswer answer;
+      {
+        hostsim::HostCallFailure failure(n, fault);
+        answer = disable(soft);
+      }
+      EXPECT_EQ(done(answer) ? 0 : 1, ComparatorsInUse());
+      if (!done(answer)) {
+        EXPECT_TRUE(done(disable(soft)));
+      }
+      EXPECT_EQ(0, ComparatorsInUse());
+      // Another breakpoint at the instruction is set on the probe.
+      IDispatch* other = NewSoftBreakpoint(at);
+      ASSERT_NE(nullptr, other);
+      EXPECT_TRUE(done(enable(other)));
+      EXPECT_EQ(1, ComparatorsInUse());
+      EXPECT_TRUE(done(disable(other)));
+      Release(other);
+      cleanCycle();
+    }
+  }
+  Release(soft);
+}
+
 // A block write of many transfers across a 1 KiB boundary with each host
 // call it makes failing once: its traffic on the bus is the writes it names
 // alone, each byte once, and nothing is read; the bytes that landed are

@@ -107,6 +107,62 @@ TEST_F(DamagedFiles, AConstraintFileWithASectionPastTheEndLeavesTheLineOutOfTheD
   }
 }
 
+// A value a user writes past 32 bits (a digit too many, a unit too large) is
+// past the address space, however it is written: its line is left out of a
+// new driver's map, and the file given by name is refused with the map kept.
+// Read cut to 32 bits, each would be another, plausible section.
+TEST_F(DamagedFiles, AValueWrittenPast32BitsIsASectionPastTheEnd) {
+  const std::wstring kLeadingZeros = L"L 536870912+4096";
+  const struct Row {
+    const char* What;
+    std::string Line;
+    bool Kept;  // the line is a good section all the same
+  } rows[] = {
+      {"a start of nine hexadecimal digits",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x1_2000_0000|Memory_Depth=20k", false},
+      {"a decimal start past 2^32",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=4563402752|Memory_Depth=0x100", false},
+      {"a core's decimal start past 2^32",
+       "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=4429185024|Memory_Depth=4k", false},
+      {"a \"k\" start of 4 GiB",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=4194304k|Memory_Depth=4k", false},
+      {"an \"m\" start of 4 GiB",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=4096m|Memory_Depth=4k", false},
+      {"a negative start",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=-4096|Memory_Depth=4k", false},
+      {"a decimal start past 64 bits",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=18446744073709555712|Memory_Depth=4k",
+       false},
+      {"a decimal size of 4 GiB + 4 KiB",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x60000000|Memory_Depth=4294971392", false},
+      {"a \"k\" size of 4 GiB + 4 KiB",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x60000000|Memory_Depth=4194308k", false},
+      {"a \"k\" size wrapping 64 bits",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x60000000|Memory_Depth=18014398509481985k",
+       false},
+      {"a core's unit past 32 bits",
+       "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0x20000000|Memory_Depth=4k|"
+       "Memory_Mau=0x1_0000_0008",
+       false},
+      {"leading zeros past eight digits",
+       "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0x00_2000_0000|Memory_Depth=4k", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    ClearPlaced();
+    const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + row.Line + "\r\n");
+    IDispatch* driver = Created();
+    ASSERT_NE(nullptr, driver);
+    std::set<std::wstring> want = kGoodMap;
+    if (row.Kept) want.insert(kLeadingZeros);
+    EXPECT_EQ(want, Sections(driver));
+    if (!row.Kept) {
+      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(path)}).Hr);
+      EXPECT_EQ(kGoodMap, Sections(driver));
+    }
+  }
+}
+
 // Every kind of damage a constraint file may have, at the family's name: the
 // export answers a driver and success, and the map holds every section of the
 // lines the file still has whole.

@@ -291,6 +291,35 @@ TEST_F(MemoryMap, ASectionMovedAfterItWasAcceptedIsTakenWhereItLiesNow) {
   }
 }
 
+// A host that passes a section's start or size as a 64-bit value past 32
+// bits is refused with the value kept: cut, it would be another section.
+// Below 0 it is the host's signed form of the same 32 bits.
+TEST_F(MemoryMap, ASectionValuePast32BitsFromTheHostIsRefused) {
+  constexpr DISPID kArchSetStartAddress = 503930, kArchSetSize = 503931, kArchGetStartAddress = 503921,
+                   kArchGetSize = 503922;
+  const struct Row {
+    const char* What;
+    VARIANT Value;
+    HRESULT Answer;
+    std::uint32_t Kept;
+  } rows[] = {
+      {"nine hexadecimal digits", I8(0x120000000LL), E_UNEXPECTED, 0x100},
+      {"2^32", I8(0x100000000LL), E_UNEXPECTED, 0x100},
+      {"below -2^31", I8(-0x80000001LL), E_UNEXPECTED, 0x100},
+      {"the top as a 64-bit value", I8(0xFFFFFFFFLL), S_OK, 0xFFFFFFFFu},
+      {"the top as a signed 32-bit value", I4(-1), S_OK, 0xFFFFFFFFu},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    for (const auto& [set, get] :
+         {std::pair{kArchSetStartAddress, kArchGetStartAddress}, std::pair{kArchSetSize, kArchGetSize}}) {
+      ComRef<IDispatch> section = Arch({L"AHB", 0x100, 0x100});
+      EXPECT_EQ(row.Answer, Call(section.Get(), set, {row.Value}).Hr);
+      EXPECT_EQ(row.Kept, std::uint32_t(Call(section.Get(), get).Int()));
+    }
+  }
+}
+
 TEST_F(MemoryMap, AFailingHostSectionFailsTheCallWithUnexpected) {
   auto* host = new hostsim::FakeHostObject;  // answers no identifier
   ComRef<IDispatch> hostRef = ComRef<IDispatch>::Adopt(host);

@@ -283,13 +283,24 @@ TEST_F(ArmPanel, RealClicksOnTheKeysDriveTheCore) {
   EXPECT_FALSE(Panel->CheckBox_Running->Checked());
   EXPECT_NE(before, Board->Chip().CoreRegisterValue(15));
 
-  // A step that fails leaves the lamp lit; the error stops at the window
+  // A step that fails (the link lost) leaves the lamp as the last poll read
+  // the core, halted here and running then; the error stops at the window
   // procedure, which reports it as the class library does.
   Board->Device().On(kStep, [](std::vector<VARIANT*>&, VARIANT*) { return E_FAIL; });
-  RecordedDialogs dialogs;
-  ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), L"Button_Step"));
-  EXPECT_TRUE(Panel->CheckBox_Running->Checked());
-  EXPECT_EQ(1u, dialogs.All().size());
+  for (const wchar_t* lastRead : {L"Halted", L"Running", L"Halted"}) {
+    SCOPED_TRACE(testing::Message() << "last read " << lastRead);
+    Board->Device().On(kGetStateText, [lastRead](std::vector<VARIANT*>&, VARIANT* r) {
+      hostsim::SetResultString(r, lastRead);
+      return S_OK;
+    });
+    Tick(*Panel);
+    const bool running = std::wstring(lastRead) == L"Running";
+    ASSERT_EQ(running, Panel->CheckBox_Running->Checked());
+    RecordedDialogs dialogs;
+    ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), L"Button_Step"));
+    EXPECT_EQ(running, Panel->CheckBox_Running->Checked());
+    EXPECT_EQ(1u, dialogs.All().size());
+  }
 }
 
 TEST_F(ArmPanel, TheDebuggerKeyAsksForTheDebuggerPanelOfTheDevice) {
