@@ -781,6 +781,15 @@ void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Fo
     buttonClose->SetVisible(idle);
     buttonAbort->SetVisible(!idle);
     FCurrentState = State;
+    // The control the user pressed lost the focus when the job disabled it:
+    // it gets it back, so that the keyboard reaches the dialog again.
+    const HWND focus = GetFocus();
+    if (idle && HandleAllocated() && GetActiveWindow() == Handle() && (!focus || focus == Handle())) {
+      if (TWinControl* control = ActiveControl(); control && control->CanFocus())
+        control->SetFocus();
+      else
+        SelectFirst();
+    }
   }
   Application().ProcessMessages();
 }

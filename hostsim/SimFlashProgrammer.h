@@ -98,6 +98,11 @@ public:
   // Duration before it is carried out: a controller that takes that long (a
   // run the writer abandons, by a reset or a halt, is never carried out).
   void SlowCommand(std::uint32_t command, unsigned occurrence, std::chrono::milliseconds duration);
+  // Failures and slow runs asked for and not yet met are forgotten.
+  void ClearFaults() {
+    FFailures.clear();
+    FSlow.clear();
+  }
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
   void ClearCommands() { FCommands.clear(); }
   const SimFlashLayout& Layout() const { return FLayout; }

@@ -171,9 +171,15 @@ enum class TTyping { Focusing, Clicked, ShiftHeld, Extended, Selected, Entered, 
 
 }  // namespace
 
-SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, const std::wstring& text, bool paste) {
+SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, Text later, bool paste) {
   auto state = std::make_shared<TTyping>(TTyping::Focusing);
-  return Add(std::move(what), [component, text, paste, state](SimScript& script) {
+  auto text = std::make_shared<std::wstring>();
+  return Add(std::move(what), [component, later = std::move(later), text, paste, state](SimScript& script) {
+    if (*state == TTyping::Focusing) {
+      const std::optional<std::wstring> given = later();
+      if (!given) return true;
+      *text = *given;
+    }
     HWND window = FindControl(component);
     if (!window) return false;
     // What the field does with the text (a box that refuses it) is the next
@@ -208,13 +214,13 @@ SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, co
         *state = TTyping::Selected;
         return false;
       case TTyping::Selected:
-        if (text.empty()) {
+        if (text->empty()) {
           script.Send(input::Chord(VK_DELETE));
         } else if (paste) {
-          if (!CopyToClipboard(window, text)) return false;
+          if (!CopyToClipboard(window, *text)) return false;
           script.Send(input::Chord('V', {VK_CONTROL}));
         } else {
-          script.Send(input::TextInputs(text));
+          script.Send(input::TextInputs(*text));
         }
         *state = TTyping::Entered;
         return false;
@@ -224,15 +230,15 @@ SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, co
         // on, so nothing acts on an entry an earlier run left behind.
         const std::wstring typed = WindowText(window);
         *state = TTyping::Completed;
-        if (!paste && typed.size() > text.size() && typed.starts_with(text) && !FindMessageBox()) {
+        if (!paste && typed.size() > text->size() && typed.starts_with(*text) && !FindMessageBox()) {
           script.Send(input::Chord(VK_DELETE));
           return false;
         }
         [[fallthrough]];
       }
       case TTyping::Completed:
-        if (WindowText(window) != text)
-          script.FFailure = std::wstring(paste ? L"pasted" : L"typed") + L" \"" + text + L"\" into " + component +
+        if (WindowText(window) != *text)
+          script.FFailure = std::wstring(paste ? L"pasted" : L"typed") + L" \"" + *text + L"\" into " + component +
                             L", which reads \"" + WindowText(window) + L"\"";
         return true;
     }
@@ -241,11 +247,19 @@ SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, co
 }
 
 SimScript& SimScript::Type(const std::wstring& component, const std::wstring& text) {
-  return Enter(L"type \"" + text + L"\" into " + component, component, text, false);
+  return Enter(L"type \"" + text + L"\" into " + component, component, [text] { return text; }, false);
 }
 
 SimScript& SimScript::Paste(const std::wstring& component, const std::wstring& text) {
-  return Enter(L"paste \"" + text + L"\" into " + component, component, text, true);
+  return Enter(L"paste \"" + text + L"\" into " + component, component, [text] { return text; }, true);
+}
+
+SimScript& SimScript::TypeLater(const std::wstring& component, Text text) {
+  return Enter(L"type into " + component, component, std::move(text), false);
+}
+
+SimScript& SimScript::PasteLater(const std::wstring& component, Text text) {
+  return Enter(L"paste into " + component, component, std::move(text), true);
 }
 
 SimScript& SimScript::Choose(const std::wstring& component, const std::wstring& text) {

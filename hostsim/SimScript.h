@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
   // The same, with Text put on the clipboard and pasted over the selection
   // with Ctrl+V: one change of the field.
   SimScript& Paste(const std::wstring& component, const std::wstring& text);
+  // The same with the text known only when the step comes to it; none: the
+  // step is done without typing.
+  using Text = std::function<std::optional<std::wstring>()>;
+  SimScript& TypeLater(const std::wstring& component, Text text);
+  SimScript& PasteLater(const std::wstring& component, Text text);
   // Goes to the list named Component with Tab (a click would open it) and
   // moves through it with Home and Down until it shows Text; fails when it
   // reaches its end first.
@@ -84,6 +90,12 @@ public:
   // Told of every step as it is done and of every box.
   std::function<void(const std::wstring&)> OnLog;
 
+  // For steps of the caller's own (Add): hands Inputs to the queue; no step
+  // runs until a loop has taken them.
+  void Send(const std::vector<INPUT>& inputs);
+  // Fails the script with Why: what is open is then closed.
+  void Fail(std::wstring why) { FFailure = std::move(why); }
+
   // The window of the control named Component in a visible top-level window
   // of this thread, enabled ones first (null: none), and the control's
   // rectangle in it; with Holder named, only in the window that holds that.
@@ -99,9 +111,7 @@ public:
 private:
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
   void Tick();
-  // Hands Inputs to the queue; no step runs until a loop has taken them.
-  void Send(const std::vector<INPUT>& inputs);
-  SimScript& Enter(std::wstring what, const std::wstring& component, const std::wstring& text, bool paste);
+  SimScript& Enter(std::wstring what, const std::wstring& component, Text text, bool paste);
   // Fails the script when step Index, current since Began, is out of time.
   void FailAfterBound(std::size_t index, ULONGLONG began);
   void Log(const std::wstring& text);

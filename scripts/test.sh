@@ -22,6 +22,7 @@ for arch in $(tvk_archs); do
   fi
   echo "== tests $arch"
   # One test executable at a time: several share the host's System folder beside them.
-  ctest --output-on-failure --timeout 300 "$@" || status=1
+  # The machine user's long run (label "long") is run by hand: ctest -L long.
+  ctest --output-on-failure --timeout 300 -LE long "$@" || status=1
 done
 exit $status
