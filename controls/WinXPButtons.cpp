@@ -379,8 +379,7 @@ void TWinXPCustomButton::DrawOfficeButton(TColor textColor) {
 void TWinXPCustomButton::DrawButton(TColor textColor, RECT rect, bool withContent, bool, bool pressed, bool enabled,
                                     const RECT* clipRect) {
   HDC dc = Canvas().Handle();
-  HRGN saved = nullptr;
-  if (clipRect) BeginClipRect(dc, *clipRect, saved, false);
+  const TClipRect clip(dc, clipRect ? *clipRect : RECT{}, clipRect != nullptr);
   int mode = GetThemeMode();
   int state = GetCurrentThemeState();
   if (FLookAndFeel == TXPLookAndFeel::xlfCustom) {
@@ -416,7 +415,6 @@ void TWinXPCustomButton::DrawButton(TColor textColor, RECT rect, bool withConten
     DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
   }
   if (withContent) DrawContent(rect, textColor);
-  if (clipRect) EndClipRect(dc, saved);
 }
 
 void TWinXPCustomButton::DrawCaption(const RECT& rect, TColor color) {

@@ -1,6 +1,7 @@
 #include "XPCombo.h"
 
 #include "Application.h"
+#include "ChosenItem.h"
 #include "CommonUtils.h"
 #include "Convert.h"
 #include "Themes.h"
@@ -291,7 +292,17 @@ void TXPPopupListBox::Close(bool success) {
 
 void TXPPopupListBox::Click() {
   TCustomXPListBox::Click();
-  if (FCombo) FCombo->ListClicked();
+  if (!FCombo) return;
+  // The combo's handlers may move the items (a recent-first list): the list
+  // stays on the item chosen, so that closing it accepts that one.
+  const TChosenItem chosen(Items(), ItemIndex());
+  TControlFreeWatch watch(*FCombo);
+  FCombo->ListClicked();
+  if (watch.Freed()) return;
+  if (const int index = chosen.IndexAfter(Items(), ItemIndex()); index != ItemIndex()) {
+    TCountScope suppress(FSuppressChange);
+    SetItemIndex(index);
+  }
 }
 
 void TXPPopupListBox::KeyDown(WORD& key, TShiftState shift) {

@@ -140,11 +140,12 @@ void RefreshTransparentBackground(TWinControl& control) {
   RECT inParent = r;
   MapWindowPoints(nullptr, parentWnd, reinterpret_cast<POINT*>(&inParent), 2);
   if (TWindowDC dc(parentWnd); dc) {
-    HRGN region = CreateRectRgnIndirect(&inParent);
+    // The region and the clip are the scope's: a parent's erase that raises
+    // leaks no region and leaves the context's clipping as it was.
+    const TGdiObject<HRGN> region(CreateRectRgnIndirect(&inParent));
+    const TSavedDC kept(dc);
     SelectClipRgn(dc, region);
     SendMessageW(parentWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.Get()), 0);
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(region);
   }
   // The parent and its showing windowed descendants under the rectangle, without erasing.
   std::vector<TWinControl*> pending{parent};

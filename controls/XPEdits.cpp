@@ -988,10 +988,8 @@ void TCustomXPEdit::Paint() {
           DrawThemeParentBackground(Handle(), dc, &client);
         RECT button;
         GetButtonRect(button);
-        HRGN saved = nullptr;
-        BeginClipRect(dc, button, saved, true);
+        const TClipRectOut clip(dc, button);
         DrawThemeBackground(theme, dc, details.Part, details.State, &client, nullptr);
-        EndClipRect(dc, saved);
       }
     } else {
       RECT r = client;
@@ -1002,8 +1000,7 @@ void TCustomXPEdit::Paint() {
       }
       RECT button;
       GetButtonRect(button);
-      HRGN saved = nullptr;
-      BeginClipRect(dc, button, saved, true);
+      const TClipRectOut clip(dc, button);
       for (int i = 0; i < FBorderSize; ++i) {
         FrameSolidRect(dc, r, c.Back);
         InflateRect(&r, -1, -1);
@@ -1012,7 +1009,6 @@ void TCustomXPEdit::Paint() {
       RECT strip{FFrameSize, h - FFrameSize - FBorderSize - FExtraDelta, client.right - FFrameSize,
                  h - FFrameSize - FBorderSize};
       FillSolidRect(dc, strip, c.Back);
-      EndClipRect(dc, saved);
     }
   }
   RECT text;

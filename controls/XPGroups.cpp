@@ -5,6 +5,7 @@
 #include "XPGraphics.h"
 
 #include <algorithm>
+#include <optional>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -81,15 +82,14 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
     RECT frame = client;
     frame.top += (extent.bottom - extent.top) / 2;
     RECT gap{};
-    HRGN saved = nullptr;
-    if (!Caption().empty()) {
+    if (!Caption().empty())
       gap = RECT{kCaptionLeft - kCaptionGap, 0, kCaptionLeft + (extent.right - extent.left) + kCaptionGap,
                  extent.bottom - extent.top};
-      BeginClipRect(dc, gap, saved, true);
+    {
+      const TClipRectOut clip(dc, gap, !Caption().empty());
+      if (theme) DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
     }
-    if (theme) DrawThemeBackground(theme, dc, BP_GROUPBOX, state, &frame, nullptr);
     if (!Caption().empty()) {
-      EndClipRect(dc, saved);
       InflateRect(&gap, -kCaptionGap, 0);
       if ((FOptions & xgbIgnoreThemeFont) || !theme)
         DrawXPCaption(canvas, gap, Caption(), Font(), Font().Color(), TAlignment::taLeftJustify, TTextLayout::tlCenter,
@@ -102,8 +102,7 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
   }
   DrawParentBackground(*this, dc, nullptr);
   RECT gap = CaptionGap();
-  HRGN saved = nullptr;
-  if (!Caption().empty()) BeginClipRect(dc, gap, saved, true);
+  std::optional<TClipRectOut> clip(std::in_place, dc, gap, !Caption().empty());
   TColor captionColor = Font().Color();
   if (mode == 0) {
     int half = (gap.bottom - gap.top) / 2;
@@ -126,8 +125,8 @@ void TXPCustomGroupBox::PaintOn(TCanvas& canvas) {
     DeleteObject(pen);
     captionColor = Enabled() ? kGroupCaptionColor : frameColor;
   }
+  clip.reset();
   if (!Caption().empty()) {
-    EndClipRect(dc, saved);
     InflateRect(&gap, -kCaptionGap, 0);
     DrawXPCaption(canvas, gap, Caption(), Font(), captionColor, TAlignment::taLeftJustify, TTextLayout::tlCenter,
                   flags, TEllipsisPosition::epNone, 100);

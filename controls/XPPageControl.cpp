@@ -580,15 +580,12 @@ void TWinXPCustomTabControl::DrawTabs() {
   HDC dc = FDrawCanvas->Handle();
   // The strip outside the pane shows the parent; the pane's edge inside it is the pane's.
   {
-    HRGN saved = nullptr;
-    BeginClipRect(dc, FDisplayRect, saved, true);
+    const TClipRectOut clip(dc, FDisplayRect);
     DrawParentBackground(*this, dc, &FTabArea);
-    EndClipRect(dc, saved);
   }
   DrawBackground(dc, FDisplayRect, FTabArea);
-  HRGN saved = nullptr;
   const bool buttons = FScrollBtns && FScrollBtns->Visible();
-  BeginClipRect(dc, buttons ? FScrollBtns->BoundsRect() : RECT{0, 0, 0, 0}, saved, true);
+  std::optional<TClipRectOut> clip(std::in_place, dc, buttons ? FScrollBtns->BoundsRect() : RECT{0, 0, 0, 0});
   // Only the tabs that show: they lie left to right from the first shown.
   RECT shown{};
   ShownBox(dc, shown);
@@ -600,7 +597,7 @@ void TWinXPCustomTabControl::DrawTabs() {
   }
   if (FCurrentTabIndex >= 0 && FCurrentTabIndex < FTabs->Count())
     DrawTab(FCurrentTabIndex, TabRect(FCurrentTabIndex), true);
-  EndClipRect(dc, saved);
+  clip.reset();
   if (buttons) FScrollBtns->Invalidate();
 }
 

@@ -314,10 +314,8 @@ void TXPCustomExtPanel::PaintPicture(HDC dc, bool withBackground) {
   if (withBackground) {
     if (!FBitmapTransparent) {
       // The picture covers its own rectangle.
-      HRGN saved = nullptr;
-      BeginClipRect(dc, pic, saved, true);
+      const TClipRectOut clip(dc, pic);
       PaintBackgroundStep(dc, true);
-      EndClipRect(dc, saved);
     } else {
       PaintBackgroundStep(dc, true);
     }

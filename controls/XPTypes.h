@@ -36,22 +36,33 @@ using TXPDrawCaptionFlags = unsigned;
 void BeginClipRect(HDC dc, const RECT& rect, HRGN& savedRgn, bool exclude);
 void EndClipRect(HDC dc, HRGN savedRgn);
 
-// The pair as a scope: clipped to Rect while it lives (nothing when not Active).
+// The pair as a scope, so that a paint that raises between them (a parent's
+// background, a program's handler) leaves the caller's clipping whole: clipped
+// to Rect while it lives (nothing when not Active).
 class TClipRect {
 public:
-  TClipRect(HDC dc, const RECT& rect, bool active = true) : FDC(dc), FActive(active) {
-    if (FActive) BeginClipRect(dc, rect, FSaved, false);
-  }
+  TClipRect(HDC dc, const RECT& rect, bool active = true) : TClipRect(dc, rect, active, false) {}
   ~TClipRect() {
     if (FActive) EndClipRect(FDC, FSaved);
   }
   TClipRect(const TClipRect&) = delete;
   TClipRect& operator=(const TClipRect&) = delete;
 
+protected:
+  TClipRect(HDC dc, const RECT& rect, bool active, bool exclude) : FDC(dc), FActive(active) {
+    if (FActive) BeginClipRect(dc, rect, FSaved, exclude);
+  }
+
 private:
   HDC FDC;
   bool FActive;
   HRGN FSaved = nullptr;
+};
+
+// The same with Rect cut out of the clipping.
+class TClipRectOut : public TClipRect {
+public:
+  TClipRectOut(HDC dc, const RECT& rect, bool active = true) : TClipRect(dc, rect, active, true) {}
 };
 
 // Natural order for the styled list box: runs of digits compare by value,

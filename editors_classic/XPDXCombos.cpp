@@ -1,6 +1,7 @@
 #include "XPDXCombos.h"
 
 #include "Application.h"
+#include "ChosenItem.h"
 #include "CommonUtils.h"
 #include "Convert.h"
 #include "XPControlUtils.h"
@@ -182,9 +183,18 @@ void TXPDXPopupListBox::Click() {
     TComboCounter quiet(combo->FSuppressChange);
     combo->SetUnicodeText(Items().Get(ItemIndex()));
   }
+  // The handlers may move the items (a recent-first list): the list stays on
+  // the item chosen, so that closing it accepts that one.
+  const TChosenItem chosen(Items(), ItemIndex());
   TControlFreeWatch watch(*combo);
+  const auto keepChosen = [&] {
+    if (const int index = chosen.IndexAfter(Items(), ItemIndex()); index != ItemIndex()) SetItemIndexQuietly(index);
+  };
   combo->Change();
-  if (!watch.Freed()) combo->Select();
+  if (watch.Freed()) return;
+  keepChosen();
+  combo->Select();
+  if (!watch.Freed()) keepChosen();
 }
 
 void TXPDXPopupListBox::KeyDown(WORD& key, TShiftState shift) {

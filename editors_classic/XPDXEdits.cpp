@@ -654,8 +654,7 @@ void TCustomXPDXEdit::PaintEdit() {
     RECT r = client;
     RECT button;
     GetButtonRect(button);
-    HRGN saved = nullptr;
-    BeginClipRect(dc, button, saved, true);
+    const TClipRectOut clip(dc, button);
     for (int i = 0; i < FBorderSize; ++i) {
       DxFrameSolid(dc, r, c.Back);
       InflateRect(&r, -1, -1);
@@ -663,7 +662,6 @@ void TCustomXPDXEdit::PaintEdit() {
     int h = client.bottom;
     RECT strip{FFrameSize, h - FFrameSize - FBorderSize - 2, client.right - FFrameSize, h - FFrameSize - FBorderSize};
     DxFillSolid(dc, strip, c.Back);
-    EndClipRect(dc, saved);
   }
   RECT text;
   GetTextRect(text);

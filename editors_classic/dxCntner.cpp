@@ -618,7 +618,7 @@ void TdxInplaceEdit::LockValidate() {
 }
 
 void TdxInplaceEdit::UnlockValidate() {
-  if (IsInplace()) --FLockValidate;
+  if (IsInplace()) LowerLock(FLockValidate);
 }
 
 bool TdxInplaceEdit::GetReadOnly() const {

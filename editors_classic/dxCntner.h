@@ -10,9 +10,10 @@
 // overrides one and the others follow.
 #include "CommonUtils.h"
 #include "Controls.h"
-#include "Maths.h"
 #include "Forms.h"
 #include "Lists.h"
+#include "Locks.h"
+#include "Maths.h"
 #include "Panels.h"
 #include "Variants.h"
 #include "dxUtils.h"
@@ -311,7 +312,7 @@ public:
   unsigned EditMark() const { return FEditMark; }
   bool StillEdits(unsigned mark) const { return !Container() || (mark == FEditMark && !FHiddenByHost); }
   void LockActivate() { ++FLockActivate; }
-  void UnLockActivate() { --FLockActivate; }
+  void UnLockActivate() { LowerLock(FLockActivate); }
   void InvalidateEdit();
   int CheckWidth(int buttonWidth);
   void Reset();

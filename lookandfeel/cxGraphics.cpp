@@ -932,9 +932,10 @@ void TcxBitmap::Changed() {
     FModified = true;
     return;
   }
+  // Cleared before it is told: a handler that raises leaves no change behind for the next bracket.
+  FModified = false;
   TBitmap::Changed();
   BitmapChanged();
-  FModified = false;
 }
 
 void TcxBitmap::SetSize(int AWidth, int AHeight) {

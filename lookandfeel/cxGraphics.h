@@ -8,6 +8,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 #include "ImageLists.h"
+#include "Locks.h"
 #include "cxGeometry.h"
 #include "dxCore.h"
 
@@ -293,7 +294,7 @@ public:
   void SetCompressData(bool AValue) { FCompressData = AValue; }
 
   void BeginUpdate() { ++FLockCount; }
-  void CancelUpdate() { --FLockCount; }
+  void CancelUpdate() { LowerLock(FLockCount); }
   // The notification runs at the outermost end when forced or a change came meanwhile.
   void EndUpdate(bool AForceUpdate = true);
   // Negative sides become 0; an unchanged size changes nothing.

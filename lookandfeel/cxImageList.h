@@ -5,6 +5,7 @@
 // stretched, smoothed or disabled through the glyph drawing.
 #include "Collections.h"
 #include "ImageLists.h"
+#include "Locks.h"
 #include "cxGraphics.h"
 
 #include <memory>
@@ -94,7 +95,7 @@ public:
   TcxImageInfoCollection& ImageInfos() { return *FImages; }
 
   void BeginUpdate() { ++FLockCount; }
-  void CancelUpdate() { --FLockCount; }
+  void CancelUpdate() { LowerLock(FLockCount); }
   void EndUpdate();
 
   // Each returns the new index or -1.

@@ -3529,7 +3529,8 @@ bool TcxLookAndFeelPaintersManager::Register(TcxCustomLookAndFeelPainter* APaint
 
 bool TcxLookAndFeelPaintersManager::Unregister(const WideString& AName) {
   TcxCustomLookAndFeelPainter* painter = GetPainter(AName);
-  if (!painter) return false;
+  // The last painter stays: every control draws with a registered one.
+  if (!painter || Count() == 1) return false;
   FPainters->Remove(painter);
   std::unique_ptr<TcxCustomLookAndFeelPainter> owned(painter);  // freed also when a listener raises
   NotifyRemoving(painter);

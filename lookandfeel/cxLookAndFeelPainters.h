@@ -1395,7 +1395,8 @@ public:
   // frees it and answers false: the caller must not use it afterwards.
   bool Register(TcxCustomLookAndFeelPainter* APainter);
   bool Register(std::unique_ptr<TcxCustomLookAndFeelPainter> APainter) { return Register(APainter.release()); }
-  // Announces the removal while the painter still lives, then frees it.
+  // Announces the removal while the painter still lives, then frees it. The
+  // last painter is not removed (false): no control is left without one.
   bool Unregister(const WideString& AName);
   // The first in name order.
   bool GetPainter(TcxLookAndFeelStyle AStyle, TcxCustomLookAndFeelPainter*& APainter) const;

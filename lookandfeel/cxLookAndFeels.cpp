@@ -233,8 +233,14 @@ void TcxLookAndFeel::AddChangeListener(TObject* AListener) {
 
 void TcxLookAndFeel::RemoveChangeListener(TObject* AListener) {
   IcxLookAndFeelListener* listener = LafListenerOf(AListener);
-  if (!listener || FChangeListenerList.IndexOf(AListener) < 0) return;
-  if (!FIsDestruction) FChangeListenerList.Remove(AListener);
+  const int index = FChangeListenerList.IndexOf(AListener);
+  if (!listener || index < 0) return;
+  // The destroying round walks the list by index: a listener leaving it then
+  // (one its handler freed) leaves a hole the round steps over.
+  if (FIsDestruction)
+    FChangeListenerList.SetItem(index, nullptr);
+  else
+    FChangeListenerList.Remove(AListener);
   if (FIsRootLookAndFeel && IsControllerListener(listener)) {
     --gControllerCount;
     // The last controller leaving returns the root to its defaults.
@@ -300,11 +306,9 @@ void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
 
 void TcxLookAndFeel::EndUpdate() {
   if (FUpdateLockCount == 0) return;
-  if (--FUpdateLockCount == 0) {
-    const TcxLookAndFeelValues changed = FChangedValues;
-    Changed(changed);
-    FChangedValues = 0;
-  }
+  // The collected values are taken before they are told: a handler that
+  // raises leaves none behind for the next bracket.
+  if (--FUpdateLockCount == 0) Changed(std::exchange(FChangedValues, 0));
 }
 
 void TcxLookAndFeel::SetStyle(TcxLookAndFeelStyle Value) {
@@ -492,8 +496,8 @@ void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
 void TcxLookAndFeel::NotifyDestroying() {
   FIsDestruction = true;
   for (int i = 0; i < FChangeListenerList.Count(); ++i)
-    if (IcxLookAndFeelListener* listener = LafListenerOf(FChangeListenerList.Items(i)))
-      listener->MasterDestroying(this);
+    if (TObject* object = FChangeListenerList.Items(i))
+      if (IcxLookAndFeelListener* listener = LafListenerOf(object)) listener->MasterDestroying(this);
   FIsDestruction = false;
 }
 

@@ -21,7 +21,10 @@ TcxCustomEditButton::TcxCustomEditButton(TCollection* ACollection) : TCollection
   TCollectionUpdate update(ACollection);
 }
 
-TcxCustomEditButton::~TcxCustomEditButton() { SetAction(nullptr); }
+TcxCustomEditButton::~TcxCustomEditButton() {
+  ClearObjectLinks(this);
+  SetAction(nullptr);
+}
 
 // ---- The action link
 
@@ -97,8 +100,10 @@ void TcxCustomEditButton::BindAction(TBasicAction* AValue, bool AWithdraw) {
   FActionLink->SetAction(AValue);
   FBoundAction = AValue;
   FActionLink->OnChange = [this](TObject* ASender) { ActionValuesChanged(ASender); };
-  ApplyActionValues(AValue, AValue->Loading());
+  // Counted before the values are taken: their notices may free the button,
+  // whose going withdraws it, or move it to other buttons, which take it over.
   if (buttons) buttons->AddActionSender(AValue);
+  ApplyActionValues(AValue, AValue->Loading());
 }
 
 void TcxCustomEditButton::SetCollection(TCollection* ACollection) {
@@ -123,11 +128,16 @@ void TcxCustomEditButton::ActionValuesChanged(TObject* Sender) {
 void TcxCustomEditButton::ApplyActionValues(TBasicAction* AAction, bool ACheckDefaults) {
   auto* action = dynamic_cast<TCustomAction*>(AAction);
   if (!action) return;
+  // Each write tells the editor's properties, whose handler may free the
+  // button (the buttons cleared) or the action, or unbind it: the writes
+  // after that are not made.
+  const TcxObjectLinkScope self(this);
+  const auto goesOn = [&] { return self.Alive() && Action() == AAction; };
   if (!ACheckDefaults || FCaption.empty()) SetCaption(action->Caption());
-  if (!ACheckDefaults || FEnabled) SetEnabled(action->Enabled());
-  if (!ACheckDefaults || FHint.empty()) FHint = action->Hint();
-  if (!ACheckDefaults || FVisible) SetVisible(action->Visible());
-  if (!ACheckDefaults || FImageIndex == -1) SetImageIndex(action->ImageIndex());
+  if (goesOn() && (!ACheckDefaults || FEnabled)) SetEnabled(action->Enabled());
+  if (goesOn() && (!ACheckDefaults || FHint.empty())) FHint = action->Hint();
+  if (goesOn() && (!ACheckDefaults || FVisible)) SetVisible(action->Visible());
+  if (goesOn() && (!ACheckDefaults || FImageIndex == -1)) SetImageIndex(action->ImageIndex());
 }
 
 void TcxCustomEditButton::UpdateFromAction() {
@@ -182,10 +192,17 @@ TBitmap* TcxCustomEditButton::Glyph() {
 }
 
 void TcxCustomEditButton::SetGlyph(const TBitmap* AValue) {
-  if (AValue)
-    Glyph()->Assign(*AValue);
-  else
+  if (AValue) {
+    // The copy tells the button once, below: its own notice, whose handler
+    // may free the button and the picture with it, would come from inside
+    // the picture's copy.
+    TBitmap* glyph = Glyph();
+    auto notice = std::exchange(glyph->OnChange, nullptr);
+    TFinally rehook([&] { glyph->OnChange = std::move(notice); });
+    glyph->Assign(*AValue);
+  } else {
     FGlyph.reset();
+  }
   Changed(false);
 }
 

@@ -1119,6 +1119,8 @@ void TcxCustomEditViewData::CalculateButtonsViewInfo(TcxCanvas& ACanvas, const R
   const int width = r.right - r.left;
   int visibleIndex = ButtonVisibleCount;
   for (int i = buttons.Count() - 1; i >= 0 && visibleIndex > 0; --i) {
+    // A windowless layout goes on after a handler changed the buttons: only with what is still there.
+    if (i >= buttons.Count() || visibleIndex > AViewInfo.ButtonCount()) break;
     TcxEditButton* button = buttons.Items(i);
     if (!button->Visible()) continue;
     --visibleIndex;
@@ -1170,21 +1172,8 @@ void TcxCustomEditViewData::CalculateButtonViewInfo(TcxCanvas& ACanvas, TcxCusto
   data.Hint = button->Hint();
   data.ActionLink = button->ActionLink();
   if (data.ActionLink) {
-    // The action's hint handler may delete or clear the buttons, or lay the
-    // editor out anew: inside the editor's layout walk that ends this layout
-    // before it touches the button or its view info again.
-    TcxEditButtons& buttons = FProperties.Buttons();
-    const int count = buttons.Count(), index = info.ButtonIndex, infos = AViewInfo.ButtonCount();
     WideString hint = data.Hint;
-    const auto prepare = [&] {
-      data.ActionLink->PrepareHint(hint);
-      if (Walks && (buttons.Count() != count || buttons.Items(index) != button || AViewInfo.ButtonCount() != infos))
-        Walks->Freed();
-    };
-    if (Walks)
-      Walks->Raise(prepare);
-    else
-      prepare();
+    if (!AskKeepingButtons(AViewInfo, info.ButtonIndex, [&] { data.ActionLink->PrepareHint(hint); })) return;
     data.Hint = hint;
   }
   data.IsInplace = FIsInplace;
@@ -1229,6 +1218,28 @@ void TcxCustomEditViewData::CalculateButtonBounds(TcxCanvas& ACanvas, TcxCustomE
   }
 }
 
+template <class F>
+bool TcxCustomEditViewData::AskKeepingButtons(TcxCustomEditViewInfo& AViewInfo, int AButtonIndex, F&& AAsk) {
+  // The handler may delete or clear the buttons, or lay the editor out anew:
+  // inside the editor's layout walk that ends this layout before it touches a
+  // button or its view info again; a windowless layout stops the step.
+  const TcxEditButtons& buttons = FProperties.Buttons();
+  const int count = buttons.Count(), infos = AViewInfo.ButtonCount();
+  const TcxEditButton* button = buttons.Items(AButtonIndex);
+  const auto kept = [&] {
+    return buttons.Count() == count && buttons.Items(AButtonIndex) == button && AViewInfo.ButtonCount() == infos;
+  };
+  const auto ask = [&] {
+    AAsk();
+    if (Walks && !kept()) Walks->Freed();
+  };
+  if (Walks)
+    Walks->Raise(ask);
+  else
+    ask();
+  return kept();
+}
+
 void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton,
                                                   TShiftState AShift, int APrevPressed) {
   TcxEditViewHost* host = EditViewHostOf(Edit);
@@ -1255,7 +1266,10 @@ void TcxCustomEditViewData::CalculateButtonStates(TcxCustomEditViewInfo& AViewIn
         AViewInfo.PressedButton = i;
       }
     }
-    if (AViewInfo.OnGetButtonState) CallHandler(AViewInfo.OnGetButtonState, &AViewInfo, i, state);
+    if (AViewInfo.OnGetButtonState &&
+        !AskKeepingButtons(AViewInfo, info.ButtonIndex,
+                           [&] { CallHandler(AViewInfo.OnGetButtonState, &AViewInfo, i, state); }))
+      return;
     info.Data.State = state;
     CalculateButtonNativeInfo(info);
   }

@@ -340,6 +340,9 @@ protected:
 
 private:
   void CalculateState(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton, TShiftState AShift);
+  // Raises a program's event about button AButtonIndex; false when the handler changed the buttons.
+  template <class F>
+  bool AskKeepingButtons(TcxCustomEditViewInfo& AViewInfo, int AButtonIndex, F&& AAsk);
   void CalculateButtonStates(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton, TShiftState AShift,
                              int APrevPressed);
   TcxLookAndFeelKind LookAndFeelKind();

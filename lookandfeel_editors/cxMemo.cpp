@@ -348,9 +348,17 @@ POINT TcxCustomInnerMemoHelper::GetCaretPos() { return FEdit->CaretPos(); }
 
 void TcxCustomInnerMemoHelper::SetCaretPos(POINT AValue) {
   if (!FEdit->HandleAllocated()) return;
-  const LRESULT lineStart = SendMessageW(FEdit->Handle(), EM_LINEINDEX, WPARAM(AValue.y), 0);
-  const LPARAM position = LPARAM(lineStart + AValue.x);
-  SendMessageW(FEdit->Handle(), EM_SETSEL, WPARAM(position), position);
+  const HWND edit = FEdit->Handle();
+  // A line past the last puts the caret at the last line's end; a column
+  // past its line's end at that end.
+  const LRESULT lines = std::max<LRESULT>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 1);
+  const bool pastLast = AValue.y >= lines;
+  const LRESULT line = pastLast ? lines - 1 : std::max<LRESULT>(AValue.y, 0);
+  const LRESULT lineStart = std::max<LRESULT>(SendMessageW(edit, EM_LINEINDEX, WPARAM(line), 0), 0);
+  const LRESULT length = SendMessageW(edit, EM_LINELENGTH, WPARAM(lineStart), 0);
+  const LRESULT column = pastLast ? length : std::clamp<LRESULT>(AValue.x, 0, length);
+  const LPARAM position = LPARAM(lineStart + column);
+  SendMessageW(edit, EM_SETSEL, WPARAM(position), position);
 }
 
 TStrings& TcxCustomInnerMemoHelper::GetLines() { return FEdit->Lines(); }

@@ -423,7 +423,7 @@ bool TcxCustomTabControlProperties::InLoading() const {
 }
 
 void TcxCustomTabControlProperties::EndUpdate() {
-  --FUpdateLockCount;
+  LowerLock(FUpdateLockCount);
   NotifyChanged(pctHard);
 }
 

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "ImageLists.h"
 #include "Lists.h"
+#include "Locks.h"
 #include "cxClasses.h"
 #include "cxGraphics.h"
 #include "cxPCPaintersFactory.h"
@@ -380,7 +381,7 @@ public:
   ~TcxCustomTabControlProperties() override;
 
   void BeginUpdate() { ++FUpdateLockCount; }
-  void CancelUpdate() { --FUpdateLockCount; }
+  void CancelUpdate() { LowerLock(FUpdateLockCount); }
   void EndUpdate();
   bool IsUpdateLocked() const;
   // Nothing while update-locked.

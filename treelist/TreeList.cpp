@@ -692,12 +692,14 @@ void TCustomdxTreeList::EndUpdate() {
 }
 
 void TCustomdxTreeList::CancelUpdate() {
+  // An end without its beginning leaves both locks whole.
+  if (FLockUpdate == 0) return;
   --FLockUpdate;
   EndSelection();
 }
 
 void TCustomdxTreeList::EndPaintUpdate() {
-  if (--FLockPaintUpdate == 0) Invalidate();
+  if (LowerLock(FLockPaintUpdate)) Invalidate();
 }
 
 void TCustomdxTreeList::BeginSelection() {
@@ -705,7 +707,7 @@ void TCustomdxTreeList::BeginSelection() {
 }
 
 void TCustomdxTreeList::EndSelection() {
-  if (--FLockSelection == 0 && !IsDestroying() && SelectedCount() != FPrevSelectedCount) SelectedCountChanged();
+  if (LowerLock(FLockSelection) && !IsDestroying() && SelectedCount() != FPrevSelectedCount) SelectedCountChanged();
 }
 
 void TCustomdxTreeList::SelectedCountChanged() {
@@ -3461,7 +3463,7 @@ void TCustomdxTreeList::HideDragImages() {
 }
 
 void TCustomdxTreeList::ShowDragImages() {
-  if (--FLockHideDragImages == 0) ToggleDragImages(true);
+  if (LowerLock(FLockHideDragImages)) ToggleDragImages(true);
 }
 
 void TCustomdxTreeList::Paint() {

@@ -16,6 +16,7 @@
 #include "Graphics.h"
 #include "ImageLists.h"
 #include "Lists.h"
+#include "Locks.h"
 #include "Maths.h"
 #include "PaintWalks.h"
 #include "Variants.h"
@@ -408,7 +409,7 @@ public:
   void EndUpdate();
   void CancelUpdate();
   void DisableUpdate() { ++FLockUpdate; }
-  void EnableUpdate() { --FLockUpdate; }
+  void EnableUpdate() { LowerLock(FLockUpdate); }
   void BeginPaintUpdate() { ++FLockPaintUpdate; }
   void EndPaintUpdate();
   virtual void BeginSelection();

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "Forms.h"
 #include "IniFiles.h"
+#include "Locks.h"
 #include "Registry.h"
 #include "Variants.h"
 #include "dxUtils.h"
@@ -316,7 +317,7 @@ void TCustomdxTreeListControl::AddSortedColumn(TdxTreeListColumn* column) {
 void TCustomdxTreeListControl::RemoveSortedColumn(TdxTreeListColumn* column) { std::erase(FSortedColumns, column); }
 
 void TCustomdxTreeListControl::EndSorting() {
-  if (--FLockSorting == 0) RefreshSorting();
+  if (LowerLock(FLockSorting)) RefreshSorting();
 }
 
 TdxTreeListColumn* TCustomdxTreeListControl::SortedColumns(int index) const {
@@ -1366,6 +1367,8 @@ void TCustomdxTreeListControl::CreateWnd() {
 }
 
 void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
+  // A column the program deleted meanwhile (in a cell's text of one fitted before) has no width to fit.
+  if (column && !HasColumn(column)) return;
   if (!HandleAllocated()) {
     NeedToApplyBestFit = true;
     return;
@@ -1381,10 +1384,22 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
     const int rootLevels = FShowRoot && PaintStyle() == psStandard ? 1 : 0;
     // Levels times the indent, and the images beside them, summed in 64 bits.
     std::int64_t widest = 0;
-    // Every node in order, its level kept on the way down and up rather than climbed for.
-    int level = 0;
-    for (TdxTreeListNode* node = TopNode(); node; node = NextKeepingLevel(node, level)) {
+    // Every node in order, its level kept on the way down and up rather than climbed for. A cell's
+    // text may come from the program's code, which may delete the column (then it is not fitted)
+    // or nodes (then the walk starts again from the top, once; after that it ends there).
+    int level = 0, restarts = 0;
+    TdxTreeListNode* node = TopNode();
+    while (node) {
+      const uint64_t freed = FreedNodeCount();
       std::int64_t width = c->GetBestFit(canvas, node);
+      if (!HasColumn(c)) return;
+      if (FreedNodeCount() != freed) {
+        if (restarts++ > 0) break;
+        widest = 0;
+        level = 0;
+        node = TopNode();
+        continue;
+      }
       if (treeColumn) {
         width += std::int64_t(level + rootLevels) * Indent();
         if (node->StateIndex() != -1 && StateImages()) width += StateImages()->Width();
@@ -1392,6 +1407,7 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
         if (images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1)) width += images->Width();
       }
       widest = std::max(widest, width);
+      node = NextKeepingLevel(node, level);
     }
     widest += c->ExtraWidth;
     canvas.Font().Assign(FHeaderFont);
@@ -1402,7 +1418,8 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
     fit(column);
   else
     WithinUpdate(*this, [&] {
-      for (TdxTreeListColumn* c : std::vector<TdxTreeListColumn*>(FColumns)) fit(c);
+      for (TdxTreeListColumn* c : std::vector<TdxTreeListColumn*>(FColumns))
+        if (HasColumn(c)) fit(c);
     });
   NeedToApplyBestFit = false;
 }

@@ -142,13 +142,19 @@ void TdxTreeList::SelectRange(TdxTreeListNode* node1, TdxTreeListNode* node2) {
     if (b < 0 || c < 0) return;
     TdxTreeListNode* savedFirst = FFirstSelectedNode;
     FFirstSelectedNode = GetAbsoluteNode(b);
+    // The rows of the range as they stand now, each asked once: a handler of the questions may
+    // move nodes (the rows then stand elsewhere, and a moved node would come up again), or free
+    // them: the range then ends there, without the nodes that went.
+    std::vector<TdxTreeListNode*> rows;
+    for (int i = b; i <= c; ++i)
+      if (TdxTreeListNode* node = GetAbsoluteNode(i)) rows.push_back(node);
     std::vector<TdxTreeListNode*> range;
-    // A handler of the questions may free nodes: the rows then stand elsewhere, so the range
-    // ends there, without the nodes that went.
     const uint64_t freed = FreedNodeCount();
     try {
-      for (int i = b; i <= c && FreedNodeCount() == freed; ++i)
-        if (TdxTreeListNode* node = GetAbsoluteNode(i); node && CanNodeSelected(node)) range.push_back(node);
+      for (TdxTreeListNode* node : rows) {
+        if (FreedNodeCount() != freed) break;
+        if (CanNodeSelected(node)) range.push_back(node);
+      }
     } catch (...) {
       FFirstSelectedNode = FreedNodeCount() == freed ? savedFirst : nullptr;
       throw;

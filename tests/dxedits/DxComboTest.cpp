@@ -8,8 +8,12 @@
 #include "support/FreedObjectWatch.h"
 #include "support/DoubleClickWatch.h"
 #include "support/RealInput.h"
+#include "support/RecentFirstCombo.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace tvk;
 namespace dxedits_test {
@@ -641,6 +645,37 @@ TEST_F(DxCombo, AQuickSecondClickOnTheReopenedListPicksAgain) {
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ((std::vector<WideString>{L"one", L"two"}), picked);
   EXPECT_EQ(L"two", combo->UnicodeText());
+}
+
+// A program's OnChange that keeps its list recent-first: the item the user
+// chose moves to the top. A click on an item of the open list ends on that
+// item, heard once; Down, Down, Enter in it goes from the chosen item on and
+// ends on the last one chosen; no item is lost or written over.
+TEST_F(DxCombo, AChangeThatMovesTheChosenItemToTheTopKeepsTheUsersChoice) {
+  testsupport::TUserHand hand;
+  SetForegroundWindow(form->Handle());
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "Down, Down, Enter" : "a click on the third item");
+    auto* combo = MakeCombo({L"one", L"two", L"three", L"four"});
+    combo->SetText(L"one");
+    std::vector<std::wstring> heard;
+    testsupport::KeepRecentFirst(*combo, heard);
+    combo->SetFocus();
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
+    ASSERT_TRUE(combo->DroppedDown());
+    TXPDXPopupListBox& list = combo->PopupListBox();
+    if (keys) {
+      testsupport::PressKey(VK_DOWN);
+      testsupport::PressKey(VK_DOWN);
+      testsupport::PressKey(VK_RETURN);
+    } else {
+      const RECT item = list.ItemRect(2);
+      testsupport::ClickAt(list.ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    }
+    testsupport::Settle();
+    testsupport::ExpectTheChoiceKept(*combo, heard, !keys);
+    delete combo;
+  }
 }
 
 // A click on an item whose handler closes and frees the combo's form: the

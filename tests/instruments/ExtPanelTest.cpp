@@ -180,3 +180,51 @@ TEST_F(ExtPanel, BorderWidthAndKindRealignTheChildren) {
 }  // namespace
 
 }  // namespace instrument_test
+
+namespace instrument_test {
+namespace {
+
+// A see-through picture panel paints its parent's background around the
+// picture; when that paint raises (the parent's own handler failing), the
+// caller's context keeps no clip of the panel's, and no region is left over,
+// paint after paint.
+TEST_F(ExtPanel, ARaisingParentPaintLeavesTheCallersClipWholeAndNoRegionBehind) {
+  auto* parent = new TXPExtPanel(Form.get());
+  parent->SetParent(Form.get());
+  parent->SetBounds(0, 0, 100, 100);
+  parent->SetKind(TXPExtPanelKind::epkSimple);
+  parent->OnPaint = [](TObject*) { throw Exception(L"the parent's paint failed"); };
+  TBitmap picture;
+  MakeCanvas(picture, 20, 10, clRed);
+  P->SetParent(parent);
+  P->SetBounds(10, 10, 60, 40);
+  P->SetKind(TXPExtPanelKind::epkBitmap);
+  P->SetBitmap(picture);
+  P->SetBitmapTransparent(false);
+  P->SetTransparent(true);
+  TBitmap shot;
+  MakeCanvas(shot, 60, 40, clBlack);
+  const HDC dc = shot.Canvas().Handle();
+  const auto gdiObjects = [] { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); };
+  int raised = 0;
+  const auto paint = [&] {
+    try {
+      P->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+    } catch (const Exception&) {
+      ++raised;
+    }
+  };
+  paint();
+  const DWORD before = gdiObjects();
+  for (int i = 0; i < 20; ++i) paint();
+  EXPECT_EQ(21, raised) << "the parent's error reaches the caller";
+  EXPECT_LE(gdiObjects(), before + 2) << "a region left per paint";
+  const HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(0, GetClipRgn(dc, clip)) << "the caller's context is clipped still";
+  DeleteObject(clip);
+  P->SetParent(Form.get());
+  delete parent;
+}
+
+}  // namespace
+}  // namespace instrument_test

@@ -7,8 +7,10 @@
 // the rest of what only the editor knows, row by row.
 #include "ActnList.h"
 #include "Application.h"
+#include "Convert.h"
 #include "CustomEditTest.h"
 #include "Streams.h"
+#include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -331,6 +333,52 @@ TEST_F(CustomEditView, TheButtonThatTookTheCaptureIsPressedAgainWhenTheMouseCome
   testsupport::MouseUp();
   EXPECT_EQ(1, clicks);
   EXPECT_NE(Edit->Handle(), GetCapture());
+}
+
+// A program's question about a button's state that clears the buttons, in the
+// layout a user's click makes: the layout ends there and is made again from
+// what is left, with no error in front of the user; and the action hint's
+// question, its sibling in the same layout, the same.
+TEST_F(CustomEditView, AButtonQuestionWhoseHandlerClearsTheButtonsEndsTheLayout) {
+  TAction action(nullptr);
+  action.OnHint = [](WideString&, bool&) {};
+  struct TQuestion {
+    const char* What;
+    std::function<void(std::function<void()>)> Hang;
+  };
+  const TQuestion questions[] = {
+      {"OnGetButtonState",
+       [&](std::function<void()> AClear) {
+         Edit->ViewInfo().OnGetButtonState = [AClear](TcxCustomEditViewInfo*, int, TcxEditButtonState&) { AClear(); };
+       }},
+      {"the action's OnHint",
+       [&](std::function<void()> AClear) {
+         Edit->Properties().Buttons().Items(1)->SetAction(&action);
+         action.OnHint = [AClear](WideString&, bool&) { AClear(); };
+       }},
+  };
+  for (const TQuestion& question : questions) {
+    SCOPED_TRACE(question.What);
+    TcxEditButtons& buttons = Edit->Properties().Buttons();
+    while (buttons.Count() < 3) buttons.Add();
+    Edit->ShortRefreshContainer(false);
+    ASSERT_EQ(3, Edit->ViewInfo().ButtonCount());
+    const RECT button = Edit->ViewInfo().Button(0).Bounds;
+    int cleared = 0;
+    question.Hang([&] {
+      if (buttons.Count() > 0 && cleared++ == 0) buttons.Clear();
+    });
+    testsupport::TApplicationErrors errors;
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(Edit->ClientToScreen(POINT{(button.left + button.right) / 2, 10}));
+    testsupport::Settle();
+    Edit->ViewInfo().OnGetButtonState = nullptr;
+    Edit->Properties().Buttons().Clear();
+    action.OnHint = nullptr;
+    EXPECT_EQ(1, cleared);
+    EXPECT_TRUE(errors.Messages.empty()) << WideToAnsi(errors.Messages.empty() ? L"" : errors.Messages.back());
+    EXPECT_EQ(0, Edit->ViewInfo().ButtonCount()) << "laid out again without the buttons";
+  }
 }
 
 TEST_F(CustomEditView, ButtonsTheEditorPaintsItselfAreNotDrawnAndACustomBackgroundIsNotOpaque) {

@@ -355,3 +355,51 @@ TEST(EditButtons, ActionHintsShowTheShortcut) {
 }
 
 }  // namespace laf_editors_test
+
+// A program's handler of the buttons' notice (an editor's OnPropertiesChanged)
+// that clears the buttons at the first one: the button that sent it is gone,
+// and nothing of it is written afterwards, on each road that writes several
+// values in a row.
+TEST(EditButtons, AHandlerThatClearsTheButtonsAtTheirNoticeLeavesTheFreedButtonAlone) {
+  struct TRoad {
+    const char* What;
+    void (*Before)(TcxEditButton&, TAction&);
+    void (*Act)(TcxEditButton&, TAction&);
+  };
+  const TRoad roads[] = {
+      {"the action bound", [](TcxEditButton&, TAction&) {},
+       [](TcxEditButton& b, TAction& a) { b.SetAction(&a); }},
+      {"a later change of the action reaching a button with a caption of its own",
+       [](TcxEditButton& b, TAction& a) {
+         b.SetAction(&a);
+         b.SetCaption(L"Mine");
+       },
+       [](TcxEditButton&, TAction& a) { a.SetHint(L"Later"); }},
+      {"a glyph given", [](TcxEditButton&, TAction&) {},
+       [](TcxEditButton& b, TAction&) {
+         TBitmap glyph;
+         glyph.SetSize(8, 8);
+         b.SetGlyph(&glyph);
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.What);
+    testsupport::TFreedObjectWatch watch;
+    TcxCustomEditButtons buttons(nullptr, CollectionItemClassOf<testsupport::TGuarded<TcxEditButton>>());
+    TAction action(nullptr);
+    action.SetCaption(L"&Open");
+    action.SetEnabled(false);
+    action.SetVisible(false);
+    action.SetImageIndex(2);
+    auto* button = static_cast<TcxEditButton*>(buttons.Add());
+    road.Before(*button, action);
+    int notices = 0;
+    buttons.OnChange = [&](TObject*) {
+      if (notices++ == 0) buttons.Clear();
+    };
+    road.Act(*button, action);
+    EXPECT_EQ(0, buttons.Count());
+    EXPECT_EQ(0, watch.Touches()) << "the freed button was touched";
+    EXPECT_EQ(0, int(action.Clients().size())) << "the freed button's link let go of the action";
+  }
+}

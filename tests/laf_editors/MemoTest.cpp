@@ -18,6 +18,7 @@
 #include "support/SurrogatePaste.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 using namespace tvk;
@@ -391,6 +392,28 @@ TEST_F(Memo, UpAndDownThatChangeNothingAreNoAfterKeyDownAndCtrlASelectsAll) {
   Edit->SetCaretPos(POINT{1, 1});
   EXPECT_EQ(4 + 1, Edit->SelStart()) << "column 1 of the second line";
   EXPECT_EQ(0, Edit->SelLength());
+}
+
+// A caret place past the text: a line past the last puts the caret at the
+// last line's end, a column past its line's end at that end, a negative
+// line or column at the start of the line or text.
+TEST_F(Memo, ACaretPlacePastTheTextStaysOnItsLastLineOrAtItsLinesEnd) {
+  Edit->SetEditValue(Variant(L"first\r\nsecond\r\nthird\r\nlast line"));
+  Focus(Edit);
+  struct TCase {
+    POINT Set, Reads;
+  };
+  const TCase cases[] = {
+      {{9, 4}, {9, 3}},   {{0, 40}, {9, 3}}, {{2, 3}, {2, 3}},  {{40, 1}, {6, 1}},
+      {{-3, 2}, {0, 2}}, {{3, -1}, {3, 0}}, {{0, INT_MAX}, {9, 3}},
+  };
+  for (const TCase& c : cases) {
+    Edit->SetCaretPos(c.Set);
+    const POINT at = Edit->CaretPos();
+    EXPECT_EQ(c.Reads.x, at.x) << "set (" << c.Set.x << "," << c.Set.y << ")";
+    EXPECT_EQ(c.Reads.y, at.y) << "set (" << c.Set.x << "," << c.Set.y << ")";
+    EXPECT_EQ(0, Edit->SelLength());
+  }
 }
 
 TEST_F(Memo, AutoSelectSelectsTheLinesWhenTabEntersTheMemoButNotOnAClick) {

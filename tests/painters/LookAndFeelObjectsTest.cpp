@@ -4,8 +4,10 @@
 #include "Forms.h"
 #include "PaintersTest.h"
 #include "Streams.h"
+#include "support/FreedObjectWatch.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +254,57 @@ TEST_F(LookAndFeelObjects, ALookAndFeelFreedByAHandlerMidWalkIsLeftAndTheRestSti
     EXPECT_EQ(t.get(), s->MasterLookAndFeel());
     EXPECT_EQ(1, t->ChangeListenerCount());
   }
+}
+
+// A master going tells each follower while it still follows: one whose
+// OnChanged (on falling back to the root) frees another follower leaves that
+// one untold, and nothing of it is read. M leads A, B and C; A's handler frees B.
+TEST_F(LookAndFeelObjects, AFollowerFreedByAHandlerOfTheMastersGoingIsNotToldOfIt) {
+  testsupport::TFreedObjectWatch watch;
+  auto master = std::make_unique<TcxLookAndFeel>(nullptr);
+  master->SetKind(lfFlat);
+  std::vector<std::wstring> heard;
+  TcxLookAndFeel* followers[3] = {};
+  for (TcxLookAndFeel*& follower : followers) {
+    follower = new testsupport::TGuarded<TcxLookAndFeel>(nullptr);
+    follower->SetMasterLookAndFeel(master.get());
+  }
+  const wchar_t* names[] = {L"A", L"B", L"C"};
+  for (int i = 0; i < 3; ++i)
+    followers[i]->OnChanged = [&heard, name = names[i]](TcxLookAndFeel*, TcxLookAndFeelValues) {
+      heard.emplace_back(name);
+    };
+  followers[0]->OnChanged = [&](TcxLookAndFeel*, TcxLookAndFeelValues) {
+    heard.emplace_back(L"A");
+    delete std::exchange(followers[1], nullptr);
+  };
+  master.reset();
+  EXPECT_EQ(0, watch.Touches()) << "the freed follower was read";
+  EXPECT_EQ((std::vector<std::wstring>{L"A", L"C"}), heard);
+  for (TcxLookAndFeel* follower : {followers[0], followers[2]}) {
+    EXPECT_EQ(GetRootLookAndFeel()->Kind(), follower->Kind()) << "fell back to the root";
+    delete follower;
+  }
+}
+
+// A handler that raises as an update bracket closes: the values it collected
+// are told once and gone, and the next bracket tells only its own.
+TEST_F(LookAndFeelObjects, AnUpdateBracketWhoseHandlerRaisesLeavesNoCollectedValues) {
+  TcxLookAndFeel laf(nullptr);
+  laf.SetNativeStyle(false);
+  std::vector<TcxLookAndFeelValues> told;
+  bool raise = true;
+  laf.OnChanged = [&](TcxLookAndFeel*, TcxLookAndFeelValues AValues) {
+    told.push_back(AValues);
+    if (std::exchange(raise, false)) throw std::runtime_error("handler");
+  };
+  laf.BeginUpdate();
+  laf.SetKind(lfFlat);
+  EXPECT_THROW(laf.EndUpdate(), std::runtime_error);
+  laf.BeginUpdate();
+  laf.SetSkinName(L"Some");
+  laf.EndUpdate();
+  EXPECT_EQ((std::vector<TcxLookAndFeelValues>{lfvKind, lfvSkinName}), told);
 }
 
 TEST_F(LookAndFeelObjects, UnknownSkinNameFallsBackToTheKindsStyle) {

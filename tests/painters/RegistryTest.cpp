@@ -558,3 +558,28 @@ TEST_F(PainterRegistry, BasePainterAnswersEveryMetricAndDefaultColour) {
 }
 
 }  // namespace
+
+// A program that unregisters every painter: the last one stays (no control is
+// left without one), and a shown scroll bar repaints with it.
+TEST_F(PainterRegistry, TheLastPainterStaysAndAShownScrollBarPaintsWithIt) {
+  TcxLookAndFeelPaintersManager* manager = cxLookAndFeelPaintersManager();
+  HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+  auto bar = std::make_unique<TcxScrollBar>(nullptr);
+  bar->SetBounds(0, 0, 200, 20);
+  bar->SetParentWindow(host);
+  bar->HandleNeeded();
+  std::vector<std::wstring> names;
+  for (int i = 0; i < manager->Count(); ++i) names.push_back(manager->Items(i)->LookAndFeelName());
+  int removed = 0;
+  for (const std::wstring& name : names) removed += manager->Unregister(name);
+  EXPECT_EQ(int(names.size()) - 1, removed);
+  ASSERT_EQ(1, manager->Count());
+  EXPECT_EQ(names.back(), std::wstring(manager->Items(0)->LookAndFeelName()));
+  EXPECT_EQ(manager->Items(0), bar->LookAndFeel()->GetAvailablePainter());
+  painters_test::TDib dib(bar->Width(), bar->Height());
+  bar->Perform(WM_PAINT, WPARAM(dib.Bitmap.Canvas().Handle()), 0);
+  EXPECT_FALSE(dib.Untouched());
+  bar.reset();
+  DestroyWindow(host);
+}

@@ -1980,3 +1980,66 @@ TEST(TreeListFreeingEvents, ACopyWhoseEditorStoreFreesItsSourceLeavesTheListWhol
 }
 
 }  // namespace treelist_test
+
+namespace treelist_test {
+
+// A best fit whose cell texts come from the program's code, which deletes a
+// column, or a node, the first time the fit asks: the fit of a column (what a
+// double click on its header's edge runs), of a band's columns (the band's
+// edge) and of the whole list touch no freed column or node, fit no deleted
+// column, and report once.
+TEST(TreeListFreeingEvents, ABestFitWhoseCellTextDeletesAColumnOrANodeTouchesNothingFreed) {
+  enum class TFit { ColumnEdge, BandEdge, WholeList };
+  enum class TDelete { TheOtherColumn, TheFittedColumn, TheNodeAsked };
+  struct TCase {
+    const char* Name;
+    TFit Fit;
+    TDelete Delete;
+  };
+  const TCase cases[] = {
+      {"the column's edge, the other column deleted", TFit::ColumnEdge, TDelete::TheOtherColumn},
+      {"the column's edge, the fitted column deleted", TFit::ColumnEdge, TDelete::TheFittedColumn},
+      {"the column's edge, the node asked deleted", TFit::ColumnEdge, TDelete::TheNodeAsked},
+      {"the band's edge, the other column deleted", TFit::BandEdge, TDelete::TheOtherColumn},
+      {"the band's edge, the fitted column deleted", TFit::BandEdge, TDelete::TheFittedColumn},
+      {"the band's edge, the node asked deleted", TFit::BandEdge, TDelete::TheNodeAsked},
+      {"the whole list, the other column deleted", TFit::WholeList, TDelete::TheOtherColumn},
+      {"the whole list, the node asked deleted", TFit::WholeList, TDelete::TheNodeAsked},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn, TTextHookTree> form;
+    TTextHookTree& tree = *form.Tree;
+    TdxTreeListColumn* first = tree.Columns(0);
+    first->SetWidth(60);
+    tree.GetItem(2)->SetString(0, L"a text wider than sixty pixels in this font");
+    if (c.Fit == TFit::BandEdge) tree.SetShowBands(true);
+    int changes = 0;
+    tree.OnChangedColumnsWidth = [&](TObject*) { ++changes; };
+    SettleAndPump();  // the list's paints ask their texts before the fit
+    tree.OnText = [&, asked = false](const TdxTreeListNode* node, int) mutable {
+      if (std::exchange(asked, true)) return;
+      switch (c.Delete) {
+        case TDelete::TheOtherColumn: delete form.Column; break;
+        case TDelete::TheFittedColumn: delete first; break;
+        case TDelete::TheNodeAsked: delete node; break;
+      }
+    };
+    switch (c.Fit) {
+      case TFit::ColumnEdge: tree.ApplyColumnBestFit(0); break;
+      case TFit::BandEdge: tree.ApplyBandBestFit(0); break;
+      case TFit::WholeList: tree.ApplyBestFit(nullptr); break;
+    }
+    if (c.Fit != TFit::WholeList) {
+      EXPECT_EQ(1, changes);
+    }
+    tree.OnText = nullptr;
+    tree.OnChangedColumnsWidth = nullptr;
+    if (c.Delete != TDelete::TheFittedColumn) {
+      EXPECT_GT(tree.Columns(0)->Width(), 60) << "the first column fitted to its widest text";
+    }
+  }
+}
+
+}  // namespace treelist_test

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ComCtrls.h"
+#include "Convert.h"
 #include "Forms.h"
 #include "TreeListMouse.h"
 #include "TreeListPublished.h"
@@ -215,6 +218,37 @@ TEST(TreeListMouse, ClicksFocusAndSelectWithShiftAndCtrlWithoutAMouseDownEventFo
   EXPECT_EQ(1, SelectedOf(f));
   EXPECT_TRUE(f.Nodes[1]->Selected());
   EXPECT_EQ(tsNormal, f.Tree->State());
+}
+
+// A range's question whose handler moves a node (a program keeping a row in
+// front): a Shift-click, and the program's SelectAll, ask each row of the
+// range once and select no node twice; one Ctrl-click then deselects it.
+TEST(TreeListMouse, ARangeWhoseQuestionMovesANodeSelectsEachNodeOnce) {
+  for (const bool shiftClick : {true, false}) {
+    SCOPED_TRACE(shiftClick ? "a Shift-click" : "SelectAll");
+    TMouseForm f(6);
+    if (!shiftClick) f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoExtMultiSelect));
+    f.Click(f.Cell(f.Nodes[0], 0));
+    std::map<const TdxTreeListNode*, int> asked;
+    f.Tree->OnCanNodeSelected = [&](TObject*, TdxTreeListNode* node, bool&) {
+      if (++asked[node] == 1 && node == f.Nodes[1]) f.Nodes[0]->MoveTo(f.Nodes[4], natlInsert);
+    };
+    if (shiftClick)
+      f.Click(f.Cell(f.Nodes[4], 0), MK_SHIFT);
+    else
+      f.Tree->SelectAll();
+    f.Tree->OnCanNodeSelected = nullptr;
+    for (const auto& [node, times] : asked) EXPECT_EQ(1, times) << "asked again: " << WideToAnsi(node->GetString(0));
+    std::set<TdxTreeListNode*> distinct;
+    for (int i = 0; i < f.Tree->SelectedCount(); ++i) distinct.insert(f.Tree->GetSelectedItem(i));
+    EXPECT_EQ(int(distinct.size()), f.Tree->SelectedCount()) << "a node selected twice";
+    EXPECT_TRUE(f.Nodes[0]->Selected());
+    if (shiftClick) {
+      EXPECT_EQ(5, f.Tree->SelectedCount()) << "the five rows the user saw";
+      f.Click(f.Cell(f.Nodes[0], 0), MK_CONTROL);
+      EXPECT_FALSE(f.Nodes[0]->Selected()) << "one deselect";
+    }
+  }
 }
 
 // A collapse that hides the selection anchor leaves it on the collapsed node, where the user sees

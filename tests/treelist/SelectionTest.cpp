@@ -222,3 +222,38 @@ TEST(TreeListSelection, TheIndicatorShowsFocusAndSelection) {
 
 }  // namespace
 }  // namespace treelist_test
+
+namespace treelist_test {
+
+// A program's end called once too often on each of the list's counted locks:
+// the count stays at 0, so the next bracket of its kind works whole (the
+// program hears of its selection again).
+TEST(TreeListSelection, AnEndWithoutItsBeginningLeavesEveryLockAtZero) {
+  struct TRow {
+    const char* What;
+    void (*End)(TCountingTreeList&);
+  };
+  const TRow rows[] = {
+      {"EndSelection", [](TCountingTreeList& t) { t.EndSelection(); }},
+      {"CancelUpdate", [](TCountingTreeList& t) { t.CancelUpdate(); }},
+      {"EnableUpdate", [](TCountingTreeList& t) { t.EnableUpdate(); }},
+      {"EndUpdate", [](TCountingTreeList& t) { t.EndUpdate(); }},
+      {"EndPaintUpdate", [](TCountingTreeList& t) { t.EndPaintUpdate(); }},
+      {"EndSorting", [](TCountingTreeList& t) { t.EndSorting(); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    TSelectionForm form;
+    int told = 0;
+    form.Tree->OnSelectedCountChange = [&](tvk::TObject*) { ++told; };
+    row.End(*form.Tree);
+    EXPECT_EQ(0, form.Tree->LockUpdate());
+    EXPECT_EQ(0, form.Tree->LockSelection());
+    EXPECT_EQ(0, form.Tree->LockSorting());
+    form.Parents[0]->SetSelected(true);
+    EXPECT_EQ(1, told) << "the program hears of the selection";
+    form.Tree->OnSelectedCountChange = nullptr;
+  }
+}
+
+}  // namespace treelist_test

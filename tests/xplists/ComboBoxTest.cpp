@@ -11,11 +11,14 @@
 #include "support/DoubleClickWatch.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
+#include "support/RecentFirstCombo.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -952,6 +955,39 @@ TEST_F(ComboTest, AKeyWhoseHandlerHidesTheComboClosesItsOpenList) {
       EXPECT_EQ(HWND{}, kind.OpenList());
       delete panel;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A program's OnChange that keeps its list recent-first: the item the user
+// chose moves to the top. A click on an item of the open list ends on that
+// item, heard once; Down, Down, Enter in it goes from the chosen item on and
+// ends on the last one chosen; no item is lost or written over.
+TEST_F(ComboTest, AChangeThatMovesTheChosenItemToTheTopKeepsTheUsersChoice) {
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "Down, Down, Enter" : "a click on the third item");
+    auto* combo = MakeCombo({L"one", L"two", L"three", L"four"});
+    combo->SetItemIndex(0);
+    std::vector<std::wstring> heard;
+    testsupport::KeepRecentFirst(*combo, heard);
+    testsupport::WaitOutDoubleClick();
+    testsupport::ClickAt(ScreenPointOf(*combo, true));
+    tvk::TXPPopupListBox* list = tvk::TXPPopupListBox::ActiveList();
+    ASSERT_NE(nullptr, list);
+    if (keys) {
+      testsupport::PressKey(VK_DOWN);
+      testsupport::PressKey(VK_DOWN);
+      testsupport::PressKey(VK_RETURN);
+    } else {
+      const RECT item = list->ItemRect(2);
+      testsupport::ClickAt(list->ClientToScreen(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+    }
+    testsupport::Settle();
+    testsupport::ExpectTheChoiceKept(*combo, heard, !keys);
+    delete combo;
+  }
 }
 
 }  // namespace
