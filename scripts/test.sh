@@ -10,19 +10,26 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # here, on the twin, so that they keep up with the code.
 cmake --build "$(tvk_build_dir x86_64)" --target tvk_benchmarks tvk_tools
 . "$root/scripts/wine-env.sh"
-tvk_start_wine
+# Test programs run side by side, one for every two cores this run may use
+# (each keeps its Wine server busy too, and the real-input tests wait on real
+# timers; TVK_TEST_JOBS to choose), each in a Wine slot of its own
+# (scripts/wine-env.sh) and each folder's from a folder of its own
+# (tests/CMakeLists.txt), so that no two share a file.
+cores="$(nproc)"
+jobs="${TVK_TEST_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}"
+tvk_make_wine_slots "$jobs"
+export TVK_WINE_SLOTS="$jobs"
 status=0
 for arch in $(tvk_archs); do
   cd "$(tvk_build_dir "$arch")"
   if [ "$arch" = i686 ] && ! tvk_runs_32bit; then
     echo "32-bit suite skipped: this machine cannot run 32-bit programs"
     # What needs no Wine still runs: the shipped file's own shape among it.
-    ctest --output-on-failure --timeout 300 -L nowine "$@" || status=1
+    ctest --output-on-failure --timeout 300 -j "$jobs" -L nowine "$@" || status=1
     continue
   fi
-  echo "== tests $arch"
-  # One test executable at a time: several share the host's System folder beside them.
+  echo "== tests $arch ($jobs at a time)"
   # The machine user's long run (label "long") is run by hand: ctest -L long.
-  ctest --output-on-failure --timeout 300 -LE long "$@" || status=1
+  ctest --output-on-failure --timeout 300 -j "$jobs" -LE long "$@" || status=1
 done
 exit $status

@@ -4,17 +4,18 @@
 # happens to start inherits its output, and would hold CTest's pipe open for as
 # long as the server lives.
 . "$(dirname "$0")/wine-env.sh"
+tvk_take_wine_slot || exit 1
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 status=0
-"$WINELOADER" "$@" >"$out" 2>&1 </dev/null || status=$?
+"$WINELOADER" "$@" >"$out" 2>&1 </dev/null 9>&- || status=$?
 # A program that failed without a single line of output never started (Wine
 # refused the launch now and then under load): it gets one more start, and a
 # program that really fails that way fails again.
 if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
   echo "wine-run: exit $status without output; starting once more" >&2
   status=0
-  "$WINELOADER" "$@" >"$out" 2>&1 </dev/null || status=$?
+  "$WINELOADER" "$@" >"$out" 2>&1 </dev/null 9>&- || status=$?
 fi
 cat "$out"
 # A test program that started its tests must also report their end: Wine ends
