@@ -98,6 +98,8 @@ public:
   // Duration before it is carried out: a controller that takes that long (a
   // run the writer abandons, by a reset or a halt, is never carried out).
   void SlowCommand(std::uint32_t command, unsigned occurrence, std::chrono::milliseconds duration);
+  // A slow run (SlowCommand) is under way: begun, not done, not abandoned.
+  bool SlowRunUnderWay() const { return FBusy && FBusy->Resets == FChip.Resets(); }
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
   void ClearCommands() { FCommands.clear(); }
   const SimFlashLayout& Layout() const { return FLayout; }
