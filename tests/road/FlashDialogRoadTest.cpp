@@ -377,7 +377,9 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
   const std::vector<std::uint8_t> file = Pattern(3 * kSector);
   const std::wstring chipFile = WriteHexFile(L"tvk_road_abort.hex", kPage4, file);
   const std::wstring norFile = WriteHexFile(L"tvk_road_abort_nor.hex", kNor + 16, file);
-  const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
+  // Abort shows from the job's start, before the program's install; the bar
+  // goes last, once the program is out.
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
   std::vector<std::uint8_t> ram(0x5000);
   for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
   // What a region holds: old bytes (0x5A), erased ones, or the file's from an offset of it.
@@ -408,14 +410,14 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
   };
   const auto download = [](const std::wstring& name, const wchar_t* target, bool preserve) {
     return [=](hostsim::SimScript& s, bool again) {
-      s.Click(L"radioDownloadFile").Type(L"EditFilename", name).Paste(L"editTargetAddress", target);
+      s.Click(L"radioDownloadFile").Paste(L"EditFilename", name).Paste(L"editTargetAddress", target);
       if (preserve && !again) s.Click(L"CheckPreserveSectorData");
       s.Click(L"ButtonDownloadToFlash");
     };
   };
   const auto blankCheck = [](const wchar_t* first, const wchar_t* last) {
     return [=](hostsim::SimScript& s, bool) {
-      s.Type(L"EditBlankCheckStart", first).Type(L"EditBlankCheckEnd", last).Click(L"ButtonBlankCheck");
+      s.Paste(L"EditBlankCheckStart", first).Paste(L"EditBlankCheckEnd", last).Click(L"ButtonBlankCheck");
     };
   };
   const std::wstring failed = L"Download failed (status 1)!";
