@@ -67,15 +67,17 @@ WideString TFLASH_CORTEXM3::FamilyDriverFile(const WideString& Title, const Wide
 
 bool TFLASH_CORTEXM3::HoldsSector(uint32_t Sector) { return Sector < GetFlashSectorCount(); }
 
-HRESULT TFLASH_CORTEXM3::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t, int32_t& Result) {
+HRESULT TFLASH_CORTEXM3::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector,
+                                           int32_t& Result) {
   Result = 0;
   return Guard([&] {
-    if (!HoldsSector(FirstSector)) {
+    if (!HoldsSector(FirstSector) || !HoldsSector(LastSector)) {
       Result = kRemoteInvalidSector;
       return;
     }
-    Result = RunFlashCommand(kBlankCheck,
-                             {AddressFromSector(FlashSpace, FirstSector), GetFlashSectorSizeAt(FirstSector), 0});
+    Result = BlankCheckEachSector(FirstSector, LastSector, [&](uint32_t sector) {
+      return RunFlashCommand(kBlankCheck, {AddressFromSector(FlashSpace, sector), GetFlashSectorSizeAt(sector), 0});
+    });
   });
 }
 

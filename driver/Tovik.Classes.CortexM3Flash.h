@@ -35,8 +35,9 @@ public:
   bool DeviceFlash(TDeviceFlash& Flash) override;
 
   // ---- Served operations
-  // Command 53 (sector address, sector size, 0) for the first sector only; a
-  // sector past the device is refused (invalid sector) before anything runs.
+  // Command 53 (sector address, sector size, 0) for each sector from First to
+  // Last, the first that is not blank answering; a first or last sector past
+  // the device is refused (invalid sector) before anything runs.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
   // Fails for a sector whose address lies past 0xFFFFFFFF.

@@ -80,12 +80,14 @@ TRemoteExecuteBaseDriverParallelFlash::TRemoteExecuteBaseDriverParallelFlash(con
   FDriverDeviceTitle = kParallelDeviceTitle;
 }
 
-HRESULT TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t,
-                                                                 int32_t& Result) {
+HRESULT TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector,
+                                                                 uint32_t LastSector, int32_t& Result) {
   Result = 0;
   return Guard([&] {
-    const uint32_t offset = AddressFromSector(FlashSpace, FirstSector) - FlashStart();
-    Result = RunFlashCommand(kBlankCheck, {offset, GetSectorSize(FirstSector)});
+    Result = BlankCheckEachSector(FirstSector, LastSector, [&](uint32_t sector) {
+      const uint32_t offset = AddressFromSector(FlashSpace, sector) - FlashStart();
+      return RunFlashCommand(kBlankCheck, {offset, GetSectorSize(sector)});
+    });
   });
 }
 
@@ -202,10 +204,19 @@ bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) 
   const uint32_t start = FlashStart();
   int32_t status = 0;
   try {
+    FCallbackAborted = false;
     status = DispatchRemoteCommand(kCfiQuery, Result, {start});
   } catch (...) {
     std::tie(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions) = known;
     throw;
+  }
+  // The user's abort: the chip's answer was not waited for, so what the last
+  // query found stays, as after an error.
+  if (status == kRemoteUnloadedOrAborted && FCallbackAborted) {
+    std::tie(FCommandSet, FSupportedWidths, FNumberOfEraseBlockRegions, FEraseBlockRegions) = known;
+    Result = {};
+    Result.statusCode = uint32_t(status);
+    return false;
   }
   if (status == 0) {
     const auto& words = Result.resultArray;  // result word k is element k - 1
@@ -300,7 +311,7 @@ bool TRemoteExecuteBaseDriverCFIFlash::HoldsAddress(uint32_t Address) {
 
 HRESULT TRemoteExecuteBaseDriverCFIFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector,
                                                             uint32_t LastSector, int32_t& Result) {
-  if (HoldsSector(FirstSector))
+  if (HoldsSector(FirstSector) && HoldsSector(LastSector))
     return TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(FlashSpace, FirstSector, LastSector, Result);
   Result = kRemoteInvalidSector;
   return S_OK;
@@ -445,12 +456,14 @@ bool TRemoteExecuteBaseDriverSerialFlash::GetSPIData(const IDeviceLink& DeviceLi
   return found;
 }
 
-HRESULT TRemoteExecuteBaseDriverSerialFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t,
-                                                               int32_t& Result) {
+HRESULT TRemoteExecuteBaseDriverSerialFlash::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector,
+                                                               uint32_t LastSector, int32_t& Result) {
   Result = 0;
   return Guard([&] {
-    const uint32_t address = AddressFromSector(FlashSpace, FirstSector);
-    CheckResult(TRemoteExecuteBaseDriver::BlankCheckSectors(FlashSpace, address, address, Result));
+    Result = BlankCheckEachSector(FirstSector, LastSector, [&](uint32_t sector) {
+      const uint32_t address = AddressFromSector(FlashSpace, sector);
+      return RunFlashCommand(kBlankCheck, {address, address, 0});
+    });
   });
 }
 

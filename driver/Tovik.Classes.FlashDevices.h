@@ -24,7 +24,8 @@ public:
   TRemoteExecuteBaseDriverParallelFlash(const ITovikDriver& ADriver, bool AEnable);
 
   // ---- Served operations
-  // Command 53 (offset of First, size of First): only the first sector is checked.
+  // Command 53 (offset of the sector, its size) for each sector from First to
+  // Last: the first that is not blank answers.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
   HRESULT GetFlashAddressFromSector(uint32_t FlashSpace, uint32_t Sector, uint32_t& Result) override;
@@ -94,7 +95,8 @@ public:
 
   // Command 41 (flash base): on success the command set, size, widths and
   // erase-block regions of the chip, the regions starting at the flash base.
-  // Called directly by the CFI query dialog.
+  // An error or the user's abort (status 1) leaves what the last query
+  // found. Called directly by the CFI query dialog.
   bool QueryFlash(TRemoteCommandResult& Result) override;
   TFlashWriterKind WriterKind() override { return TFlashWriterKind::fwkCFI; }
 
@@ -105,9 +107,10 @@ public:
   HRESULT IsFlashWidthSupported(int32_t WidthInBits, bool& Result) override;
   // The first supported of 8, 16 and 32; none leaves Result as it is.
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;
-  // A sector the queried regions do not hold is refused (invalid sector)
-  // before anything runs: the geometry maps it to the flash base. So is one
-  // of an erase of a sector range, and an address of an erase by command.
+  // A sector the queried regions do not hold, first or last, is refused
+  // (invalid sector) before anything runs: the geometry maps it to the flash
+  // base. So is one of an erase of a sector range, and an address of an
+  // erase by command.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
 
   // ---- Operations of the writers
@@ -170,7 +173,8 @@ public:
   static WideString DeviceName(TSerialDeviceKind Kind);
 
   // ---- Served operations
-  // The general blank check of one sector, named by its address twice.
+  // The general blank check of each sector from First to Last, named by its
+  // address twice: the first that is not blank answers.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
   HRESULT GetFlashAddressFromSector(uint32_t FlashSpace, uint32_t Sector, uint32_t& Result) override;

@@ -1,10 +1,13 @@
 #include "Tovik.Classes.FlashWrite.h"
 
+#include "Classes.h"
 #include "Extension.Util.h"
 #include "Tovik.Utils.h"
 #include "ZUL.Util.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -121,6 +124,9 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     progress.UpdateStep(kProgressWiden);
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
     const uint32_t n = flash.DataLen;
+    // The bytes around the image that preserve keeps, read back from flash.
+    const uint32_t head = Preserve ? Image.TargetAddr - flash.TargetAddr : 0;
+    const uint32_t tail = Preserve ? n - head - Image.DataLen : 0;
     FCallbackAborted = false;
     int32_t result = FlashErase(FlashSpace, flash.TargetAddr, flash.TargetAddr + n - 1, false);
     progress.UpdateStep(kProgressErase);
@@ -131,6 +137,8 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
         ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
       else if (!FCallbackAborted)
         ShowErrorMessage(L"Erase failed (" + RemoteStatusName(uint32_t(result)) + L"): nothing was programmed!");
+      // The sectors it did erase took the kept bytes with them.
+      ProgramKeptBytesBack(FlashSpace, flash, head, tail, Verify);
       return result;
     }
 
@@ -139,8 +147,15 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     const uint32_t chunks = (n + c - 1) / c;
     const int32_t step = kProgressChunks / int32_t(chunks);
     bool ranToEnd = true;
+    // The first chunk that failed answers for the write, whatever the later
+    // ones answer: its bytes are not in flash.
+    int32_t failed = 0;
     for (uint32_t o = 0; o < n; o += c) {
-      if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
+      if (DoAbortCheck()) {
+        result = kRemoteUnloadedOrAborted;
+        ranToEnd = false;
+        break;
+      }
       // Only the image's bytes: a short last chunk is not padded.
       const uint32_t length = std::min(c, n - o);
       result = RemoteDataWrite(DataBase(), flash.DataArray.Data() + o, length, false);
@@ -154,6 +169,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
                                         FormatHex0x(int64_t(at) + length - 1, 8));
         result = ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
       }
+      if (result != 0 && failed == 0) failed = result;
       // A program that never finished has its core halted: no question, no next chunk.
       if (result == kRemoteTimedOut) {
         ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
@@ -172,11 +188,38 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       }
       progress.UpdateStep(step);
     }
+    if (failed == 0) failed = result;
+    if (failed != 0) ProgramKeptBytesBack(FlashSpace, flash, head, tail, Verify);
     // Started only once the remote driver is gone and target RAM restored,
     // at the end of the outermost installation.
     if (ranToEnd && ResetAfterLoad) RunAfterRemoval();
-    return result;
+    return failed;
   });
+}
+
+void TRemoteExecuteBaseDriver::ProgramKeptBytesBack(uint32_t FlashSpace, const TDataChunkImage& Flash, uint32_t Head,
+                                                     uint32_t Tail, bool Verify) {
+  // A core halted mid-command runs nothing more in this operation.
+  if ((Head == 0 && Tail == 0) || FTimedOut) return;
+  const TValueScope<bool> held(FAbortHeld, true);
+  const uint32_t c = GetDataAreaSize();
+  const uint32_t n = Flash.DataLen;
+  const std::pair<uint32_t, uint32_t> margins[] = {{0, Head}, {n - Tail, n}};
+  std::vector<uint32_t> read;
+  for (const auto& [from, to] : margins)
+    for (uint32_t o = from; o < to; o += c) {
+      const uint32_t length = std::min(c, to - o);
+      const uint32_t at = Flash.TargetAddr + o;
+      const uint32_t* kept = Flash.DataArray.Data() + o;
+      read.assign(length, 0);
+      ReadFlash(FlashSpace, read.data(), at, length);
+      if (std::equal(read.begin(), read.end(), kept, [](uint32_t a, uint32_t b) { return (a & 0xFF) == (b & 0xFF); }))
+        continue;
+      if (RemoteDataWrite(DataBase(), kept, length, false) != 0) continue;
+      TRemoteStepName name(*this, L"the programming back of " + FormatHex0x(at, 8) + L" to " +
+                                      FormatHex0x(int64_t(at) + length - 1, 8));
+      ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+    }
 }
 
 void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataChunkImage& Source, bool Preserve,

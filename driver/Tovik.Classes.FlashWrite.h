@@ -8,6 +8,8 @@
 // driver's status.
 #include "Tovik.Classes.RemoteExecute.h"
 
+#include <algorithm>
+
 namespace tvk {
 
 class TRemoteExecuteBaseDriver : public TQLBAbstractRemoteExecuteBaseDriver {
@@ -19,7 +21,7 @@ public:
   // operation of the writer is open (asked from the host's callback).
   HRESULT ProgramImage(uint32_t FlashSpace, const IDataChunkImageInterface& Image, bool AutoChecksum,
                        bool PreserveSectorData, bool ResetAfterLoad, bool Verify, int32_t& Result) override;
-  // Command 53 (first sector, last sector, 0).
+  // Command 53 (first sector, last sector, 0): the remote driver checks the range.
   HRESULT BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
   // Command 58 (0): the whole device in one command.
   HRESULT EraseDevice(uint32_t FlashSpace, int32_t& Result) override;
@@ -96,21 +98,45 @@ protected:
   // then EraseSector(sector) for every sector from Start's to End's in
   // ascending order. A failed sector does not stop the loop, but its status
   // is the result: a later sector's success must not hide it. A sector that
-  // ran past its time limit ends the loop (the core is halted).
+  // ran past its time limit ends the loop (the core is halted), and so does
+  // the user's abort, asked between two sectors or answered while one ran:
+  // no sector is erased after it.
   template <class F>
   int32_t EraseSectorBySector(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress, F&& EraseSector) {
     TDriverTransaction transaction(*this);
     int32_t status = PrepareSectors(FlashSpace, StartAddress, EndAddress);
     if (status != 0) return status;
+    const uint64_t first = SectorFromAddress(FlashSpace, StartAddress);
     const uint64_t last = SectorFromAddress(FlashSpace, EndAddress);  // 64-bit: the last sector may be 0xFFFFFFFF
-    for (uint64_t s = SectorFromAddress(FlashSpace, StartAddress); s <= last; ++s) {
+    for (uint64_t s = first; s <= last; ++s) {
+      if (s != first && DoAbortCheck()) return kRemoteUnloadedOrAborted;
       TRemoteStepName step(*this, L"the erase of sector " + std::to_wstring(s));
       const int32_t sectorStatus = EraseSector(uint32_t(s));
       if (sectorStatus == kRemoteTimedOut) return sectorStatus;
+      if (sectorStatus == kRemoteUnloadedOrAborted && FCallbackAborted) return sectorStatus;
       if (status == 0) status = sectorStatus;
     }
     return status;
   }
+  // A blank check of every sector from First to Last (First alone when Last
+  // lies below it), one CheckSector(sector) each, inside one driver
+  // transaction: the first status that is not 0 (not blank, aborted) is the
+  // answer, and no later sector is checked.
+  template <class F>
+  int32_t BlankCheckEachSector(uint32_t First, uint32_t Last, F&& CheckSector) {
+    if (const int32_t refused = Refusal()) return refused;
+    TDriverTransaction transaction(*this);
+    for (uint64_t s = First; s <= std::max(First, Last); ++s)  // 64-bit: Last may be 0xFFFFFFFF
+      if (const int32_t status = CheckSector(uint32_t(s))) return status;
+    return 0;
+  }
+  // After a write that stopped, or failed, once its erase had begun: the
+  // bytes Preserve kept around the image (the first Head and the last Tail
+  // bytes of Flash) that the flash no longer holds are programmed back, the
+  // user's abort held off meanwhile. Their statuses change nothing: the
+  // write already answers its failure.
+  void ProgramKeptBytesBack(uint32_t FlashSpace, const TDataChunkImage& Flash, uint32_t Head, uint32_t Tail,
+                            bool Verify);
 };
 
 }  // namespace tvk

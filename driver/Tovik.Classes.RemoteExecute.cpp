@@ -99,8 +99,8 @@ void TProgressUpdaterHelper::Update(int32_t value) {
 
 TDriverTransaction::TDriverTransaction(TQLBAbstractRemoteExecuteBaseDriver& driver)
     : FDriver(driver), FUncaught(std::uncaught_exceptions()) {
-  // Each operation starts afresh: a time-out of an earlier one is over.
-  if (FDriver.FTransactionDepth++ == 0) FDriver.FTimedOut = false;
+  // Each operation starts afresh: a time-out or an abort of an earlier one is over.
+  if (FDriver.FTransactionDepth++ == 0) FDriver.FTimedOut = FDriver.FCallbackAborted = false;
   FDriver.FInternalAbort = false;
   try {
     // A program that never answered its start-up is not installed again in
@@ -562,8 +562,8 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RemoteDataWrite(uint32_t Address, c
 // ---- Internal steps
 
 bool TQLBAbstractRemoteExecuteBaseDriver::DoAbortCheck() {
-  const bool abort =
-      !FInternalFlashWriterCallbackInterface.IsEmpty() && FInternalFlashWriterCallbackInterface.IsAbortRequested();
+  const bool abort = !FAbortHeld && !FInternalFlashWriterCallbackInterface.IsEmpty() &&
+                     FInternalFlashWriterCallbackInterface.IsAbortRequested();
   if (abort) FCallbackAborted = true;
   return abort;
 }

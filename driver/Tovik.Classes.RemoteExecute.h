@@ -37,9 +37,6 @@ inline constexpr std::uint32_t kReadFlash = 57;    // flash address, byte count
 inline constexpr std::uint32_t kEraseDevice = 58;  // 0
 }  // namespace remote_command
 
-// Answered by every flash operation when no remote driver is loaded (or the
-// writer's driver is gone) and when the host's callback asked to abort.
-inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
 // A sector or address the flash does not hold, as the remote program names it.
 inline constexpr std::int32_t kRemoteInvalidSector = 7;
 // The status word of a command block until the program answers; the answer
@@ -283,7 +280,7 @@ protected:
   void InitDriver(const WideString& FileName, uint32_t DriverBase, uint32_t ParamBase, uint32_t DataBase,
                   uint32_t MemorySpaceIndex);
   // The host's callback answered that the user asked to abort (remembered
-  // in FCallbackAborted).
+  // in FCallbackAborted). Not asked while an abort is held off (FAbortHeld).
   bool DoAbortCheck();
   // A remote driver is loaded and the driver is there to reach the core.
   bool CanRun() const { return FInternalIsDriverLoaded && !FTovikBaseDriver.IsEmpty(); }
@@ -366,7 +363,10 @@ protected:
   bool FCommandRunning = false;  // a command block is out and its result not read yet
   WideString FStep;          // what the writer is doing, for a time-out's words
   WideString FTimedOutStep;  // what it was doing when the command ran past its limit
-  bool FCallbackAborted = false;  // the callback answered that the user asked to abort
+  bool FCallbackAborted = false;  // the callback answered, in this operation, that the user asked to abort
+  // The user's abort is not asked for: the writer puts back bytes it owes the
+  // flash, which an abort must not leave half done.
+  bool FAbortHeld = false;
   std::vector<TFlashMemorySpace> FFlashMemorySpaceArray;
 };
 

@@ -21,6 +21,11 @@ enum class TFlashWriterKind { fwkOther, fwkSerial, fwkParallel, fwkCFI };
 // core is halted, and nothing further ran. Far above the programs' own codes.
 inline constexpr std::int32_t kRemoteTimedOut = 256;
 
+// Answered by every flash operation of the module's writers when no remote
+// driver is loaded (or the writer's driver is gone) and when the host's
+// callback asked to abort.
+inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
+
 // The words for a time-out in Step ("the erase of sector 3").
 inline WideString RemoteTimedOutText(const WideString& Step) {
   return L"The flash program did not finish " + Step + L" in time!";

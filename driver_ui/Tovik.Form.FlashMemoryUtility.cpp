@@ -256,6 +256,8 @@ void BuildFlashMemoryUtilityForm(TComponent& root) {
   f.FlashDeviceDropDownList->OnChange = On(f, &F::FlashDeviceChange);
   f.EditFlashBaseAddress->OnChange = On(f, &F::EditFlashBaseAddressChange);
   f.EditFlashSize->OnChange = On(f, &F::EditFlashBaseAddressChange);
+  f.EditFlashBaseAddress->OnExit = On(f, &F::EditFlashBaseAddressExit);
+  f.EditFlashSize->OnExit = On(f, &F::EditFlashBaseAddressExit);
   f.comboFlashWidths->OnChange = On(f, &F::comboFlashWidthsChange);
   for (TXPComboBox* units : {f.comboFlashSizeUnits, f.comboSPIClockFreqUnits, f.comboProcClockFreqUnits})
     units->OnChange = On(f, &F::comboFlashSizeUnitsChange);
@@ -415,6 +417,7 @@ TFlashMemoryUtilityForm::~TFlashMemoryUtilityForm() {
     if (auto* edit = dynamic_cast<TCustomXPEdit*>(Components(i))) edit->OnChange = nullptr;
     if (auto* combo = dynamic_cast<TXPCustomComboBox*>(Components(i))) combo->OnButton2Click = nullptr;
     if (auto* control = dynamic_cast<TControl*>(Components(i))) control->OnClick = nullptr;
+    if (auto* control = dynamic_cast<TWinControl*>(Components(i))) control->OnExit = nullptr;
   }
   try {
     SetCallbackOnWriters(nullptr);
@@ -643,47 +646,62 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
       c->SetEnabled(false);
 }
 
-void TFlashMemoryUtilityForm::ApplyFlashSettings() {
+void TFlashMemoryUtilityForm::ApplyFlashSettings(bool Tell) {
   if (!FFlashUtility || !FInitialized || FUpdating || Working()) return;
+  // Texts refused once as the user left them are not refused again: the box
+  // hands the focus back to the field, which the user then leaves again.
+  const std::pair<WideString, WideString> typed(EditFlashBaseAddress->Text(), EditFlashSize->Text());
+  if (FRefusedSettings == typed) Tell = false;
   int64_t size = 0, width = 0;
   uint32_t base = 0;
   const bool baseRead = TryParseWord(EditFlashBaseAddress->Text(), base);
-  if (!baseRead) ShowErrorMessage(L"Please enter a valid base Flash address!");
-  if (!baseRead || !ReadFlashSizeAndWidth(base, size, width)) {
+  if (!baseRead && Tell) ShowErrorMessage(L"Please enter a valid base Flash address!");
+  if (!baseRead || !ReadFlashSizeAndWidth(base, size, width, Tell)) {
+    if (Tell) FRefusedSettings = typed;
     // The writer keeps the space it had: the CFI writer's jobs would reach
     // it, not the base shown, so they go on only while the two are one.
     if (Kind() == TFlashWriterKind::fwkCFI) EnableJobGroups(baseRead && CfiJobsAllowed(base) && SpaceStartsAt(base));
     return;
   }
+  FRefusedSettings.reset();
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
   ConfigureFlashMemorySpace(base, size, width);
   if (Kind() == TFlashWriterKind::fwkCFI) EnableFlashControls(CfiJobsAllowed(base));
 }
 
-bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width) {
+bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width, bool Tell) {
+  auto refuse = [Tell](const wchar_t* message) {
+    if (Tell) ShowErrorMessage(message);
+    return false;
+  };
   // An emptied size is no size of 0, and a negative one none at all. A size
   // past 32 bits is refused before its unit grows it past 64.
   uint64_t typed = 0;
   if (TrimBlanks(EditFlashSize->Text()).empty() || !TryParseWholeSizeValue(EditFlashSize->Text(), typed) ||
-      typed > UINT32_MAX) {
-    ShowErrorMessage(L"Please enter a valid Flash size!");
-    return false;
-  }
+      typed > UINT32_MAX)
+    return refuse(L"Please enter a valid Flash size!");
   Size = int64_t(typed);
   // A list without entries (a writer that names no width yet) is width 0.
   Width = 0;
-  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width)) {
-    ShowErrorMessage(L"Please enter a valid base Flash width!");
-    return false;
-  }
+  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width))
+    return refuse(L"Please enter a valid base Flash width!");
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
-  if (!FlashSpaceFits(Base, Size)) {
-    // The space's end would wrap round to the bottom of the address range.
-    ShowErrorMessage(L"Please enter a valid Flash size!");
+  // The space's end would wrap round to the bottom of the address range.
+  if (!FlashSpaceFits(Base, Size)) return refuse(L"Please enter a valid Flash size!");
+  return true;
+}
+
+bool TFlashMemoryUtilityForm::FlashSettingsTaken() {
+  // Only fields the user can type into: a hidden base row or a disabled size
+  // holds what the dialog put there.
+  uint32_t base = 0;
+  if (EditFlashBaseAddress->Visible() && !TryParseWord(EditFlashBaseAddress->Text(), base)) {
+    ShowErrorMessage(L"Please enter a valid base Flash address!");
     return false;
   }
-  return true;
+  int64_t size = 0, width = 0;
+  return !EditFlashSize->Enabled() || ReadFlashSizeAndWidth(base, size, width);
 }
 
 bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
@@ -909,11 +927,13 @@ void TFlashMemoryUtilityForm::FlashDeviceChange(TObject*) {
   ShowFlashInformation(info);
 }
 
-void TFlashMemoryUtilityForm::EditFlashBaseAddressChange(TObject*) { ApplyFlashSettings(); }
+void TFlashMemoryUtilityForm::EditFlashBaseAddressChange(TObject*) { ApplyFlashSettings(false); }
 
-void TFlashMemoryUtilityForm::comboFlashWidthsChange(TObject*) { ApplyFlashSettings(); }
+void TFlashMemoryUtilityForm::EditFlashBaseAddressExit(TObject*) { ApplyFlashSettings(true); }
 
-void TFlashMemoryUtilityForm::comboFlashSizeUnitsChange(TObject*) { ApplyFlashSettings(); }
+void TFlashMemoryUtilityForm::comboFlashWidthsChange(TObject*) { ApplyFlashSettings(true); }
+
+void TFlashMemoryUtilityForm::comboFlashSizeUnitsChange(TObject*) { ApplyFlashSettings(true); }
 
 void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
   if (FUpdating || Working()) return;
@@ -979,6 +999,9 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
                          L" runs past the end of the address space!");
     } else if (TimedOut(int32_t(result.statusCode))) {
       throw Exception(RemoteTimedOutText(L"the CFI query"));
+    } else if (Aborted(int32_t(result.statusCode))) {
+      // Stopped by the user: nothing was learnt of the flash, and the writer
+      // keeps what its last query found.
     } else {
       ShowErrorMessage(L"No CFI flash detected at address " + FormatHex0x(address, 8) + L" !");
     }
@@ -1178,7 +1201,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TFlashMemoryUtilityForm::Progra
 
 int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   if (Working() || !FFlashUtility) return 0;
-  if (!ValidateSPISettings()) return 0;
+  if (!FlashSettingsTaken() || !ValidateSPISettings()) return 0;
   uint32_t address = 0;
   if (!TryParseWord(editTargetAddress->Text(), address)) {
     ShowErrorMessage(L"Please enter a valid memory address!");
@@ -1261,7 +1284,7 @@ void TFlashMemoryUtilityForm::ButtonVerifyClick(TObject*) { RunDownloadOrVerify(
 
 void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
   if (Working() || !FFlashUtility) return;
-  if (!ValidateSPISettings()) return;
+  if (!FlashSettingsTaken() || !ValidateSPISettings()) return;
   uint32_t start = 0, end = 0;
   if (!TryParseWord(EditEraseStartAddress->Text(), start) || !TryParseWord(EditEraseEndAddress->Text(), end)) {
     ShowErrorMessage(L"Please enter a valid memory address!");
@@ -1370,7 +1393,7 @@ bool TFlashMemoryUtilityForm::SectorInSpace(int64_t Sector, const wchar_t* Field
 
 void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
   if (Working() || !FFlashUtility) return;
-  if (!ValidateSPISettings()) return;
+  if (!FlashSettingsTaken() || !ValidateSPISettings()) return;
   int32_t start = 0, end = 0;
   if (!ReadSector(*EditStartSectorNumber, L"Please enter a valid start sector number!", start)) return;
   if (!ReadSector(*EditEndSectorNumber, L"Please enter a valid end sector number!", end)) return;
@@ -1399,9 +1422,9 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
 
 void TFlashMemoryUtilityForm::SectorEditChange(TXPHistoryEdit& StartEdit, TXPHistoryEdit& EndEdit) {
   int32_t start = 0, end = 0;
-  // An emptied field is one the user is about to type into.
-  if (TrimBlanks(StartEdit.Text()).empty()) return;
-  if (!ReadSector(StartEdit, L"Please enter a valid start sector number!", start)) return;
+  // A text that is no sector yet (emptied, a sign typed first) is one the
+  // user is still typing: the job refuses what is left of it.
+  if (!TryParseInt(StartEdit.Text(), start) || start < 0) return;
   if (!TryParseInt(EndEdit.Text(), end)) end = 0;
   if (end < start) EndEdit.SetText(StartEdit.Text());
 }
@@ -1418,6 +1441,7 @@ void TFlashMemoryUtilityForm::EditBlankCheckStartChange(TObject*) {
 
 void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
   if (Working() || !FFlashUtility) return;
+  if (!FlashSettingsTaken()) return;
   if (!ConfirmOkCancel(L"Erase entire device ?")) return;
   if (!ValidateSPISettings()) return;
   TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
@@ -1447,7 +1471,7 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
 
 void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
   if (Working() || !FFlashUtility) return;
-  if (!ValidateSPISettings()) return;
+  if (!FlashSettingsTaken() || !ValidateSPISettings()) return;
   // Both fields are read and checked before the transaction, as the erase
   // reads its own: installing the writer's program resets the core and
   // writes target RAM, which a refused sector must not cost the user.
@@ -1478,6 +1502,8 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
     for (int64_t sector = start; sector <= end; ++sector) {
       const int32_t status = FFlashUtility.BlankCheckSectors(0, int32_t(sector), int32_t(sector));
       if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the blank check of sector " + IntToStr(sector)));
+      // The user's abort: this sector was not checked, nor are the rest.
+      if (Aborted(status)) throw EAbort();
       if (status != 0) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;

@@ -15,6 +15,7 @@
 #include "ZUL.Classes.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -144,6 +145,7 @@ public:
   // ---- Handlers
   void FlashDeviceChange(TObject* Sender);
   void EditFlashBaseAddressChange(TObject* Sender);
+  void EditFlashBaseAddressExit(TObject* Sender);
   void comboFlashWidthsChange(TObject* Sender);
   void comboFlashSizeUnitsChange(TObject* Sender);
   void SPIInstancesDropDownListChange(TObject* Sender);
@@ -179,10 +181,17 @@ private:
   void ClearUnitLists();
   // Installs Callback (empty: none) on every writer of the list.
   void SetCallbackOnWriters(IDispatch* Callback) noexcept(false);
-  void ApplyFlashSettings();
+  // The base address, size and width fields to the writer's flash space 0.
+  // A text that does not parse changes nothing; Tell: the user is told
+  // (leaving the field, choosing from a list), else it is taken silently
+  // (each keystroke, where a half-typed value is no mistake).
+  void ApplyFlashSettings(bool Tell);
+  // Whether the base address and size fields hold values (false, and the
+  // user told, when one does not parse): the first check of every job.
+  bool FlashSettingsTaken();
   // The size field in bytes and the width list's width for a space at Base:
-  // false (and the user told) when either is refused.
-  bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width);
+  // false (and, with Tell, the user told) when either is refused.
+  bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width, bool Tell = true);
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
   // Where Writer's flash space 0 starts and ends.
@@ -223,6 +232,8 @@ private:
   bool DeviceFlash(TDeviceFlash& Flash) const;
   // Status is a module writer's time-out.
   bool TimedOut(int32_t Status) const;
+  // Status is the writer's answer to the user's abort: nothing it says of the flash.
+  bool Aborted(int32_t Status) const { return FAbort && Status == kRemoteUnloadedOrAborted; }
   // False (and the user told, Field named) when Sector lies past Count, the
   // chip's count where DeviceLimits.
   bool SectorInSpace(int64_t Sector, const wchar_t* Field, int64_t Count, bool DeviceLimits);
@@ -274,6 +285,8 @@ private:
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
   int FShownEntry = -1;                      // the entry of the writer shown
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
+  // The base address and size texts last refused as the user left a field.
+  std::optional<std::pair<WideString, WideString>> FRefusedSettings;
 };
 
 // The transaction of one job: the dialog busy, the writer's program installed.

@@ -103,6 +103,8 @@ public:
     FFailures.clear();
     FSlow.clear();
   }
+  // A slow run (SlowCommand) is under way: begun, not done, not abandoned.
+  bool SlowRunUnderWay() const { return FBusy && FBusy->Resets == FChip.Resets(); }
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
   void ClearCommands() { FCommands.clear(); }
   const SimFlashLayout& Layout() const { return FLayout; }

@@ -165,7 +165,8 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
 // After a query, the size refused and then the base moved: the writer's
 // space stays at the NOR, not at the base shown, so the jobs are disabled
 // and sector 0 keeps its data; a query with the size still refused runs
-// nowhere, and once the size is given it runs at the typed base.
+// nowhere, and once the size is given it runs at the typed base. The size
+// and the base are refused as the user leaves them.
 TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsAtTheTypedBase) {
   ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kNorSector, 0x5A)));
   bool enabledAfterQuery = false, enabledAfterRefusals = true;
@@ -173,8 +174,10 @@ TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsA
   QueryTheNor(script)
       .Do([&] { enabledAfterQuery = Enabled(L"ButtonEraseSectorRange"); })
       .Paste(L"EditFlashSize", L"")
+      .Key(VK_TAB)
       .Box(IDOK)
       .Paste(L"EditFlashBaseAddress", L"0x14000000")
+      .Key(VK_TAB)
       .Box(IDOK)
       .Do([&] { enabledAfterRefusals = Enabled(L"ButtonEraseSectorRange"); })
       .Click(L"ButtonCfiQuery")

@@ -483,7 +483,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
     };
   };
   // The size typed with a unit chosen first (at a size of 1, which the
-  // choice applies); the row's own change is what follows.
+  // choice applies); the row's own change follows, and a job refuses it.
   auto sizeRow = [this](int unit, const wchar_t* text) {
     return [=, this](F& f) {
       f.EditFlashSize->SetText(L"1");
@@ -491,6 +491,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       Main.ClearCalls();
       Boxes.Clear();
       f.EditFlashSize->SetText(text);
+      Click(*f.ButtonEraseSectorRange);
     };
   };
   const std::wstring startPast = L"Start sector is not within the flash memory space: its sectors are 0 to 127!";
@@ -528,12 +529,12 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"erase end beyond 32 bits in hex", eraseRow(&F::EditEraseEndAddress, L"0x1_0800_0000"),
        L"Please enter a valid memory address!"},
       {"erase end negative", eraseRow(&F::EditEraseEndAddress, L"-1"), L"Please enter a valid memory address!"},
-      {"base beyond 32 bits", typed(&F::EditFlashBaseAddress, L"4429185024"),
+      {"base beyond 32 bits", sectorRow(&F::EditFlashBaseAddress, L"4429185024"),
        L"Please enter a valid base Flash address!"},
-      {"base empty", typed(&F::EditFlashBaseAddress, L""), L"Please enter a valid base Flash address!"},
-      {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295"),
+      {"base empty", blankRow(&F::EditFlashBaseAddress, L""), L"Please enter a valid base Flash address!"},
+      {"size past the end of the address range", typed(&F::EditFlashSize, L"4294967295", &F::ButtonVerify),
        L"Please enter a valid Flash size!"},
-      {"size empty", typed(&F::EditFlashSize, L""), L"Please enter a valid Flash size!"},
+      {"size empty", eraseRow(&F::EditFlashSize, L""), L"Please enter a valid Flash size!"},
       {"spi base negative", sectorRow(&F::EditSPIBaseAddress, L"-1"), L"Please enter a valid base SPI address!"},
       {"spi clock beyond 32 bits", sectorRow(&F::EditSPIClockFreq, L"4429185024"),
        L"Please enter a valid SPI clock frequency!"},
@@ -544,8 +545,9 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"file is a folder", fileRow(tempFolder), L"Please enter a valid file path!"},
       {"file holds no data", fileRow(noData), L"The file \"" + noData + L"\" holds no data!"},
       {"file not a program file", fileRow(notAProgram), L"Hex File Error : Line 1"},
-      {"base", typed(&F::EditFlashBaseAddress, L"0xZZ"), L"Please enter a valid base Flash address!"},
-      {"size", typed(&F::EditFlashSize, L"12q"), L"Please enter a valid Flash size!"},
+      {"base", typed(&F::EditFlashBaseAddress, L"0xZZ", &F::ButtonDownloadToFlash),
+       L"Please enter a valid base Flash address!"},
+      {"size", typed(&F::EditFlashSize, L"12q", &F::ButtonEraseEntireDevice), L"Please enter a valid Flash size!"},
       {"spi base", sectorRow(&F::EditSPIBaseAddress, L"?"), L"Please enter a valid base SPI address!"},
       {"spi clock", typed(&F::EditSPIClockFreq, L"?", &F::ButtonBlankCheck),
        L"Please enter a valid SPI clock frequency!"},
@@ -565,10 +567,8 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"negative start sector", sectorRow(&F::EditStartSectorNumber, L"-1"),
        L"Please enter a valid start sector number!"},
       {"negative end sector", sectorRow(&F::EditEndSectorNumber, L"-2"), L"Please enter a valid end sector number!"},
-      {"negative start in its change", typed(&F::EditStartSectorNumber, L"-3"),
-       L"Please enter a valid start sector number!"},
-      {"negative blank start in its change", typed(&F::EditBlankCheckStart, L"-3"),
-       L"Please enter a valid start sector number!"},
+      {"negative start", sectorRow(&F::EditStartSectorNumber, L"-3"), L"Please enter a valid start sector number!"},
+      {"negative blank start", blankRow(&F::EditBlankCheckStart, L"-3"), L"Please enter a valid start sector number!"},
       {"missing file", fileRow(L"C:\\nowhere\\none.hex"), L"Please enter a valid file path!"},
       {"download past the space", fitRow(L"0x0801FFFE", &F::ButtonDownloadToFlash), pastSpace},
       {"verify past the space", fitRow(L"0x0801FFFE", &F::ButtonVerify), pastSpace},
@@ -580,8 +580,8 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   for (const wchar_t* t : {L"k", L"_", L"0x", L"0xk"}) {
     const std::string name = " " + testing::PrintToString(std::wstring(t));
     const Row digitless[] = {
-        {"size" + name, typed(&F::EditFlashSize, t), L"Please enter a valid Flash size!"},
-        {"base" + name, typed(&F::EditFlashBaseAddress, t), L"Please enter a valid base Flash address!"},
+        {"size" + name, sectorRow(&F::EditFlashSize, t), L"Please enter a valid Flash size!"},
+        {"base" + name, blankRow(&F::EditFlashBaseAddress, t), L"Please enter a valid base Flash address!"},
         {"target" + name, targetRow(t), L"Please enter a valid memory address!"},
         {"erase start" + name, eraseRow(&F::EditEraseStartAddress, t), L"Please enter a valid memory address!"},
         {"spi base" + name, sectorRow(&F::EditSPIBaseAddress, t), L"Please enter a valid base SPI address!"},

@@ -5,6 +5,8 @@
 #include "FlashWriterFixture.h"
 
 #include <array>
+#include <chrono>
+#include <map>
 
 namespace flashwrite_test {
 using namespace testsupport;
@@ -134,16 +136,79 @@ TEST_F(FlashWrite, AFailedEraseProgramsNothingAndAnswersItsStatus) {
   EXPECT_EQ(ram, Peek(kSram, 0x400));
 }
 
+// The user goes past a failed chunk, and the rest goes in; the write still
+// answers the failure, whose bytes are not in flash.
 TEST_F(FlashWrite, AnAnsweredChunkErrorGoesOn) {
   Programmer.FailCommand(51, 12, 1);
   TCall call = Program(kFlash, Pattern(1024, 3), false, false);
   EXPECT_EQ((std::vector<std::wstring>{L"Error: STATUS_12\r\n OK to continue?"}), Dialogs.Texts());
-  EXPECT_EQ(0, call.Int()) << "the later chunk's status is the result";
+  EXPECT_EQ(12, call.Int()) << "the failed chunk's status, whatever the later one answered";
   EXPECT_EQ(Erased(512), Peek(kFlash, 512)) << "the failed chunk";
   const auto data = Pattern(1024, 3);
   EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 512, data.end()), Peek(kFlash + 512, 512))
       << "the second chunk is written";
   EXPECT_EQ((std::vector<long>{0, 0, 50, 100, 550, 1000, 1000}), Progress());
+}
+
+// Three pages of old data, 4 to 6, programmed over (with "preserve", 16
+// bytes into page 4 to 16 bytes into page 7: the head and tail are old data
+// to keep). The write stops at the host's abort or the user's Cancel: no
+// page is erased after it, and the kept bytes that an erased page lost are
+// programmed back before the write answers its failure.
+TEST_F(FlashWrite, AStoppedWriteErasesNoMoreAndPutsBackWhatPreserveKept) {
+  constexpr std::uint32_t kAt = kFlash + 4 * kPage;
+  const auto old = Pattern(4 * kPage, 0x5A);
+  const auto data = Pattern(3 * kPage, 0x11);
+  const struct {
+    const char* Name;
+    bool Preserve;
+    unsigned AbortAt;      // the callback's abort answer from this question on (0: none)
+    bool SlowErase;        // the first erase runs long, so that it is asked about meanwhile
+    unsigned FailedChunk;  // a chunk whose program fails and is cancelled (0: none)
+    std::uint32_t Status;
+    std::uint32_t ErasedPages;  // pages 4 ... erased before the stop
+    std::uint32_t Written;      // image bytes in flash
+  } rows[] = {
+      // Asked before the write, before erasing, in the erase, then before each page after the first.
+      {"abort between two pages", false, 4, false, 0, 1, 1, 0},
+      {"abort while a page erases", false, 4, true, 0, 1, 0, 0},
+      {"preserve, abort between two pages", true, 4, false, 0, 1, 1, 0},
+      {"preserve, abort before the fourth chunk", true, 10, false, 0, 1, 4, 1536 - 16},
+      {"preserve, the last chunk cancelled", true, 0, false, 8, 9, 4, 3 * kPage},
+  };
+  std::map<std::uint32_t, unsigned> runs;  // of each command so far: the programmer counts from the first
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Preload(kAt, old);
+    Callback->Clear();
+    Callback->AbortFromQuestion(row.AbortAt);
+    if (row.SlowErase) Programmer.SlowCommand(52, runs[52] + 1, std::chrono::milliseconds(500));
+    if (row.FailedChunk) {
+      Programmer.FailCommand(51, 9, runs[51] + row.FailedChunk);
+      Dialogs.AnswerNext({IDCANCEL});
+    }
+    const std::uint32_t file = row.Preserve ? kAt + 16 : kAt;
+    const auto ram = Peek(kSram, 0x800);
+    EXPECT_EQ(long(row.Status), Program(file, data, row.Preserve, false).Int());
+    for (const auto& c : Programmer.Commands()) ++runs[c.Command];
+    if (row.SlowErase) ++runs[52];  // abandoned: never carried out, so not listed
+    // The old data, what the erase took, then the image's bytes that went in.
+    auto expected = old;
+    std::fill_n(expected.begin(), row.ErasedPages * kPage, 0xFF);
+    if (row.Preserve) {
+      std::copy_n(old.begin(), 16, expected.begin());
+      if (row.ErasedPages == 4) std::copy(old.end() - (kPage - 16), old.end(), expected.end() - (kPage - 16));
+    }
+    const std::uint32_t skip = file - kAt;
+    std::copy_n(data.begin(), row.Written, expected.begin() + skip);
+    EXPECT_EQ(expected, Peek(kAt, 4 * kPage));
+    const auto after = Peek(kSram, 0x800);
+    EXPECT_TRUE(std::equal(ram.begin(), ram.begin() + 0x400, after.begin())) << "the image area put back";
+    EXPECT_TRUE(std::equal(ram.begin() + 0x434, ram.end(), after.begin() + 0x434)) << "the data area and above";
+    Callback->AbortFromQuestion(0);
+    Programmer.ClearCommands();
+    Dialogs.Clear();
+  }
 }
 
 TEST_F(FlashWrite, AbortBeforeAChunk) {

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,36 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
   DeleteFileW(file.c_str());
 }
 
+// The flash base address typed key by key ("0x" does not parse yet) and the
+// size emptied with Delete and typed again: no box while typing and no key
+// lost; the size left empty is refused once, when the user leaves it; the
+// erase and target fields follow the base as typed, and a job then runs.
+TEST_F(FlashDialogRoad, AHalfTypedBaseOrSizeIsRefusedOnlyWhenTheUserLeavesIt) {
+  std::wstring eraseStart, target;
+  hostsim::SimScript script;
+  script.Type(L"EditFlashBaseAddress", L"0x0800_4000")
+      .Type(L"EditFlashSize", L"")
+      .Key(VK_TAB)
+      .Box(IDOK)
+      .Type(L"EditFlashSize", L"114688")
+      .Key(VK_TAB)
+      .Do([&] {
+        eraseStart = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditEraseStartAddress"));
+        target = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"editTargetAddress"));
+      })
+      .Type(L"EditBlankCheckStart", L"20")
+      .Type(L"EditBlankCheckEnd", L"20")
+      .Click(L"ButtonBlankCheck")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ((std::vector<std::wstring>{L"Please enter a valid Flash size!",
+                                       L"All valid sectors within the selected range are blank."}),
+            Texts(script));
+  EXPECT_EQ(L"0x0800_4000", eraseStart);
+  EXPECT_EQ(L"0x0800_4000", target);
+}
+
 // Escape once the first bytes are in flash: the writer stops at its next
 // question, the dialog says the download failed, and the tail stays erased.
 TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) {
@@ -325,6 +357,7 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
        },
        // What failed and why, in words, with the code kept for reference.
        {L"Verify failed: the writer gave no reason; the target may not have responded.\r\n(error code 0x8000FFFF)"}},
+      // Stopped by the user, the check says nothing of the sector.
       {"command never ends, blank check stopped by Escape",
        [this] { Flash.SetKeepRunning(true); },
        [](hostsim::SimScript& s) {
@@ -333,9 +366,9 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
              .Click(L"ButtonBlankCheck")
              .WaitFor(L"the job running", [] { return Shown(L"buttonAbort"); })
              .Key(VK_ESCAPE)
-             .Box(IDCANCEL);
+             .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort"); });
        },
-       {L"Sector [1] not blank!\r\nContinue checking ?"}},
+       {}},
       {"injected status while programming",
        [this] { Flash.FailCommand(51, 8, 1); },
        [&](hostsim::SimScript& s) {
@@ -364,6 +397,175 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
     EXPECT_EQ(expected, after) << "target RAM restored";
   }
   DeleteFileW(file.c_str());
+}
+
+// The user's abort, by Escape or a click on Abort, while a step of a job
+// runs slowly on the chip: at the install of the writer's program, in the
+// middle and at the last step, on the chip's own flash and on the CFI NOR.
+// Nothing untrue is said of the flash (no "not blank", no "not detected"),
+// no sector is erased after the abort, the bytes "preserve" keeps around a
+// file or a range are as they were, target RAM is put back, and the same
+// job then runs to its end and tells the truth.
+TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUntrue) {
+  constexpr std::uint32_t kPage4 = kFlash + 4 * kSector, kNor = 0x10000000, kNorSector = 8 * 1024;
+  const std::vector<std::uint8_t> file = Pattern(3 * kSector);
+  const std::wstring chipFile = WriteHexFile(L"tvk_road_abort.hex", kPage4, file);
+  const std::wstring norFile = WriteHexFile(L"tvk_road_abort_nor.hex", kNor + 16, file);
+  // Abort shows from the job's start, before the program's install; the bar
+  // goes last, once the program is out.
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  std::vector<std::uint8_t> ram(0x5000);
+  for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
+  // What a region holds: old bytes (0x5A), erased ones, or the file's from an offset of it.
+  struct Run {
+    std::uint32_t Count;
+    int Fill;  // 0x5A, 0xFF, or -1: the file's bytes
+    std::uint32_t FileOffset = 0;
+  };
+  const auto region = [&](std::initializer_list<Run> runs) {
+    std::vector<std::uint8_t> bytes;
+    for (const Run& r : runs)
+      for (std::uint32_t k = 0; k < r.Count; ++k)
+        bytes.push_back(r.Fill < 0 ? file[r.FileOffset + k] : std::uint8_t(r.Fill));
+    return bytes;
+  };
+  const std::uint32_t kTail = kSector - 16;  // after a file 16 bytes into page 4, in page 7
+  struct Row {
+    const char* Name;
+    bool Nor;
+    std::uint32_t SlowCommand;
+    unsigned Occurrence;  // of the slowed command in the job
+    bool ByButton;        // a click on Abort, else Escape
+    // The job played; Again: the second time, its boxes ticked already.
+    std::function<void(hostsim::SimScript&, bool Again)> Job;
+    std::vector<std::wstring> Boxes;  // of the aborted job
+    std::vector<std::uint8_t> Aborted, Done;  // the flash region after the aborted job and after the same job again
+    std::vector<std::wstring> DoneBoxes;      // of the job again
+  };
+  const auto download = [](const std::wstring& name, const wchar_t* target, bool preserve) {
+    return [=](hostsim::SimScript& s, bool again) {
+      s.Click(L"radioDownloadFile").Paste(L"EditFilename", name).Paste(L"editTargetAddress", target);
+      if (preserve && !again) s.Click(L"CheckPreserveSectorData");
+      s.Click(L"ButtonDownloadToFlash");
+    };
+  };
+  const auto blankCheck = [](const wchar_t* first, const wchar_t* last) {
+    return [=](hostsim::SimScript& s, bool) {
+      s.Paste(L"EditBlankCheckStart", first).Paste(L"EditBlankCheckEnd", last).Click(L"ButtonBlankCheck");
+    };
+  };
+  const std::wstring failed = L"Download failed (status 1)!";
+  const Row rows[] = {
+      {"download, the first erase", false, 52, 1, false, download(chipFile, L"0x08001000", false), {failed},
+       region({{4 * kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
+      {"download with preserve, a middle chunk", false, 51, 4, true, download(chipFile, L"0x08001010", true), {failed},
+       region({{16, 0x5A}, {1536 - 16, -1}, {3088 - 1536, 0xFF}, {kTail, 0x5A}}),
+       region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}), {}},
+      {"download with preserve, the last chunk", false, 51, 8, false, download(chipFile, L"0x08001010", true), {failed},
+       // The file's last bytes went with the chunk before: the last holds kept bytes alone.
+       region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}), region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}),
+       {}},
+      {"download, the program's install", false, 40, 1, true, download(chipFile, L"0x08001000", false), {failed},
+       region({{4 * kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
+      {"erase range with preserve, the second sector's erase", false, 52, 2, false,
+       [](hostsim::SimScript& s, bool again) {
+         s.Paste(L"EditEraseStartAddress", L"0x08001010").Paste(L"EditEraseEndAddress", L"0x08001C0F");
+         if (!again) s.Click(L"CheckPreserveData");
+         s.Click(L"ButtonEraseAddressRange").Box(IDOK);
+       },
+       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?", L"Erase failed (status 1)!"},
+       region({{16, 0x5A}, {kSector - 16, 0xFF}, {3 * kSector, 0x5A}}),
+       region({{16, 0x5A}, {3 * kSector, 0xFF}, {kTail, 0x5A}}),
+       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"}},
+      {"blank check, the program's install", false, 40, 1, false, blankCheck(L"4", L"4"), {},
+       region({{4 * kSector, 0x5A}}), region({{4 * kSector, 0x5A}}), {L"Sector [4] not blank!\r\nContinue checking ?"}},
+      {"blank check, the last sector", false, 53, 3, true, blankCheck(L"8", L"10"), {}, region({{4 * kSector, 0x5A}}),
+       region({{4 * kSector, 0x5A}}), {L"All valid sectors within the selected range are blank."}},
+      {"NOR download with preserve, a middle chunk", true, 51, 2, false, download(norFile, L"0x10000010", true),
+       {failed}, region({{16, 0x5A}, {1024 - 16, -1}, {3088 - 1024, 0xFF}, {kNorSector - 3088, 0x5A}}),
+       region({{16, 0x5A}, {3 * kSector, -1}, {kNorSector - 3088, 0x5A}}), {}},
+      {"NOR blank check, the check", true, 53, 1, true, blankCheck(L"1", L"1"), {}, region({{kNorSector, 0x5A}}),
+       region({{kNorSector, 0x5A}}), {L"All valid sectors within the selected range are blank."}},
+      // After the row's own first query: the query that is stopped keeps what that one found.
+      {"NOR query, the query", true, 41, 2, false,
+       [](hostsim::SimScript& s, bool again) {
+         s.Click(L"ButtonCfiQuery");
+         if (again) s.Click(L"buttonClose", L"Tree_CfiQuery");
+       },
+       {}, region({{kNorSector, 0x5A}}), region({{kNorSector, 0x5A}}), {}},
+  };
+  // The commands each run so far: the programmer counts a command's runs from its first.
+  std::map<std::uint32_t, unsigned> runs;
+  const auto tally = [&] {
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) ++runs[c.Command];
+    Flash.ClearCommands();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::uint32_t at = row.Nor ? kNor : kPage4;
+    const std::size_t size = row.Nor ? kNorSector : 4 * kSector;
+    ASSERT_TRUE(Chip.Load(at, std::vector<std::uint8_t>(size, 0x5A)));
+    // The blank checks look at erased sectors 8 to 10 and NOR sector 1.
+    ASSERT_TRUE(Chip.Load(kFlash + 8 * kSector, std::vector<std::uint8_t>(3 * kSector, 0xFF)));
+    ASSERT_TRUE(Chip.Load(kNor + kNorSector, std::vector<std::uint8_t>(kNorSector, 0xFF)));
+    ASSERT_TRUE(Chip.Load(0x20000000, ram));
+    tally();
+    Flash.SlowCommand(row.SlowCommand, runs[row.SlowCommand] + row.Occurrence, std::chrono::milliseconds(4000));
+    std::vector<std::uint8_t> aborted, ramAfterAbort;
+    std::size_t abortedBoxes = 0;
+    bool jobsAfterAbort = false;
+    hostsim::SimScript script;
+    if (row.Nor)
+      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+          .Paste(L"EditFlashBaseAddress", L"0x10000000")
+          .Click(L"ButtonCfiQuery")
+          .Click(L"buttonClose", L"Tree_CfiQuery")
+          .WaitFor(L"the query's end", jobEnded);
+    row.Job(script, false);
+    script.WaitFor(L"the slowed step running", [&] { return Flash.SlowRunUnderWay(); });
+    if (row.ByButton)
+      script.Click(L"buttonAbort");
+    else
+      script.Key(VK_ESCAPE);
+    script.WaitFor(L"the job's end", jobEnded);
+    for (std::size_t k = 0; k < row.Boxes.size(); ++k)
+      if (row.Boxes[k].starts_with(L"Confirm") == false) script.Box(IDOK);
+    script.Do([&] {
+      aborted = OnChip(at, size);
+      ramAfterAbort = OnChip(0x20000000, ram.size());
+      abortedBoxes = script.Boxes().size();
+      jobsAfterAbort = IsWindowEnabled(hostsim::SimScript::FindControl(L"ButtonBlankCheck"));
+    });
+    // The same job again, nothing slowed.
+    row.Job(script, true);
+    for (const std::wstring& box : row.DoneBoxes)
+      if (!box.starts_with(L"Confirm")) script.Box(box.starts_with(L"Sector") ? IDCANCEL : IDOK);
+    script.WaitFor(L"the job's end again", jobEnded).Click(L"buttonClose");
+    RunDialog(script);
+    tally();
+    ++runs[row.SlowCommand];  // the abandoned run: counted, never carried out, so not listed
+
+    const std::vector<std::wstring> texts = Texts(script);
+    EXPECT_EQ(row.Boxes, std::vector<std::wstring>(texts.begin(), texts.begin() + std::ptrdiff_t(std::min(abortedBoxes, texts.size()))));
+    EXPECT_EQ(row.DoneBoxes, std::vector<std::wstring>(texts.begin() + std::ptrdiff_t(std::min(abortedBoxes, texts.size())), texts.end()));
+    const auto differs = [](const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual) {
+      const auto d = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+      return d.first == expected.end() && d.second == actual.end() ? std::string()
+                                                                  : "first difference at offset " +
+                                                                        std::to_string(d.first - expected.begin());
+    };
+    EXPECT_EQ("", differs(row.Aborted, aborted)) << "after the abort";
+    EXPECT_EQ("", differs(row.Done, OnChip(at, size))) << "after the job again";
+    EXPECT_TRUE(jobsAfterAbort) << "the jobs stay enabled";
+    ASSERT_EQ(ram.size(), ramAfterAbort.size()) << "the script reached the end of the aborted job";
+    // The writer's command and result block is left as the last command left it.
+    const std::size_t block = row.Nor ? 0x900 : kCommandBlock, blockSize = row.Nor ? 0x34 : kCommandBlockSize;
+    std::vector<std::uint8_t> expected = ram;
+    std::copy_n(ramAfterAbort.begin() + std::ptrdiff_t(block), blockSize, expected.begin() + std::ptrdiff_t(block));
+    EXPECT_EQ(expected, ramAfterAbort) << "target RAM put back";
+  }
+  DeleteFileW(chipFile.c_str());
+  DeleteFileW(norFile.c_str());
 }
 
 // "Reset Device" (checked when the dialog opens) restarts the device after

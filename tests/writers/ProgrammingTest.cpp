@@ -179,16 +179,40 @@ TEST_F(Erasing, ARangeGoesOnPastAFailedSectorAndAnswersItsStatus) {
   EXPECT_EQ(Erased(1024), Peek(0x08001000, 1024));
 }
 
-TEST_F(Erasing, BlankCheckTestsTheFirstSectorOfItsRangeOnly) {
-  IDispatch* writer = Writer(0);
-  Preload(0x08001000, Zeros(16));  // sector 4
-  TakeCommands();
-  EXPECT_EQ(0, Call(writer, id::BlankCheckSectors, {I4(0), I4(3), I4(4)}).Int());
-  EXPECT_EQ(8, Call(writer, id::BlankCheckSectors, {I4(0), I4(4), I4(4)}).Int()) << "SECTOR_NOT_BLANK";
-  const auto commands = TakeCommands();
-  ASSERT_EQ(4u, commands.size());
-  EXPECT_EQ(Args(0x08000C00, 1024, 0), commands[1].Args);
-  EXPECT_EQ(Args(0x08001000, 1024, 0), commands[3].Args);
+// A range is blank only when each of its sectors is: the first that holds
+// data answers, whichever end it lies at, and no sector after it is checked.
+TEST_F(Erasing, ARangeBlankCheckTestsEverySectorUpToTheFirstThatHoldsData) {
+  TRemoteCommandResult query;
+  ASSERT_TRUE(WriterObject<TCFI_FLASH_ARM_CORTEX_M3>(CFIWriter())->QueryFlash(query));
+  const struct {
+    const char* Name;
+    bool Cfi;
+    std::uint32_t Data;  // one byte of data here
+    int First, Last;
+    int Status;
+    std::vector<std::array<std::uint32_t, 4>> Checked;  // the arguments of each blank check
+  } rows[] = {
+      {"on-chip, data in the last sector", false, 0x08001400, 3, 5, 8,
+       {Args(0x08000C00, 1024), Args(0x08001000, 1024), Args(0x08001400, 1024)}},
+      {"on-chip, data in the middle one", false, 0x08001000, 3, 5, 8, {Args(0x08000C00, 1024), Args(0x08001000, 1024)}},
+      {"on-chip, data past the range", false, 0x08001800, 3, 5, 0,
+       {Args(0x08000C00, 1024), Args(0x08001000, 1024), Args(0x08001400, 1024)}},
+      {"on-chip, a range given backwards is its first sector", false, 0x08001400, 5, 3, 8, {Args(0x08001400, 1024)}},
+      {"CFI, data in the last sector", true, 0x10010000, 7, 8, 8, {Args(0xE000, 0x2000), Args(0x10000, 0x10000)}},
+      {"CFI, a last sector past the NOR is refused", true, 0x10010000, 8, 71, 7, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    IDispatch* writer = row.Cfi ? CFIWriter() : Writer(0);
+    Preload(row.Data, Zeros(1));
+    TakeCommands();
+    EXPECT_EQ(row.Status, Call(writer, id::BlankCheckSectors, {I4(0), I4(row.First), I4(row.Last)}).Int());
+    std::vector<std::array<std::uint32_t, 4>> checked;
+    for (const auto& c : TakeCommands())
+      if (c.Command == 53) checked.push_back(c.Args);
+    EXPECT_EQ(row.Checked, checked);
+    Preload(row.Data, Erased(1));
+  }
 }
 
 TEST_F(Erasing, CFISectorsAreErasedAndCheckedByTheirOffsets) {

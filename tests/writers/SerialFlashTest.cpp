@@ -232,13 +232,18 @@ TEST_F(SerialCommands, TheConfigurationBlockFollowsTheDataAreaInBigEndianWords) 
   Serial->UninstallDriver(installed);
 }
 
-TEST_F(SerialCommands, EachSectorIsErasedByItsOffsetAndBlankCheckNamesItsAddressTwice) {
+TEST_F(SerialCommands, EachSectorIsErasedByItsOffsetAndBlankCheckNamesEachAddressTwice) {
   std::int32_t result = -1;
   ASSERT_EQ(S_OK, Serial->EraseSectorRange(0, 1, 2, result));
   EXPECT_EQ(0, result);
   ASSERT_EQ(S_OK, Serial->BlankCheckSectors(0, 3, 5, result));
   using Run = TRecordingSerialFlash::Run;
-  EXPECT_EQ((std::vector<Run>{{52, {0x10000}}, {52, {0x20000}}, {53, {0x30000, 0x30000, 0}}}), Serial->Runs)
+  EXPECT_EQ((std::vector<Run>{{52, {0x10000}},
+                              {52, {0x20000}},
+                              {53, {0x30000, 0x30000, 0}},
+                              {53, {0x40000, 0x40000, 0}},
+                              {53, {0x50000, 0x50000, 0}}}),
+            Serial->Runs)
       << "nothing to prepare";
 }
 
