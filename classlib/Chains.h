@@ -3,22 +3,35 @@
 // controllers, reference columns. They are walked here, so that a chain that
 // comes back to a link already on the way stops instead of running for ever.
 
-#include <vector>
+#include <cstdint>
 
 namespace tvk {
 
+// Links passed by the chain walks below since start-up: their cost, which
+// grows with the chains' length and not with its square.
+inline std::uint64_t& ChainWalkSteps() {
+  static std::uint64_t steps = 0;
+  return steps;
+}
+
 // Walks the chain that starts at First, Next(link) naming the link after each
 // (null at the end), and answers its last link; a chain that comes back to a
-// link already on the way has no end and answers null.
+// link already on the way has no end and answers null. A loop is found by a
+// mark left at each power of two of the steps taken (the walk goes round it at
+// most twice more), so the walk costs its length, without a list of the links.
 template <class T, class F>
 T* ChainEnd(T* first, F&& next) {
-  std::vector<const T*> seen;
+  const T* mark = first;
+  std::uint64_t steps = 0, nextMark = 1;
   for (T* link = first; link;) {
-    for (const T* earlier : seen)
-      if (earlier == link) return nullptr;
-    seen.push_back(link);
+    ++ChainWalkSteps();
     T* following = next(link);
     if (!following) return link;
+    if (following == mark) return nullptr;
+    if (++steps == nextMark) {
+      mark = following;
+      nextMark *= 2;
+    }
     link = following;
   }
   return nullptr;
