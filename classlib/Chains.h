@@ -3,7 +3,11 @@
 // controllers, reference columns. They are walked here, so that a chain that
 // comes back to a link already on the way stops instead of running for ever.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 
 namespace tvk {
 
@@ -16,22 +20,31 @@ inline std::uint64_t& ChainWalkSteps() {
 
 // Walks the chain that starts at First, Next(link) naming the link after each
 // (null at the end), and answers its last link; a chain that comes back to a
-// link already on the way has no end and answers null. A loop is found by a
-// mark left at each power of two of the steps taken (the walk goes round it at
-// most twice more), so the walk costs its length, without a list of the links.
+// link already on the way has no end and answers null. Next is asked once a
+// link. The first links seen are kept in a short list, those past it in a
+// hashed set: the walk costs its length, not its square, and a short chain
+// allocates nothing.
 template <class T, class F>
 T* ChainEnd(T* first, F&& next) {
-  const T* mark = first;
-  std::uint64_t steps = 0, nextMark = 1;
+  constexpr std::size_t kListed = 16;
+  std::array<const T*, kListed> listed{};
+  std::size_t listedCount = 0;
+  std::unordered_set<const T*> more;
+  const auto firstSeen = [&](const T* link) {
+    if (std::find(listed.begin(), listed.begin() + std::ptrdiff_t(listedCount), link) !=
+        listed.begin() + std::ptrdiff_t(listedCount))
+      return false;
+    if (listedCount < kListed) {
+      listed[listedCount++] = link;
+      return true;
+    }
+    return more.insert(link).second;
+  };
   for (T* link = first; link;) {
     ++ChainWalkSteps();
+    if (!firstSeen(link)) return nullptr;
     T* following = next(link);
     if (!following) return link;
-    if (following == mark) return nullptr;
-    if (++steps == nextMark) {
-      mark = following;
-      nextMark *= 2;
-    }
     link = following;
   }
   return nullptr;
