@@ -174,8 +174,12 @@ void TComponent::RemoveFreeNotifications() {
 
 void TComponent::InsertComponent(TComponent* component) {
   if (!component || component->FOwner == this) return;
-  // An owner owned by the component would make a loop of owners.
-  if (ChainReaches(static_cast<TComponent*>(this), component, [](TComponent* c) { return c->FOwner; }))
+  // An owner owned by the component would make a loop of owners; only one that
+  // owns something can be above this one (a chain built a link at a time is
+  // not walked once per link).
+  if (component == this || (!component->FComponents.empty() &&
+                            ChainReaches(static_cast<TComponent*>(this), component,
+                                         [](TComponent* c) { return c->FOwner; })))
     throw EComponentError(L"A component cannot own itself or its owner");
   if (component->FOwner) component->FOwner->RemoveComponent(component);
   if (!component->FName.empty() && FindComponent(component->FName))

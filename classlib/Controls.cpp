@@ -624,9 +624,14 @@ void TControl::WMMouseMoveEvent(TMessage& message) {
 
 namespace {
 
-// A parent inside the control would make a loop of parents.
+// A parent inside the control would make a loop of parents; only a control
+// holding others can be above its parent.
 void RefuseParentLoop(TControl& control, TWinControl* parent) {
-  if (parent && ChainReaches(static_cast<TControl*>(parent), &control, [](TControl* c) -> TControl* { return c->Parent(); }))
+  if (!parent) return;
+  const auto* holder = dynamic_cast<const TWinControl*>(&control);
+  if (parent == holder ||
+      (holder && holder->ControlCount() > 0 &&
+       ChainReaches(static_cast<TControl*>(parent), &control, [](TControl* c) -> TControl* { return c->Parent(); })))
     throw EInvalidOperation(L"A control cannot be placed inside itself");
 }
 

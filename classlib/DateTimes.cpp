@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <utility>
 
 namespace tvk {
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kDaysTo1970 = 25569;  // 30 December 1899 to 1 January 1970
 constexpr double kMSecsPerDay = 86400000.0;
+// The days from 30 December 1899 that DecodeDate takes, either way: about two
+// billion years, well within what a double counts exactly.
+constexpr double kMaxDecodedDays = 365.0 * 2000000000.0;
 
 std::optional<TDateTime>& ClockOverride() {
   static std::optional<TDateTime> moment;
@@ -72,7 +76,12 @@ bool UsesTwelveHours(const WideString& format) {
 void AppendFormatted(WideString& out, const WideString& format, TDateTime value, const TFormatSettings& s,
                      int depth) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  DecodeDate(value, year, month, day);
+  // The date is decoded only for a pattern that shows it: a time of day has
+  // its text whatever day it falls on.
+  bool decoded = false;
+  const auto decodeDate = [&] {
+    if (!std::exchange(decoded, true)) DecodeDate(value, year, month, day);
+  };
   DecodeTime(value, hour, minute, second, msec);
   const bool twelve = UsesTwelveHours(format);
   bool afterHour = false;
@@ -107,6 +116,7 @@ void AppendFormatted(WideString& out, const WideString& format, TDateTime value,
     }
     switch (lower) {
       case L'd':
+        if (run < 3) decodeDate();
         if (run >= 5 && depth == 0)
           AppendFormatted(out, s.ShortDateFormat, value, s, depth + 1);
         else if (run == 4)
@@ -117,6 +127,7 @@ void AppendFormatted(WideString& out, const WideString& format, TDateTime value,
           out += Padded(day, run);
         break;
       case L'm':
+        if (!(afterHour && run <= 2)) decodeDate();
         if (afterHour && run <= 2)
           out += Padded(minute, run);
         else if (run >= 4)
@@ -127,6 +138,7 @@ void AppendFormatted(WideString& out, const WideString& format, TDateTime value,
           out += Padded(month, run);
         break;
       case L'y':
+        decodeDate();
         out += run <= 2 ? Padded(year % 100, 2) : Padded(year, 4);
         break;
       case L'h': {
@@ -213,7 +225,10 @@ TDateTime EncodeDate(int year, int month, int day) {
 }
 
 void DecodeDate(TDateTime date, int& year, int& month, int& day) {
-  CivilFromDays(static_cast<long long>(std::trunc(date)) - kDaysTo1970, year, month, day);
+  // Counted in whole days while a double holds them exactly, and only to a year an int holds.
+  const double days = std::trunc(date);
+  if (!(std::fabs(days) <= kMaxDecodedDays)) throw EConvertError(L"Invalid argument to date decode");
+  CivilFromDays(static_cast<long long>(days) - kDaysTo1970, year, month, day);
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& time) {
@@ -225,7 +240,8 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& time) 
 
 void DecodeTime(TDateTime date, int& hour, int& minute, int& second, int& msec) {
   double whole = 0;
-  long long ms = std::llround(std::fabs(std::modf(date, &whole)) * kMSecsPerDay);
+  const double fraction = std::modf(date, &whole);  // of an infinity 0; of NaN NaN, no time of day
+  long long ms = std::isnan(fraction) ? 0 : std::llround(std::fabs(fraction) * kMSecsPerDay);
   ms = std::min<long long>(ms, 86399999);
   msec = static_cast<int>(ms % 1000);
   second = static_cast<int>(ms / 1000 % 60);
@@ -234,8 +250,10 @@ void DecodeTime(TDateTime date, int& hour, int& minute, int& second, int& msec) 
 }
 
 int DayOfWeek(TDateTime date) {
-  const long long days = static_cast<long long>(std::trunc(date)) + 693594;
-  return static_cast<int>(((days % 7) + 7) % 7) + 1;
+  if (!std::isfinite(date)) throw EConvertError(L"Invalid argument to date decode");
+  // In doubles: every day a double can name has its weekday, none is cast out of range.
+  const double weekday = std::fmod(std::trunc(date) + 693594, 7.0);
+  return static_cast<int>(weekday < 0 ? weekday + 7 : weekday) + 1;
 }
 
 TDateTime Now() {

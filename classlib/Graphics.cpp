@@ -955,7 +955,7 @@ void TBitmap::Dormant() {
     for (int y = 0; y < FHeight; ++y) std::memcpy(pixels.data() + std::size_t(y) * stride, ScanLine(y), stride);
   } else {
     FreeContext();
-    pixels.resize(std::size_t(FWidth) * std::size_t(FHeight) * 4);
+    pixels.resize(PictureBytes(FWidth, FHeight, 32));  // too large: raised, the bitmap as it was
     BITMAPINFO info = DevicePixelsInfo(FWidth, FHeight);
     TWindowDC screen(nullptr);
     const int rows = GetDIBits(screen, FHandle, 0, UINT(FHeight), pixels.data(), &info, DIB_RGB_COLORS);
@@ -1348,9 +1348,8 @@ void TIcon::SaveToStream(TStream& stream) {
     }
   } owner{info};
   int w = FWidth, h = FHeight;
-  std::size_t colourBytes = std::size_t(w) * std::size_t(h) * 4;
-  std::size_t maskStride = std::size_t(StrideOf(w, 1));
-  std::size_t maskBytes = maskStride * std::size_t(h);
+  std::size_t colourBytes = PictureBytes(w, h, 32);
+  std::size_t maskBytes = PictureBytes(w, h, 1);
   std::vector<std::uint8_t> colour(colourBytes, 0), mask(maskBytes, 0);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;

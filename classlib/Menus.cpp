@@ -130,8 +130,9 @@ TBitmap& TMenuItem::Bitmap() {
 }
 
 void TMenuItem::Add(TMenuItem* item) {
-  // An item holding this one would make a loop of menus.
-  if (ChainReaches(this, item, [](TMenuItem* i) { return i->FParent; }))
+  // An item holding this one would make a loop of menus; only one that holds
+  // items can be above this one.
+  if (item == this || (!item->FItems.empty() && ChainReaches(this, item, [](TMenuItem* i) { return i->FParent; })))
     throw EInvalidOperation(L"A menu item cannot hold itself or an item that holds it");
   if (item->FParent) item->FParent->Remove(item);
   item->FParent = this;

@@ -60,7 +60,7 @@ const std::uint32_t* TPngImage::ScanLine(int y) const {
 }
 
 void TPngImage::SetPixels(int width, int height, std::vector<std::uint32_t> pixels) {
-  if (width < 0 || height < 0 || pixels.size() != std::size_t(width) * std::size_t(height))
+  if (width < 0 || height < 0 || std::uint64_t(pixels.size()) != std::uint64_t(width) * std::uint64_t(height))
     throw EInvalidGraphicOperation(L"Pixel count does not match the size");
   FWidth = width;
   FHeight = height;

@@ -446,7 +446,11 @@ void TXPCustomExtPanel::PaintRoundBorder(HDC dc, const RECT& r) {
   constexpr int kSmoothingModeAntiAlias = 4, kUnitPixel = 2;
   gp->SetSmoothingMode(graphics, kSmoothingModeAntiAlias);
   if (gp->CreatePath(0, &path) == 0 && path) {
-    const int rr = FRadius, L = r.left, T = r.top, R = r.right, B = r.bottom;
+    // The corners' boxes fit the frame two to a side: a radius the rectangle
+    // cannot hold (up to the size bound) is drawn as the largest it can.
+    const int L = r.left, T = r.top, R = r.right, B = r.bottom;
+    const int rr = int(std::clamp<std::int64_t>(
+        std::min<std::int64_t>(std::int64_t(R) - L, std::int64_t(B) - T) / 2, 0, FRadius));
     // Around the frame from the top-left corner: each line where its side
     // shows, each arc where both of its sides do.
     struct TPiece {

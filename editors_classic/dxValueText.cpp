@@ -94,14 +94,14 @@ bool TextToDate(WideString text, TDateTime& date) {
 }
 
 WideString DateToText(TDateTime date) {
-  if (date == NullDate) return WideString();
+  // A day outside the years 1 to 9999 has no text (the system's formats and the locale's alike).
+  if (date == NullDate || !IsDateInRange(date)) return WideString();
   const SYSTEMTIME t = ToSystemTime(date);
   const bool timed = TimeOfDay(date) != 0;
   wchar_t buffer[100]{};
   if (GetDateFormatW(GetThreadLocale(), 0, &t, nullptr, buffer, 100) == 0) {
     // The system formats no date before 1601: those of the years 1 to 1600 are
     // written by the locale's own formats, so that they never show as no date.
-    if (!IsDateInRange(date)) return WideString();
     const TFormatSettings& s = FormatSettings();
     WideString text = FormatDateTime(s.ShortDateFormat, date);
     if (timed) text += L" " + FormatDateTime(s.LongTimeFormat, date);

@@ -455,6 +455,15 @@ TDIBitsReader SetDIBitsReader(TDIBitsReader AReader) { return std::exchange(gDIB
 
 bool ReadBitmapPixels(TBitmap& ABitmap, TRGBColors& AColors, bool ATopDownDIB) {
   const int width = ABitmap.Width(), height = ABitmap.Height();
+  // Colours past what the system's picture sizes count (a 1-bit picture of
+  // 65536 x 65536 is 16 GB of them) are refused before anything is allocated,
+  // rather than sized by a product that wraps.
+  try {
+    PictureBytes(width, height, 32);
+  } catch (const EOutOfResources&) {
+    AColors.clear();
+    return false;
+  }
   AColors.assign(std::size_t(width) * std::size_t(height), RGBQUAD{});
   if (width == 0 || height == 0) return false;
   BITMAPINFOHEADER header;
@@ -484,7 +493,7 @@ void WriteBitmapPixels(TBitmap& ABitmap, std::span<const RGBQUAD> AColors, bool 
   const int width = ABitmap.Width(), height = ABitmap.Height();
   if (width == 0 || height == 0) return;
   // The system reads Width x Height colours: a shorter buffer would be read past its end.
-  if (AColors.size() < std::size_t(width) * std::size_t(height)) return;
+  if (std::uint64_t(AColors.size()) < std::uint64_t(width) * std::uint64_t(height)) return;
   BITMAPINFOHEADER header;
   InitBitmapInfoHeader32(header, width, height, ATopDownDIB);
   HBITMAP bitmap = ABitmap.Handle();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <numbers>
+#include <string_view>
 
 namespace tvk {
 
@@ -27,6 +28,13 @@ TcxScreenCanvas* gScreenCanvas = nullptr;
 TcxPaintCanvas* gPaintCanvas = nullptr;
 
 constexpr int kNoClipExtent = 30000;
+// The characters a wrapped line measures at first (the window doubles while a
+// line fills it).
+constexpr std::size_t kLineMeasureWindow = 64;
+
+// A rectangle's side moved by a line's width, in 64 bits and held within an
+// int: a width near an int's end does not wrap the side round.
+LONG ShiftedSide(LONG ASide, std::int64_t ABy) { return ClampSize(std::int64_t(ASide) + ABy, INT_MIN, INT_MAX); }
 
 bool HasClipRegion(HDC ADC) {
   const TGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
@@ -430,23 +438,29 @@ void TcxCanvas::FillRect(const RECT& R, TBitmap* ABitmap, bool AExcludeRect) {
 void TcxCanvas::FillRect(RECT& R, const TcxViewParams& AParams, TcxBorders ABorders, TColor ABorderColor,
                          int ALineWidth, bool AExcludeRect) {
   FrameRect(R, ABorderColor, ALineWidth, ABorders, AExcludeRect);
-  if (ABorders & bLeft) R.left += ALineWidth;
-  if (ABorders & bTop) R.top += ALineWidth;
-  if (ABorders & bRight) R.right -= ALineWidth;
-  if (ABorders & bBottom) R.bottom -= ALineWidth;
+  if (ABorders & bLeft) R.left = ShiftedSide(R.left, ALineWidth);
+  if (ABorders & bTop) R.top = ShiftedSide(R.top, ALineWidth);
+  if (ABorders & bRight) R.right = ShiftedSide(R.right, -std::int64_t(ALineWidth));
+  if (ABorders & bBottom) R.bottom = ShiftedSide(R.bottom, -std::int64_t(ALineWidth));
   SetBrushColor(AParams.Color);
   FillRect(R, AParams.Bitmap, AExcludeRect);
 }
 
 namespace {
 
-// The strips of a frame in their order: left, right, top, bottom, each clipped to R.
+// The strips of a frame in their order: left, right, top, bottom, each clipped
+// to R (its inner edges summed in 64 bits: a width near an int's end is as
+// wide as R, not wrapped round to nothing).
 template <class F>
 void ForEachFrameStrip(const RECT& R, int W, TcxBorders ABorders, F&& f) {
-  if (ABorders & bLeft) f(RECT{R.left, R.top, std::min<int>(R.left + W, R.right), R.bottom});
-  if (ABorders & bRight) f(RECT{std::max<int>(R.left, R.right - W), R.top, R.right, R.bottom});
-  if (ABorders & bTop) f(RECT{R.left, R.top, R.right, std::min<int>(R.top + W, R.bottom)});
-  if (ABorders & bBottom) f(RECT{R.left, std::max<int>(R.top, R.bottom - W), R.right, R.bottom});
+  const auto inner = [W](LONG AFrom, LONG ALimit, int ASign) {
+    const std::int64_t edge = std::int64_t(AFrom) + std::int64_t(ASign) * W;
+    return LONG(ASign > 0 ? std::min<std::int64_t>(edge, ALimit) : std::max<std::int64_t>(edge, ALimit));
+  };
+  if (ABorders & bLeft) f(RECT{R.left, R.top, inner(R.left, R.right, 1), R.bottom});
+  if (ABorders & bRight) f(RECT{inner(R.right, R.left, -1), R.top, R.right, R.bottom});
+  if (ABorders & bTop) f(RECT{R.left, R.top, R.right, inner(R.top, R.bottom, 1)});
+  if (ABorders & bBottom) f(RECT{R.left, inner(R.bottom, R.top, -1), R.right, R.bottom});
 }
 
 }  // namespace
@@ -463,11 +477,11 @@ void TcxCanvas::ExcludeFrameRect(const RECT& R, int ALineWidth, TcxBorders ABord
 
 void TcxCanvas::DrawComplexFrame(const RECT& R, TColor ALeftTopColor, TColor ARightBottomColor, TcxBorders ABorders,
                                  int ABorderWidth) {
-  const int w = ABorderWidth;
-  if (ABorders & bLeft) FillRect(RECT{R.left, R.top, R.left + w, R.bottom}, ALeftTopColor);
-  if (ABorders & bTop) FillRect(RECT{R.left, R.top, R.right, R.top + w}, ALeftTopColor);
-  if (ABorders & bRight) FillRect(RECT{R.right - w, R.top, R.right, R.bottom}, ARightBottomColor);
-  if (ABorders & bBottom) FillRect(RECT{R.left, R.bottom - w, R.right, R.bottom}, ARightBottomColor);
+  const std::int64_t w = ABorderWidth;
+  if (ABorders & bLeft) FillRect(RECT{R.left, R.top, ShiftedSide(R.left, w), R.bottom}, ALeftTopColor);
+  if (ABorders & bTop) FillRect(RECT{R.left, R.top, R.right, ShiftedSide(R.top, w)}, ALeftTopColor);
+  if (ABorders & bRight) FillRect(RECT{ShiftedSide(R.right, -w), R.top, R.right, R.bottom}, ARightBottomColor);
+  if (ABorders & bBottom) FillRect(RECT{R.left, ShiftedSide(R.bottom, -w), R.right, R.bottom}, ARightBottomColor);
 }
 
 void TcxCanvas::DrawEdge(const RECT& R, bool ASunken, bool AOuter, TcxBorders ABorders) {
@@ -487,11 +501,12 @@ void TcxCanvas::InvertRect(const RECT& R) {
 }
 
 void TcxCanvas::InvertFrame(const RECT& R, int ABorderSize) {
-  const int s = ABorderSize;
-  InvertRect(RECT{R.left, R.top, R.left + s, R.bottom});
-  InvertRect(RECT{R.right - s, R.top, R.right, R.bottom});
-  InvertRect(RECT{R.left + s, R.top, R.right - s, R.top + s});
-  InvertRect(RECT{R.left + s, R.bottom - s, R.right - s, R.bottom});
+  const std::int64_t s = ABorderSize;
+  const LONG left = ShiftedSide(R.left, s), right = ShiftedSide(R.right, -s);
+  InvertRect(RECT{R.left, R.top, left, R.bottom});
+  InvertRect(RECT{right, R.top, R.right, R.bottom});
+  InvertRect(RECT{left, R.top, right, ShiftedSide(R.top, s)});
+  InvertRect(RECT{left, ShiftedSide(R.bottom, -s), right, R.bottom});
 }
 
 void TcxCanvas::FillRegion(TcxRegion* ARegion, TColor AColor) {
@@ -739,32 +754,45 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
   HDC dc = FCanvas->StateHandle();
   int top = measured.top;
   const int width = ClampSize(std::int64_t(R.right) - R.left, 0, INT_MAX);
-  while (!AText.empty()) {
-    int fit = 0;
-    SIZE size{};
-    GetTextExtentExPointW(dc, AText.c_str(), int(AText.size()), width, &fit, nullptr, &size);
+  // The text is walked by an index, and each line measures a window of it that
+  // ends at the next line break or grows until the line fills before its end:
+  // a line costs about what it holds, never the rest of the text.
+  const std::wstring_view all(AText);
+  std::size_t window = kLineMeasureWindow;
+  for (std::size_t pos = 0; pos < all.size();) {
+    const std::wstring_view rest = all.substr(pos);
+    std::size_t fit = 0, lineBreak = std::wstring_view::npos, measure = 0;
+    for (;;) {
+      const std::wstring_view part = rest.substr(0, window);
+      lineBreak = part.find_first_of(L"\r\n");
+      // With the break character itself: what fits of it is what fits of the whole rest.
+      measure = lineBreak == std::wstring_view::npos ? part.size() : lineBreak + 1;
+      int fitted = 0;
+      SIZE size{};
+      GetTextExtentExPointW(dc, rest.data(), int(measure), width, &fitted, nullptr, &size);
+      fit = std::size_t(std::max(fitted, 0));
+      if (fit < measure || lineBreak != std::wstring_view::npos || part.size() == rest.size()) break;
+      window *= 2;
+    }
+    window = std::max(kLineMeasureWindow, 2 * fit);
     // Whole characters, at least one: a surrogate pair is never parted.
-    std::size_t count = WholeCharCut(AText, std::size_t(std::max(fit, 0)));
-    if (count == 0) count = NextCharEnd(AText, 0);
-    std::size_t skip = 0;  // line-break characters after the line
-    const std::size_t lineBreak = AText.find_first_of(L"\r\n");
-    if (lineBreak != WideString::npos && lineBreak < count) {
+    std::size_t count = WholeCharCut(rest, fit);
+    if (count == 0) count = NextCharEnd(rest, 0);
+    std::size_t next = count;  // where the next line begins
+    if (lineBreak != std::wstring_view::npos && lineBreak < count) {
       count = lineBreak;
-      const wchar_t other = AText[lineBreak] == L'\r' ? L'\n' : L'\r';
-      skip = lineBreak + 1 < AText.size() && AText[lineBreak + 1] == other ? 2 : 1;
-    } else if (AText.size() > count) {
-      const std::size_t space = AText.substr(0, count + 1).find_last_of(L' ');
-      if (space != WideString::npos && space < count) {
-        if (AFlags & (cxTextAlignRight | cxTextAlignHCenter)) {
-          AText.erase(space, 1);
-          count = space;
-        } else {
-          count = space + 1;
-        }
+      const wchar_t other = rest[lineBreak] == L'\r' ? L'\n' : L'\r';
+      next = lineBreak + (lineBreak + 1 < rest.size() && rest[lineBreak + 1] == other ? 2 : 1);
+    } else if (rest.size() > count) {
+      const std::size_t space = rest.substr(0, count + 1).find_last_of(L' ');
+      if (space != std::wstring_view::npos && space < count) {
+        // Centred or right-aligned, the line leaves out the space it breaks at.
+        count = (AFlags & (cxTextAlignRight | cxTextAlignHCenter)) ? space : space + 1;
+        next = space + 1;
       }
     }
     SIZE line{};
-    GetTextExtentPoint32W(dc, AText.c_str(), int(count), &line);
+    GetTextExtentPoint32W(dc, rest.data(), int(count), &line);
     // Placed in 64 bits and held within an int: the rectangle may lie at either end of one.
     int left = measured.left;
     if (AFlags & cxTextAlignRight) left = ClampSize(std::int64_t(measured.right) - line.cx, INT_MIN, INT_MAX);
@@ -772,7 +800,7 @@ void TcxCanvas::GetTextStringsBounds(WideString AText, RECT R, int AFlags, bool 
     ABounds.push_back(RECT{left, top, ClampSize(std::int64_t(left) + line.cx, INT_MIN, INT_MAX),
                            ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX)});
     top = ClampSize(std::int64_t(top) + line.cy, INT_MIN, INT_MAX);
-    AText.erase(0, std::min(AText.size(), count + skip));
+    pos += std::min(rest.size(), next);
   }
 }
 

@@ -371,8 +371,11 @@ TcxLookAndFeel* TcxLookAndFeel::MasterLookAndFeel() const {
 }
 
 void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
-  // A master that follows this one (or is it) would make a loop of masters.
-  if (FIsRootLookAndFeel || ChainReaches(Value, this, [](TcxLookAndFeel* l) { return l->MasterLookAndFeel(); }))
+  // A master that follows this one (or is it) would make a loop of masters. Only
+  // one with a follower of its own can be on another's chain: a chain built a
+  // new link at a time is not walked once per link.
+  if (FIsRootLookAndFeel || Value == this ||
+      (HasFollowers() && ChainReaches(Value, this, [](TcxLookAndFeel* l) { return l->MasterLookAndFeel(); })))
     return;
   if ((Value ? Value : gRootLookAndFeel) == MasterLookAndFeel()) return;
   SaveState();
@@ -380,6 +383,12 @@ void TcxLookAndFeel::SetMasterLookAndFeel(TcxLookAndFeel* Value) {
   FMasterLookAndFeel = Value;
   if (TcxLookAndFeel* master = MasterLookAndFeel()) master->AddChangeListener(this);
   ReportChangedValues();
+}
+
+bool TcxLookAndFeel::HasFollowers() const {
+  for (int i = 0; i < FChangeListenerList.Count(); ++i)
+    if (dynamic_cast<TcxLookAndFeel*>(FChangeListenerList.Items(i))) return true;
+  return false;
 }
 
 void TcxLookAndFeel::MasterChanged(TcxLookAndFeel* Sender, TcxLookAndFeelValues AChangedValues) {

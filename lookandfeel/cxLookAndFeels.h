@@ -177,6 +177,8 @@ private:
   void SaveState();
   void ReportChangedValues();
   TcxLookAndFeel* InheritedSource() const;
+  // Whether a look and feel lists this one as its master.
+  bool HasFollowers() const;
 
   TcxLookAndFeelValues FAssignedValues = 0;
   TcxLookAndFeelValues FChangedValues = 0;

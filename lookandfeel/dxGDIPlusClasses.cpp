@@ -534,7 +534,8 @@ void TdxGPImage::LoadFromBits(int AWidth, int AHeight, const TRGBColors& ABits, 
   if (!AHasAlphaChannel)
     for (RGBQUAD& p : FImageData.FBits) p.rgbReserved = 255;
   void* bitmap = nullptr;
-  if (AWidth > 0 && AHeight > 0 && FImageData.FBits.size() >= std::size_t(AWidth) * std::size_t(AHeight))
+  if (AWidth > 0 && AHeight > 0 &&
+      std::uint64_t(FImageData.FBits.size()) >= std::uint64_t(AWidth) * std::uint64_t(AHeight))
     GpCall<INT, INT, INT, INT, BYTE*, void**>(gpGdipCreateBitmapFromScan0, AWidth, AHeight, AWidth * 4,
                                               kPixelFormat32bppPARGB,
                                               reinterpret_cast<BYTE*>(FImageData.FBits.data()), &bitmap);

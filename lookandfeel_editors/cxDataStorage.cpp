@@ -255,12 +255,19 @@ T Stored(const void* AValue) {
 }
 
 // The variant's text of a date-time; one the variant cannot convert (beyond
-// the years it knows) in the class library's default date-time format.
+// the years it knows) in the class library's default date-time format, and one
+// past the days that format can decode (a day count as large as a double, an
+// infinity, NaN) has no text.
 WideString DateTimeTextOf(const Variant& AValue, double ADateTime) {
+  if (std::isnan(ADateTime)) return {};  // no day at all (the system's conversion would show day 0)
   try {
     return VarToStr(AValue);
   } catch (const EVariantTypeCastError&) {
-    return FormatDateTime(WideString(), ADateTime);
+    try {
+      return FormatDateTime(WideString(), ADateTime);
+    } catch (const EConvertError&) {
+      return {};
+    }
   }
 }
 

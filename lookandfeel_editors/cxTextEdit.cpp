@@ -62,10 +62,19 @@ WideString InsertThousandSeparators(const WideString& AText) {
   std::erase(number, settings.ThousandSeparator);
   const std::size_t decimal = number.find(settings.DecimalSeparator);
   std::size_t end = decimal == WideString::npos ? number.size() : decimal;
-  int digits = 0;
-  for (std::size_t i = end; i > 0 && IsDigit(number[i - 1]); --i)
-    if (++digits % 3 == 0 && i > 1 && IsDigit(number[i - 2])) number.insert(i - 1, 1, settings.ThousandSeparator);
-  return leading + number + exponent + trailing;
+  // The digits before the decimal separator, grouped in threes from the right in
+  // one pass: an insertion a group would move the rest of the number each time.
+  std::size_t start = end;
+  while (start > 0 && IsDigit(number[start - 1])) --start;
+  WideString grouped = leading;
+  grouped.reserve(AText.size() + (end - start) / 3);
+  grouped.append(number, 0, start);
+  for (std::size_t i = start; i < end; ++i) {
+    if (i > start && (end - i) % 3 == 0) grouped += settings.ThousandSeparator;
+    grouped += number[i];
+  }
+  grouped.append(number, end);
+  return grouped + exponent + trailing;
 }
 
 // ---- TcxTextEditPropertiesValues

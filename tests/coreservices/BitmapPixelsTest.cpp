@@ -1,6 +1,7 @@
 // The 32-bit pixel routines on the class library's bitmaps, and the bitmaps'
 // pixel formats.
 #include "CoreServicesTest.h"
+#include "support/HeapCount.h"
 
 #include <cstring>
 #include <utility>
@@ -203,6 +204,44 @@ TEST_F(BitmapPixels, AFailedReadIsMadeLineByLineAndALostLineReadsAsZeros) {
     EXPECT_EQ(c.Colors, Values(colors));
     EXPECT_EQ(c.Calls, FailingReads::Calls);
   }
+}
+
+// Counts the reads and reads nothing.
+struct CountedReads {
+  static inline int Calls = 0;
+  static int Read(HDC, HBITMAP, UINT, UINT lines, LPVOID, LPBITMAPINFO, UINT) {
+    ++Calls;
+    return int(lines);
+  }
+};
+
+// A picture whose 32-bit colours are more than the system's picture sizes
+// count (a 1-bit picture holds 32 times the pixels of a 32-bit one of the same
+// bytes) is refused before its colours are allocated or read, on every build:
+// not sized by a product that wraps in a 32-bit size.
+TEST_F(BitmapPixels, APictureWhoseColoursNoSizeCountsIsRefusedBeforeAnyRead) {
+  TBitmap large;
+  large.SetPixelFormat(TPixelFormat::pf1bit);
+  large.SetSize(65536, 8193);  // 64 MB of bits, 2 GB of colours
+  ASSERT_EQ(8193, large.Height());
+  const TDIBitsReader saved = SetDIBitsReader(&CountedReads::Read);
+  struct TRestore {
+    TDIBitsReader Reader;
+    ~TRestore() { SetDIBitsReader(Reader); }
+  } restore{saved};
+  CountedReads::Calls = 0;
+  TRGBColors colors = Quads({1, 2, 3});
+  bool read = true;
+  std::int64_t peak = 0;
+  {
+    testsupport::THeapWatch heap;
+    read = ReadBitmapPixels(large, colors, true);
+    peak = heap.PeakHeldBytes();
+  }
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(colors.empty());
+  EXPECT_EQ(0, CountedReads::Calls) << "reads";
+  EXPECT_LT(peak, std::int64_t(1) << 20) << "bytes held";
 }
 
 TEST_F(BitmapPixels, TooFewColoursWriteNothing) {

@@ -121,6 +121,26 @@ TEST_F(ExtPanel, RoundBorderDrawsTheShownSidesOnly) {
   EXPECT_EQ(0, InkIn(shot, clWhite, RECT{6, 6, 54, 24})) << "inside the frame";
 }
 
+// A radius the rectangle cannot hold, up to the size bound, draws the largest
+// corners it can hold (two to a side), into a memory bitmap as on the screen.
+TEST_F(ExtPanel, ARadiusPastWhatTheFrameHoldsDrawsTheLargestItHolds) {
+  RoundBorder(true, true, true, true);
+  P->SetRadius(15);
+  TBitmap largest;
+  PaintInto(*P, largest);
+  if (!GdiPlusRunning() && GdiPlus() == nullptr) GTEST_SKIP() << "no GDI+ here";
+  for (const int radius : {16, 1 << 19, kMaxSize}) {
+    P->SetRadius(radius);
+    TBitmap shot;
+    PaintInto(*P, shot);
+    EXPECT_EQ(InkBox(largest, clWhite), InkBox(shot, clWhite)) << radius;
+    int differing = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) differing += PixelAt(largest, x, y) != PixelAt(shot, x, y);
+    EXPECT_EQ(0, differing) << radius;
+  }
+}
+
 TEST_F(ExtPanel, LegacyStretchAndCaptionAreReadNeverWritten) {
   // An older form's stream: the properties written as the old panel wrote them.
   struct OldPanel : TPersistent {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "Chains.h"
 #include "EditorsTest.h"
 #include "cxContainer.h"
 #include "cxEditStyles.h"
@@ -61,6 +63,31 @@ TEST(LookAndFeelChains, ALinkThatWouldCloseALoopIsIgnoredAndTheChainStillEnds) {
     SCOPED_TRACE(c.Chain);
     c.Run();
   }
+}
+
+// A chain of masters as deep as a program likes, each new link the follower
+// of the last, and then the link that would close it: the walks that look for
+// a loop pass about one link per link in all, not the whole chain (and each
+// link of it again) for each link added.
+TEST(LookAndFeelChains, ADeepChainBuiltALinkAtATimeIsWalkedInStepWithItsDepth) {
+  const auto stepsFor = [](int depth) {
+    std::vector<std::unique_ptr<TcxLookAndFeel>> chain;
+    const std::uint64_t before = ChainWalkSteps();
+    for (int i = 0; i < depth; ++i) {
+      chain.push_back(std::make_unique<TcxLookAndFeel>(nullptr));
+      if (i > 0) chain[std::size_t(i)]->SetMasterLookAndFeel(chain[std::size_t(i) - 1].get());
+    }
+    chain.front()->SetMasterLookAndFeel(chain.back().get());
+    const std::uint64_t steps = ChainWalkSteps() - before;
+    EXPECT_EQ(chain.front()->MasterLookAndFeel(), GetRootLookAndFeel()) << "the loop refused";
+    EXPECT_EQ(chain.back()->MasterLookAndFeel(), chain[std::size_t(depth) - 2].get());
+    while (!chain.empty()) chain.pop_back();
+    return steps;
+  };
+  constexpr int kDepth = 400;
+  const std::uint64_t once = stepsFor(kDepth), twice = stepsFor(2 * kDepth);
+  EXPECT_LE(once, std::uint64_t(2 * kDepth)) << "links passed for a chain of " << kDepth;
+  EXPECT_LE(twice, 2 * once + 8) << once;
 }
 
 class TChainTestSkin : public TcxStandardLookAndFeelPainter {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tvk;
@@ -259,6 +260,34 @@ TEST(ValueTypeTexts, ADateTimeTheVariantCannotConvertShowsTheLibrarysText) {
   const double date = EncodeDate(2024, 2, 29) + EncodeTime(12, 30, 0, 0);
   kind->StoreValue(recent.Data(), VarFromDateTime(date));
   EXPECT_EQ(VarToStr(VarFromDateTime(date)), kind->DefaultTextOf(recent.Data())) << "the variant's own text";
+}
+
+// Past the days the library's date-time text can decode (a day count as large
+// as a double, an infinity, NaN) a date-time has no text, and the class
+// library's decode answers a conversion error rather than a day it made up;
+// its time of day still has its text.
+TEST(ValueTypeTexts, ADateTimePastTheDaysTheLibraryDecodesHasNoText) {
+  const auto kind = TcxDateTimeValueType::Class();
+  const double kDistant[] = {1e300, -1e300, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 1e15};
+  for (const double distant : kDistant) {
+    SCOPED_TRACE(distant);
+    TValueBuffer buffer(kind);
+    kind->StoreValue(buffer.Data(), VarFromDateTime(distant));
+    EXPECT_EQ(L"", kind->DefaultTextOf(buffer.Data()));
+    int year = 0, month = 0, day = 0;
+    EXPECT_THROW(DecodeDate(distant, year, month, day), EConvertError);
+    EXPECT_THROW(FormatDateTime(L"", distant), EConvertError);
+    if (!std::isnan(distant)) {
+      EXPECT_EQ(L"00:00", FormatDateTime(L"hh:nn", distant)) << "a time of day needs no day";
+    }
+  }
+  EXPECT_THROW(DayOfWeek(std::numeric_limits<double>::infinity()), EConvertError);
+  const int weekday = DayOfWeek(1e300);
+  EXPECT_TRUE(weekday >= 1 && weekday <= 7) << "a far day still has its weekday: " << weekday;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(-3e6, year, month, day);
+  EXPECT_EQ(-6314, year) << "a day before the years the variant knows still decodes";
 }
 
 TEST(ValueTypeObjects, TheBufferOwnsItsObjectAndIsNotStreamed) {

@@ -4,12 +4,15 @@
 #include "LookAndFeelTest.h"
 #include "cxGraphics.h"
 #include "dxCore.h"
+#include "hostsim/ModuleImports.h"
+#include "paintbounds/PaintBounds.h"
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,26 @@ TEST_F(Canvas, FrameStripsAreClippedToTheRectangleAndShareTheCorners) {
   EXPECT_EQ(kSentinel, At(39, 41));
   FCanvas->FrameRect(RECT{50, 50, 50, 60}, clRed);
   EXPECT_EQ(kSentinel, At(50, 55)) << "an empty rectangle frames nothing";
+}
+
+// A line as wide as an int fills each side's strip to the rectangle's far side
+// (its inner edge summed in 64 bits, not wrapped round to nothing), and the
+// rectangle inside a frame of that width is left where the sum ends.
+TEST_F(Canvas, AFrameAsWideAsAnIntFillsItsRectangle) {
+  for (const int width : {INT_MAX, INT_MAX - 7, int(1u << 30) + 1})
+    for (const TcxBorders side : {bLeft, bTop, bRight, bBottom}) {
+      SetUp();
+      FCanvas->FrameRect(RECT{10, 10, 20, 20}, clRed, width, side);
+      EXPECT_EQ(clRed, At(15, 15)) << width << ", side " << side;
+      EXPECT_EQ(kSentinel, At(20, 15)) << width << ", side " << side;
+      RECT inside{10, 10, 20, 20};
+      FCanvas->FillRect(inside, TcxViewParams{}, side, clRed, width, false);
+      const std::int64_t moved = (side & (bLeft | bTop)) ? std::int64_t(10) + width : std::int64_t(20) - width;
+      const LONG expected = LONG(std::clamp<std::int64_t>(moved, INT_MIN, INT_MAX));
+      EXPECT_EQ(expected, side == bLeft ? inside.left : side == bTop ? inside.top : side == bRight ? inside.right
+                                                                                                  : inside.bottom)
+          << width << ", side " << side;
+    }
 }
 
 TEST_F(Canvas, EdgesUseTheirSystemColours) {
@@ -535,6 +558,62 @@ TEST_F(Canvas, WrappedLineBoundsFollowBreaksAndWidth) {
   }
 }
 
+namespace {
+
+// The characters handed to the system's fitting measure while a count lives.
+std::uint64_t gFitMeasured = 0;
+void* gFitMeasure = nullptr;
+
+BOOL WINAPI CountedFitMeasure(HDC dc, LPCWSTR text, int length, int room, LPINT fit, LPINT dx, LPSIZE size) {
+  gFitMeasured += std::uint64_t(std::max(length, 0));
+  return reinterpret_cast<decltype(&GetTextExtentExPointW)>(gFitMeasure)(dc, text, length, room, fit, dx, size);
+}
+
+}  // namespace
+
+// A long text's lines measure about the text's length in all: each line what
+// it holds and a little more, never the rest of the text again.
+TEST_F(Canvas, WrappedLineBoundsMeasureALongTextInStepWithItsLength) {
+  hostsim::ImportPatch patch(GetModuleHandleW(nullptr), "gdi32.dll", "GetTextExtentExPointW",
+                             reinterpret_cast<void*>(&CountedFitMeasure));
+  ASSERT_TRUE(patch.Active());
+  gFitMeasure = patch.Original();
+  const int room = FCanvas->TextWidth(L"aaa aaa aaa ");
+  struct TCase {
+    const char* Name;
+    const wchar_t* Unit;
+    int Flags;
+  } const cases[] = {
+      {"words", L"aaa ", cxTextAlignLeft},
+      {"words, centred", L"aaa ", cxTextAlignHCenter},
+      {"one long word", L"a", cxTextAlignLeft},
+      {"short lines", L"ab\r\n", cxTextAlignRight},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto measuredFor = [&](std::size_t units, std::size_t& lines) {
+      WideString text;
+      for (std::size_t i = 0; i < units; ++i) text += c.Unit;
+      std::vector<RECT> bounds;
+      gFitMeasured = 0;
+      FCanvas->GetTextStringsBounds(text, RECT{0, 0, room + 1, 60}, c.Flags | cxTextAlignTop | cxTextWordBreak,
+                                    true, bounds);
+      lines = bounds.size();
+      return gFitMeasured;
+    };
+    constexpr std::size_t kUnits = 3000;
+    std::size_t lines = 0, moreLines = 0;
+    const std::uint64_t once = measuredFor(kUnits, lines), twice = measuredFor(2 * kUnits, moreLines);
+    const std::uint64_t length = kUnits * std::wcslen(c.Unit);
+    EXPECT_GT(lines, kUnits / 400) << "lines made";
+    EXPECT_NEAR(double(2 * lines), double(moreLines), 1.0);
+    // Each line measures twice what it holds, and at least a few dozen characters.
+    EXPECT_LE(once, 4 * length + 64 * lines) << "characters measured for " << length << " in " << lines << " lines";
+    EXPECT_LE(twice, 2 * once + 256) << once;
+  }
+  gFitMeasure = nullptr;
+}
+
 // A line centred in a rectangle at either end of an int lies inside it, not
 // where the sum of the rectangle's two ends wraps to.
 TEST_F(Canvas, LineBoundsCentredAtTheEndsOfAnIntLieInTheirRectangle) {
@@ -807,8 +886,9 @@ TEST_F(Canvas, ADesignSelectionStopsWhenItsRectangleIsUsedUp) {
 }
 
 // Only the frames that cross what shows are walked: a selection of 2^24 or
-// INT_MAX frames in a rectangle far larger than the canvas ends at once and
-// leaves the frames a small rectangle about the same centre leaves.
+// INT_MAX frames in a rectangle far larger than the canvas draws no more
+// frames than cross the canvas's sides, and leaves the frames a small
+// rectangle about the same centre leaves.
 TEST_F(Canvas, ADesignSelectionWalksOnlyTheFramesThatShow) {
   struct TCase {
     const char* Name;
@@ -829,10 +909,10 @@ TEST_F(Canvas, ADesignSelectionWalksOnlyTheFramesThatShow) {
     const std::vector<TColor> expected = PixelsOf(FBitmap);
     SetUp();
     RECT huge = c.Huge;
-    const auto start = std::chrono::steady_clock::now();
+    paintbounds_test::TDrawingCount drawing;
     FCanvas->DrawDesignSelection(huge, c.Width);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 500) << c.Name;
+    // A frame a pixel of each of the canvas's four sides crosses at most.
+    EXPECT_LE(drawing.Take().Calls, 4u * 64) << c.Name << ": focus frames drawn";
     EXPECT_EQ(expected, PixelsOf(FBitmap)) << c.Name;
     // The rectangle comes back inside its last frame, as a walk of every frame leaves it.
     const RECT inside{LONG(c.Huge.left + std::int64_t(c.Width)), LONG(c.Huge.top + std::int64_t(c.Width)),

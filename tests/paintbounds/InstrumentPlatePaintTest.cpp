@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -27,7 +26,7 @@ struct InstrumentPlatePaint : TOnAShownForm<400, 300> {
   InstrumentPlatePaint() { Plate->SetParent(Form.get()); }
 };
 
-// Each paint raises nothing, ends soon and makes bitmaps of about what shows.
+// Each paint raises nothing, and makes bitmaps and block transfers of about what shows.
 TEST_F(InstrumentPlatePaint, TheLargestPlatePaintsOnlyWhatShows) {
   testsupport::TApplicationErrors errors;
   TDrawingCount count;
@@ -39,14 +38,12 @@ TEST_F(InstrumentPlatePaint, TheLargestPlatePaintsOnlyWhatShows) {
   const auto measure = [&](const char* what, const auto& paint) {
     SCOPED_TRACE(what);
     count.Take();
-    const auto start = std::chrono::steady_clock::now();
     paint();
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(errors.Take(), 0) << ::testing::PrintToString(errors.Messages);
-    EXPECT_LT(took, std::chrono::seconds(2));
     const TDrawingWork work = count.Take();
     EXPECT_GT(work.BitmapPixels, 0u) << "no paint";
     EXPECT_LE(work.BitmapPixels, 16 * shown) << "bitmap pixels made";
+    EXPECT_LE(work.BlitPixels, 16 * shown) << "pixels block-transferred";
   };
   // Through its window: its top-left corner (widgets, holes, a groove) on the form.
   measure("top-left corner", [&] {

@@ -9,6 +9,8 @@
 #include "Application.h"
 #include "cxLookAndFeels.h"
 #include "cxPCCustomPainter.h"
+
+#include <cstdint>
 #include "cxPCViewInfo.h"
 
 #include <functional>
@@ -44,7 +46,14 @@ public:
   };
   static TMetrics& Metrics() {
     static TMetrics metrics;
+    ++Answers();
     return metrics;
+  }
+  // The answers the painters of the class gave (each reads the metrics once):
+  // the layout's calls, a count of its work.
+  static std::uint64_t& Answers() {
+    static std::uint64_t answers = 0;
+    return answers;
   }
   // Every RepaintTab call: (visible index, code).
   std::vector<std::pair<int, int>> Repaints;

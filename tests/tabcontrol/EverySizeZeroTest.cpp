@@ -1,12 +1,12 @@
 // The tab control in each style, on several rows and rotated, with every size a program can set at
 // 0 at once (tab height and width, the new-tab button's, the image border, the
 // rotated tabs' width, the font), the control itself 0 x 0 and then ordinary: nothing raises,
-// layout and paint end promptly, no tab or page rectangle inverts, and the hit test a click goes
-// through finds the tab under it.
+// the paint does about the work of ordinary sizes, no tab or page rectangle inverts, and the hit
+// test a click goes through finds the tab under it.
 #include "StyleTest.h"
 #include "cxPCPainters.h"
+#include "paintbounds/PaintBounds.h"
 
-#include <chrono>
 #include <string>
 
 namespace tabcontrol_test {
@@ -30,10 +30,18 @@ TEST_F(TabStyle, EveryStyleAtEverySizeZeroLaysOutPaintsAndFindsATabOnceGrown) {
     bool MultiLine, Rotate;
   };
   const TLayout layouts[] = {{"one row", false, false}, {"several rows", true, false}, {"rotated", false, true}};
+  paintbounds_test::TDrawingCount drawing;
   for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10})
     for (const TLayout& layout : layouts) try {
       SCOPED_TRACE(testing::Message() << "style " << style << ", " << layout.Name);
-      const auto start = std::chrono::steady_clock::now();
+      // The same tabs at ordinary sizes: the drawing a paint of them does.
+      StyleOwner(style, 6, 300, 200, [&](TTabOwner& o) {
+        o.Properties().SetMultiLine(layout.MultiLine);
+        o.Properties().SetRotate(layout.Rotate);
+      });
+      drawing.Take();
+      Paint();
+      const paintbounds_test::TDrawingWork ordinary = drawing.Take();
       TTabOwner& owner = StyleOwner(style, 6, 300, 200, [&](TTabOwner& o) {
         TcxCustomTabControlProperties& p = o.Properties();
         p.SetMultiLine(layout.MultiLine);
@@ -49,7 +57,10 @@ TEST_F(TabStyle, EveryStyleAtEverySizeZeroLaysOutPaintsAndFindsATabOnceGrown) {
       owner.Resize(0, 0);
       ExpectLaidOutSanely(owner, "at 0 x 0");
       owner.Resize(300, 200);
+      drawing.Take();
       Paint();
+      const paintbounds_test::TDrawingWork work = drawing.Take();
+      EXPECT_TRUE(paintbounds_test::WorkWithinBound(work, ordinary)) << paintbounds_test::WorkText(work);
       ExpectLaidOutSanely(owner, "grown again");
       // Where a click on the second tab lands, the hit test finds that tab.
       const RECT second = Tab(1)->VisibleRect();
@@ -59,8 +70,6 @@ TEST_F(TabStyle, EveryStyleAtEverySizeZeroLaysOutPaintsAndFindsATabOnceGrown) {
       } else {
         ADD_FAILURE() << "the second tab shows nowhere";
       }
-      // Only a runaway layout or paint (minutes) fails this.
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     } catch (...) {
       ADD_FAILURE() << "style " << style << ", " << layout.Name << ": "
                     << UTF8Encode(ExceptionMessage(std::current_exception()));

@@ -1,14 +1,16 @@
 // Every size a program can give the tab control, its new-tab button, the memo and an edit button,
 // at the ends of an int, at 0 and at -1: kept within its range, and layout, hit tests and paint
-// end promptly with tabs that neither go negative nor wrap.
+// do about the work of ordinary sizes, with tabs that neither go negative nor wrap.
 #include "StyleTest.h"
 #include "Maths.h"
 #include "cxEditButtons.h"
 #include "cxMemo.h"
 #include "cxScrollBar.h"
+#include "paintbounds/PaintBounds.h"
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 
 namespace tabcontrol_test {
@@ -24,6 +26,19 @@ struct TTabSizeCase {
 };
 
 TEST_F(TabControl, EverySizeIsKeptInItsRangeAndLayoutHitTestAndPaintEndPromptly) {
+  // The painter's answers and the drawing of a layout and paint at ordinary sizes.
+  paintbounds_test::TDrawingCount drawing;
+  const auto workOf = [&](const std::function<void()>& run) {
+    const std::uint64_t answers = TTestTabPainter::Answers();
+    drawing.Take();
+    run();
+    return std::make_pair(TTestTabPainter::Answers() - answers, drawing.Take());
+  };
+  const auto ordinary = workOf([&] {
+    TTabOwner& owner = Owner({50, 60, 70});
+    owner.Relayout();
+    owner.PaintSurface();
+  });
   const TTabSizeCase cases[] = {
       {"TabHeight", [](TcxCustomTabControlProperties& p, int v) { p.SetTabHeight(v); },
        [](TcxCustomTabControlProperties& p) { return p.TabHeight(); }, 0, INT16_MAX},
@@ -41,7 +56,8 @@ TEST_F(TabControl, EverySizeIsKeptInItsRangeAndLayoutHitTestAndPaintEndPromptly)
   for (const TTabSizeCase& c : cases)
     for (int value : {INT_MAX, INT_MIN, 0, -1}) {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
-      const auto start = std::chrono::steady_clock::now();
+      const std::uint64_t answersAtStart = TTestTabPainter::Answers();
+      drawing.Take();
       TTabOwner& owner = Owner({50, 60, 70});
       c.Set(owner.Properties(), value);
       const int kept = c.Get(owner.Properties());
@@ -63,17 +79,21 @@ TEST_F(TabControl, EverySizeIsKeptInItsRangeAndLayoutHitTestAndPaintEndPromptly)
         EXPECT_LT(tab, v.TabViewInfoCount());
       }
       owner.PaintSurface();
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_LE(TTestTabPainter::Answers() - answersAtStart, 4 * ordinary.first + 64) << "the painter's answers";
+      const paintbounds_test::TDrawingWork work = drawing.Take();
+      EXPECT_TRUE(paintbounds_test::WorkWithinBound(work, ordinary.second)) << paintbounds_test::WorkText(work);
     }
 }
 
 // As many tabs at their width's bound as take the row past 2^31, and twice that: no tab inverts,
-// the last tab comes into view when chosen, and the layout and the paint end promptly.
+// the last tab comes into view when chosen, and the layout and the paint ask the painter about
+// as much again for twice the tabs (not a walk of the tabs a tab).
 TEST_F(TabControl, ManyTabsAtTheWidthBoundStayInOrderAndComeIntoView) {
   const int bound = INT16_MAX, past = int(((int64_t(1) << 31) + bound - 1) / bound);
+  std::uint64_t answersBefore = 0;
   for (int count : {past, 2 * past}) {
     SCOPED_TRACE(count);
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t answersAtStart = TTestTabPainter::Answers();
     TTabOwner& owner = Owner(count, 50, 300);
     TTestTabPainter::Metrics().Widths.clear();
     TcxCustomTabControlProperties& p = owner.Properties();
@@ -89,19 +109,24 @@ TEST_F(TabControl, ManyTabsAtTheWidthBoundStayInOrderAndComeIntoView) {
     const RECT last = v.TabViewInfo(count - 1)->VisibleRect();
     EXPECT_FALSE(IsRectEmpty(&last));
     owner.PaintSurface();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::uint64_t answers = TTestTabPainter::Answers() - answersAtStart;
+    if (answersBefore) {
+      EXPECT_LE(answers, 2 * answersBefore + answersBefore / 10) << "the painter's answers, " << answersBefore << " before";
+    }
+    answersBefore = answers;
   }
 }
 
 // Tabs wider than the control on several rows, a row each, at the tab height's bound: as many as
 // take the rows past 2^31, and twice that. The rows only grow with the count, no tab or page
-// inverts, and the layout and the paint end promptly.
+// inverts, and the layout and the paint ask the painter about as much again for twice the tabs.
 TEST_F(TabControl, ManyRowsAtTheHeightBoundStayInOrder) {
   const int bound = INT16_MAX, past = int(((int64_t(1) << 31) + bound - 1) / bound);
   int rowsBefore = 0;
+  std::uint64_t answersBefore = 0;
   for (int count : {1, past, 2 * past}) {
     SCOPED_TRACE(count);
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t answersAtStart = TTestTabPainter::Answers();
     TTabOwner& owner = Owner(count, 400, 300);
     TcxCustomTabControlProperties& p = owner.Properties();
     p.SetMultiLine(true);
@@ -120,17 +145,24 @@ TEST_F(TabControl, ManyRowsAtTheHeightBoundStayInOrder) {
     EXPECT_GE(page.right, page.left);
     EXPECT_GE(page.bottom, page.top);
     owner.PaintSurface();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::uint64_t answers = TTestTabPainter::Answers() - answersAtStart;
+    if (count == 2 * past) {
+      EXPECT_LE(answers, 2 * answersBefore + answersBefore / 10) << "the painter's answers, " << answersBefore << " before";
+    }
+    answersBefore = answers;
   }
 }
 
 // Every style's tabs at their height's and width's bound in a small control, on every side and
-// rotated: the paint buffers only what shows, so it raises nothing and ends promptly; and at every
-// size a paint clipped to part of the control draws there the pixels of a whole paint.
+// rotated: the paint buffers only what shows, so it raises nothing and does about the work of
+// ordinary tabs; and at every size a paint clipped to part of the control draws there the pixels
+// of a whole paint.
 TEST_F(TabStyle, HugeTabsPaintOnlyWhatShowsAndAClippedPaintDrawsTheSamePixels) {
+  paintbounds_test::TDrawingCount drawing;
   for (TcxPCStyleID style : {1, 2, 3, 5, 6, 7, 8, 9, 10})
     for (TcxTabPosition position : {tpTop, tpBottom, tpLeft, tpRight})
-      for (bool rotate : {false, true})
+      for (bool rotate : {false, true}) {
+        paintbounds_test::TDrawingWork ordinary;  // the most the smaller sizes did
         for (int size : {0, 200, INT16_MAX}) {
           SCOPED_TRACE(testing::Message() << "style " << style << ", position " << int(position) << ", rotate "
                                           << rotate << ", size " << size);
@@ -143,16 +175,23 @@ TEST_F(TabStyle, HugeTabsPaintOnlyWhatShowsAndAClippedPaintDrawsTheSamePixels) {
             p.SetTabIndex(1);
             p.SetOptions(TcxPCOptions(p.Options() | PCOptions({pcoGradient})));
           });
-          const auto start = std::chrono::steady_clock::now();
+          drawing.Take();
           try {
             Paint();
           } catch (const std::exception& e) {
             ADD_FAILURE() << "the paint raised: " << e.what();
             continue;
           }
-          EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+          const paintbounds_test::TDrawingWork work = drawing.Take();
+          if (size == INT16_MAX) {
+            EXPECT_TRUE(paintbounds_test::WorkWithinBound(work, ordinary)) << paintbounds_test::WorkText(work);
+          } else {
+            ordinary.Calls = std::max(ordinary.Calls, work.Calls);
+            ordinary.BitmapPixels = std::max(ordinary.BitmapPixels, work.BitmapPixels);
+          }
           EXPECT_EQ("", ClippedPaintDiffers({{13, 7, 171, 61}, {131, 53, 289, 113}}));
         }
+      }
 }
 
 // The memo's visible lines and an edit button's width, the look-and-feel scroll bar's steps and page.

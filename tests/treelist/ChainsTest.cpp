@@ -4,10 +4,12 @@
 // afterwards ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <memory>
 
+#include "Chains.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "Panels.h"
@@ -103,6 +105,63 @@ TEST(Chains, ALinkThatWouldCloseALoopIsRefusedAndTheChainStillEnds) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Chain);
     c.Run();
+  }
+}
+
+// A chain as deep as a program likes, built a link at a time below the last,
+// and then the link that would close it: the walks that look for a loop pass
+// about one link per link of the chain in all, not one per link already built
+// for each link added.
+TEST(Chains, ADeepChainBuiltALinkAtATimeIsWalkedInStepWithItsDepth) {
+  struct TCase {
+    const char* Chain;
+    std::function<void(int ADepth)> Build;
+  } cases[] = {
+      {"a control's parents",
+       [](int depth) {
+         std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+         TWinControl* last = form.get();
+         TWinControl* first = nullptr;
+         for (int i = 0; i < depth; ++i) {
+           auto* panel = CreateComponent<TPanel>(form.get());
+           panel->SetParent(last);
+           last = panel;
+           if (!first) first = panel;
+         }
+         Refused<EInvalidOperation>([&] { first->SetParent(last); });
+       }},
+      {"a component's owners",
+       [](int depth) {
+         auto first = std::make_unique<TComponent>(nullptr);
+         TComponent* last = first.get();
+         for (int i = 0; i < depth; ++i) last = new TComponent(last);
+         Refused<EComponentError>([&] { last->InsertComponent(first.get()); });
+       }},
+      {"menu items",
+       [](int depth) {
+         auto menu = std::make_unique<TPopupMenu>(nullptr);
+         TMenuItem* first = new TMenuItem(nullptr);
+         menu->Items().Add(first);
+         TMenuItem* last = first;
+         for (int i = 0; i < depth; ++i) {
+           auto* item = new TMenuItem(nullptr);
+           last->Add(item);
+           last = item;
+         }
+         Refused<EInvalidOperation>([&] { last->Add(first); });
+       }},
+  };
+  constexpr int kDepth = 400;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Chain);
+    const auto stepsFor = [&](int depth) {
+      const std::uint64_t before = ChainWalkSteps();
+      c.Build(depth);
+      return ChainWalkSteps() - before;
+    };
+    const std::uint64_t once = stepsFor(kDepth), twice = stepsFor(2 * kDepth);
+    EXPECT_LE(once, std::uint64_t(2 * kDepth)) << "links passed for a chain of " << kDepth;
+    EXPECT_LE(twice, 2 * once + 8) << once;
   }
 }
 
