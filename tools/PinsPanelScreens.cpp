@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
     }
     // Values as a scan would leave them, so that the three lamps show.
     const wchar_t* values[] = {L"1", L"0", L"2", L"1", L"0", L"1", L"0"};
-    for (int i = 0; i < 7; ++i) panel->PinList->GetItem(i)->SetString(pcValue, values[i]);
+    for (int i = 0; i < 7; ++i) panel->PinList->GetItem(i)->SetString(panel->PinColumn_Value->CellIndex(), values[i]);
     panel->SetVisible();
     const HWND linkedDock = panels->PanelWindow(panel->FPanelName);
     if (!linkedDock) throw Exception(L"the panel was not docked");
