@@ -521,7 +521,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       {"target negative", targetRow(L"-16"), L"Please enter a valid memory address!"},
       {"target whose unit wraps it past 64 bits", targetRow(L"18014398509481985k"),
        L"Please enter a valid memory address!"},
-      {"size whose unit wraps it past 64 bits", typed(&F::EditFlashSize, L"18014398509481985k"),
+      {"size whose unit wraps it past 64 bits", sectorRow(&F::EditFlashSize, L"18014398509481985k"),
        L"Please enter a valid Flash size!"},
       {"target empty", targetRow(L""), L"Please enter a valid memory address!"},
       {"erase start beyond 32 bits", eraseRow(&F::EditEraseStartAddress, L"4429185024"),
