@@ -473,7 +473,8 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
          if (!again) s.Click(L"CheckPreserveData");
          s.Click(L"ButtonEraseAddressRange").Box(IDOK);
        },
-       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?", L"Erase failed (status 1)!"},
+       // The whole sector's erase is stopped: it ends silently, as an aborted erase does.
+       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"},
        region({{16, 0x5A}, {kSector - 16, 0xFF}, {3 * kSector, 0x5A}}),
        region({{16, 0x5A}, {3 * kSector, 0xFF}, {kTail, 0x5A}}),
        {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"}},
