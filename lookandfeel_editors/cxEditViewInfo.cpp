@@ -448,9 +448,8 @@ void TcxCustomEditViewInfo::InternalDrawButton(TcxCanvas& ACanvas, int AIndex) {
   // back: a button as wide as the size bound shows no more than the editor holds.
   RECT part{};
   if (!IntersectRect(&part, &b, &button.VisibleBounds)) return;
-  RECT clip{};
-  const int clipKind = GetClipBox(ACanvas.Handle(), &clip);
-  if (clipKind == NULLREGION || (clipKind != ERROR && !IntersectRect(&part, &part, &clip))) return;
+  RECT shown{};
+  if (!ShownBox(ACanvas.Handle(), shown) || !IntersectRect(&part, &part, &shown)) return;
   const int width = part.right - part.left, height = part.bottom - part.top;
   TcxBitmap bitmap(width, height, TPixelFormat::pf24bit);
   TcxCanvas& canvas = bitmap.cxCanvas();
