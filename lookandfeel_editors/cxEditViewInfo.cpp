@@ -444,13 +444,17 @@ void TcxCustomEditViewInfo::DrawButton(TcxCanvas& ACanvas, int AVisibleIndex) {
 void TcxCustomEditViewInfo::InternalDrawButton(TcxCanvas& ACanvas, int AIndex) {
   TcxEditButtonViewInfo& button = Button(AIndex);
   const RECT& b = button.Bounds;
-  const int width = b.right - b.left, height = b.bottom - b.top;
-  if (width <= 0 || height <= 0) return;
-  // Drawn on a 24-bit copy of what lies under the button, then copied back.
+  // Drawn on a 24-bit copy of what lies under the part of the button that shows, then copied
+  // back: a button as wide as the size bound shows no more than the editor holds.
+  RECT part{};
+  if (!IntersectRect(&part, &b, &button.VisibleBounds)) return;
+  RECT shown{};
+  if (!ShownBox(ACanvas.Handle(), shown) || !IntersectRect(&part, &part, &shown)) return;
+  const int width = part.right - part.left, height = part.bottom - part.top;
   TcxBitmap bitmap(width, height, TPixelFormat::pf24bit);
   TcxCanvas& canvas = bitmap.cxCanvas();
-  BitBlt(canvas.Handle(), 0, 0, width, height, ACanvas.Handle(), b.left, b.top, SRCCOPY);
-  SetWindowOrgEx(canvas.Handle(), b.left, b.top, nullptr);
+  BitBlt(canvas.Handle(), 0, 0, width, height, ACanvas.Handle(), part.left, part.top, SRCCOPY);
+  SetWindowOrgEx(canvas.Handle(), part.left, part.top, nullptr);
   canvas.Font().Assign(ACanvas.Font());
   TColor brushColor = clBtnFace, penColor = clBtnText;
   RECT content{}, background = b;
@@ -462,7 +466,7 @@ void TcxCustomEditViewInfo::InternalDrawButton(TcxCanvas& ACanvas, int AIndex) {
     DrawButtonContent(canvas, AIndex, offset, brushColor, penColor, content);
   }
   SetWindowOrgEx(canvas.Handle(), 0, 0, nullptr);
-  BitBlt(ACanvas.Handle(), b.left, b.top, width, height, canvas.Handle(), 0, 0, SRCCOPY);
+  BitBlt(ACanvas.Handle(), part.left, part.top, width, height, canvas.Handle(), 0, 0, SRCCOPY);
 }
 
 void TcxCustomEditViewInfo::DrawButtonBorder(TcxCanvas& ACanvas, int AIndex, TColor& ABrushColor, TColor& APenColor,

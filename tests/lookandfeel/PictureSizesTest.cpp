@@ -1,16 +1,20 @@
 // The toolkit's bitmaps and alpha images given sizes at the ends of an int, at 0 and at -1: kept in
 // [0, kMaxSize] at the setter; a picture the system cannot hold raises a clear error and stays as it
-// was, still telling of its changes afterwards.
+// was, still telling of its changes afterwards; the system is asked for no more pixels than the
+// sizes held.
 #include "AlphaImage.h"
 #include "LookAndFeelTest.h"
 #include "Maths.h"
 #include "cxGraphics.h"
+#include "paintbounds/PaintBounds.h"
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace tvk;
 
@@ -50,11 +54,12 @@ TEST(PictureSizes, EveryBitmapKindKeepsItsSizeInRangeAndRaisesForOneTooLargeStay
        }},
   };
   const int values[] = {INT_MAX, INT_MIN, 0, -1, 7};
+  paintbounds_test::TDrawingCount drawing;
   for (const TPictureKind& kind : kinds)
     for (int w : values)
       for (int h : values) try {
         SCOPED_TRACE(testing::Message() << kind.Name << " " << w << " x " << h);
-        const auto start = std::chrono::steady_clock::now();
+        drawing.Take();
         std::unique_ptr<TGraphic> g = kind.Make();
         int changes = 0;
         g->OnChange = [&](TObject*) { ++changes; };
@@ -62,6 +67,12 @@ TEST(PictureSizes, EveryBitmapKindKeepsItsSizeInRangeAndRaisesForOneTooLargeStay
         // A rectangle from the int's bottom: its extent worked out in 64 bits.
         const int wantW = byRect ? ClampSize(std::int64_t(w) - INT_MIN) : ClampSize(w);
         const int wantH = byRect ? ClampSize(std::int64_t(h) - INT_MIN) : ClampSize(h);
+        // The most pixels the picture holds in this case: its sizes on the way, a side set at a
+        // time as the alpha bitmap's are (the bound at the bound is never held).
+        std::uint64_t held = 0;
+        for (const auto& [x, y] : {std::pair{5, 3}, std::pair{wantW, 3}, std::pair{5, wantH}, std::pair{wantW, wantH},
+                                   std::pair{9, wantH}, std::pair{wantW, 9}, std::pair{9, 9}})
+          if (!(x == kMaxSize && y == kMaxSize)) held = std::max(held, std::uint64_t(x) * std::uint64_t(y));
         if (std::string(kind.Name) == "TAlphaBitmap" && wantW == kMaxSize && wantH == kMaxSize) {
           // A width of 2^20 at a height of 3 is held; the height of 2^20 with it is not.
           g->SetWidth(w);
@@ -87,7 +98,9 @@ TEST(PictureSizes, EveryBitmapKindKeepsItsSizeInRangeAndRaisesForOneTooLargeStay
         EXPECT_EQ(g->Width(), 9);
         EXPECT_EQ(g->Height(), 9);
         EXPECT_GE(changes, 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        const paintbounds_test::TDrawingWork work = drawing.Take();
+        EXPECT_LE(work.BitmapPixels, 4 * held + paintbounds_test::kPixelSlack) << paintbounds_test::WorkText(work);
+        EXPECT_LE(work.Calls, paintbounds_test::kCallSlack) << paintbounds_test::WorkText(work);
       } catch (...) {
         ADD_FAILURE() << kind.Name << " " << w << " x " << h << ": " << ExceptionMessage(std::current_exception());
       }

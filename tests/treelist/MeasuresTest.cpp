@@ -1,5 +1,5 @@
 // Row heights, band and header widths.
-#include <chrono>
+#include <cstdint>
 #include <climits>
 
 #include "ImageLists.h"
@@ -160,13 +160,13 @@ TEST_F(MeasuresFixture, LineHeightForARowHeight) {
     int expected = c.Expected == -1 ? Tree.RowHeight() : c.Expected;
     EXPECT_EQ(expected, Tree.GetLineHeightForRowHeight(c.Node, c.Height)) << c.Height << " " << c.Grid;
   }
-  // A height past the size bound: rows and lines are kept within it, and the search ends at
-  // once rather than trying every height up to INT_MAX.
+  // A height past the size bound: rows and lines are kept within it, and the search measures a
+  // row at most once a height up to the bound rather than trying every height up to INT_MAX.
   Tree.FShowGrid = false;
   for (int height : {tvk::kMaxSize, INT_MAX}) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = Tree.RowMeasures;
     EXPECT_EQ(tvk::kMaxSize, Tree.GetLineHeightForRowHeight(node, height)) << height;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << height;
+    EXPECT_LE(Tree.RowMeasures - before, std::uint64_t(tvk::kMaxSize)) << height;
   }
 }
 

@@ -2,6 +2,7 @@
 // A tree list that answers its band, column and value questions from arrays.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -61,6 +62,8 @@ public:
   int PanelRows = 1;
   tvk::TImageList* NodeImages = nullptr;
   int Invalidations = 0;
+  // Rows measured: each measure of a row's height asks once whether rows keep their heights.
+  std::uint64_t RowMeasures = 0;
   int ClearSelections = 0;
   int Selected = 0;
   // Fixed bands (visible indexes), -1 for none.
@@ -97,6 +100,10 @@ public:
   void ClearSelection() override {
     ++ClearSelections;
     SelectedNodes.clear();
+  }
+  bool UseRowHeightCache() override {
+    ++RowMeasures;
+    return TCustomdxTreeList::UseRowHeightCache();
   }
   int SelectedCount() override { return KeepSelection ? int(SelectedNodes.size()) : Selected; }
   bool IsNodeSelected(const tvk::TdxTreeListNode* node) override { return SelectedNodes.count(node) != 0; }
