@@ -98,6 +98,7 @@ struct TAction {
   TKind Kind = TKind::Reopen;
   unsigned First = 0, Span = 0;                // sectors: the first (modulo the count), and how many more
   unsigned Offset = 0, Length = 0, Pattern = 0;  // a file's place in its sector, its bytes
+  unsigned Blocks = 1, Gap = 0, Second = 0;      // a file of two blocks: how far apart, the second's length
   unsigned RangeFrom = 0, RangeTo = 0;         // an address range's ends in its sectors
   bool Paste = false;                          // fields pasted rather than typed
   bool Answer = true;                          // OK to the job's question
@@ -118,8 +119,9 @@ std::string TAction::Text() const {
   static const char* const faults[] = {"", " +writer status", " +slow command", " +dead port", " +host call"};
   char text[320];
   std::snprintf(text, sizeof text,
-                "%s first=%u span=%u off=%u len=%u pat=%u range=%u..%u %s%s%s%s%s answer=%s cont=%x stop=%s@%u%s@%u/%u%s",
-                kinds[int(Kind)], First, Span, Offset, Length, Pattern, RangeFrom, RangeTo, Paste ? "pasted" : "typed",
+                "%s first=%u span=%u off=%u len=%u pat=%u blocks=%u gap=%u second=%u range=%u..%u %s%s%s%s%s answer=%s cont=%x "
+                "stop=%s@%u%s@%u/%u%s",
+                kinds[int(Kind)], First, Span, Offset, Length, Pattern, Blocks, Gap, Second, RangeFrom, RangeTo, Paste ? "pasted" : "typed",
                 Verify ? " verify" : "", Preserve ? " preserve" : "", Reset ? " reset" : "", "",
                 Answer ? "OK" : "Cancel", Continue,
                 Stop == TStop::None ? "none" : Stop == TStop::Escape ? "Escape" : "Abort", StopTicks,
@@ -131,19 +133,12 @@ std::string TAction::Text() const {
 // this runner; the fixed seeds of the suite's run draw none of them, the
 // long run draws them all.
 enum class TKnownFault {
-  AbortDuringBlankCheck,     // "not blank" said of a sector never checked
-  AbortDuringCfiQuery,       // "No CFI flash detected" though one answered
-  AbortWithPreserve,         // the kept head and tail lost
-  AbortOverSectors,          // the sectors after the aborted one still erased
-  OkPastAChunkError,         // the job ends as success though a chunk failed
-  DeadPortThenNextJob,       // the port not tried again after it came back
+  WriterErrorSaidNotBlank,  // a writer's error status to a blank check said as "Sector [n] not blank!"
 };
 struct TMix {
   std::set<TKnownFault> Excluded;
 };
-const TMix kSuiteMix{{TKnownFault::AbortDuringBlankCheck, TKnownFault::AbortDuringCfiQuery,
-                      TKnownFault::AbortWithPreserve, TKnownFault::AbortOverSectors, TKnownFault::OkPastAChunkError,
-                      TKnownFault::DeadPortThenNextJob}};
+const TMix kSuiteMix{{TKnownFault::WriterErrorSaidNotBlank}};
 const TMix kFullMix{};
 
 TAction DrawAction(TDice& dice, const TMix& mix) {
@@ -191,29 +186,31 @@ TAction DrawAction(TDice& dice, const TMix& mix) {
     static const unsigned statuses[] = {2, 8, 12};
     a.FaultStatus = statuses[dice.Below(3)];
     a.ContinuePastChunkError = dice.Chance(50);
+    // A blank check's own "not blank" answer is the writer's word, not a failure.
+    if (a.Kind == TKind::BlankCheck && a.FaultStatus == 8) a.FaultStatus = 12;
   }
   // The known faults' shapes, left out where the mix says so.
-  if (a.Stop != TStop::None) {
-    if (a.Kind == TKind::BlankCheck && excluded(TKnownFault::AbortDuringBlankCheck)) a.Stop = TStop::None;
-    if (a.Kind == TKind::UseNor && excluded(TKnownFault::AbortDuringCfiQuery)) a.Stop = TStop::None;
-    if (a.Kind == TKind::EraseRange && excluded(TKnownFault::AbortWithPreserve)) a.Preserve = false;
-    if (a.Kind == TKind::Download && excluded(TKnownFault::AbortWithPreserve)) a.Preserve = false;
-    if (excluded(TKnownFault::AbortOverSectors)) {
-      // One sector of the smallest size: an erase of one sector, a file inside one page.
-      a.Span = 0;
-      if (a.Kind == TKind::EraseDevice) a.Stop = TStop::None;
-      if (a.Kind == TKind::Download) a.Length = std::min(a.Length, kPage / 2);
-    }
-  }
-  if (excluded(TKnownFault::OkPastAChunkError)) a.ContinuePastChunkError = false;
-  if (a.Fault == TFault::DeadPort && excluded(TKnownFault::DeadPortThenNextJob)) a.Fault = TFault::None;
+  if (a.Kind == TKind::BlankCheck && a.Fault == TFault::WriterStatus && excluded(TKnownFault::WriterErrorSaidNotBlank))
+    a.Fault = TFault::None;
   return a;
 }
 
+// A file of two blocks far apart, drawn from dice of their own so that the
+// rest of a seed's sequence stays as it was drawn before.
+void DrawBlocks(TDice& dice, TAction& a) {
+  const bool two = dice.Chance(30);
+  a.Gap = dice.Below(1 << 16);
+  a.Second = 4 + (dice.Below(1024) & ~3u);
+  if (two && (a.Kind == TKind::Download || a.Kind == TKind::Verify)) a.Blocks = 2;
+}
+
 std::vector<TAction> DrawSequence(std::uint64_t seed, std::size_t count, const TMix& mix) {
-  TDice dice(seed);
+  TDice dice(seed), blocks(seed ^ 0xB10C5);
   std::vector<TAction> actions;
-  for (std::size_t k = 0; k < count; ++k) actions.push_back(DrawAction(dice, mix));
+  for (std::size_t k = 0; k < count; ++k) {
+    actions.push_back(DrawAction(dice, mix));
+    DrawBlocks(blocks, actions.back());
+  }
   return actions;
 }
 
@@ -271,8 +268,8 @@ struct TJob {
   bool Begun = false, Checked = false, Skipped = false, Cancelled = false;
   bool Nor = false;
   TRegion Region;
-  std::uint32_t FileAddress = 0;
-  std::vector<std::uint8_t> File;
+  std::uint32_t FileAddress = 0;            // typed: where the file's first byte goes
+  std::vector<testsupport::HexBlock> File;  // the file's blocks where the user expects them on the chip
   std::wstring FilePath;
   int First = 0, Last = 0;
   std::uint32_t RangeStart = 0, RangeEnd = 0;  // inclusive
@@ -387,19 +384,35 @@ void MachineUser::Begin(std::size_t index) {
   job.Last = std::min(count - 1, job.First + int(a.Span));
   const std::uint32_t sectorSize = job.Region.SizeOf(job.First);
   const std::uint32_t length = std::min(a.Length, sectorSize * 3);
+  // A second block lies one to four sectors past the first's end.
+  const bool twoBlocks = a.Blocks == 2 && (a.Kind == TKind::Download || a.Kind == TKind::Verify);
+  const std::uint32_t second = std::min(a.Second, sectorSize);
+  const std::uint32_t distance =
+      twoBlocks ? length + sectorSize * (1 + a.Gap % 4) + ((a.Gap >> 2) % sectorSize & ~3u) : 0;
+  const std::uint32_t span = twoBlocks ? distance + second : length;
   job.FileAddress = job.Region.Start(job.First) + (a.Offset % sectorSize & ~3u);
-  if (job.FileAddress + length > job.Region.Base + job.Region.Size()) job.FileAddress = job.Region.Base + job.Region.Size() - length;
+  if (job.FileAddress + span > job.Region.Base + job.Region.Size())
+    job.FileAddress = (job.Region.Base + job.Region.Size() - span) & ~3u;
   if (a.Kind == TKind::Download || a.Kind == TKind::Verify) {
-    job.File.resize(length);
-    for (std::size_t k = 0; k < length; ++k) job.File[k] = std::uint8_t(a.Pattern * 31 + k * 7 + (k >> 8));
-    // A verify is as often of the flash as it is now, identical or nearly.
-    if (a.Kind == TKind::Verify && a.Pattern % 3 != 0) {
-      job.File = Read(job.FileAddress, length);
-      if (a.Pattern % 3 == 2) job.File[a.Offset % length] ^= std::uint8_t(1 + a.Pattern);
+    job.File.push_back({job.FileAddress, std::vector<std::uint8_t>(length)});
+    if (twoBlocks) job.File.push_back({job.FileAddress + distance, std::vector<std::uint8_t>(second)});
+    for (std::size_t b = 0; b < job.File.size(); ++b) {
+      std::vector<std::uint8_t>& bytes = job.File[b].Bytes;
+      for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(a.Pattern * 31 + b * 101 + k * 7 + (k >> 8));
+      // A verify is as often of the flash as it is now, identical or nearly.
+      if (a.Kind == TKind::Verify && a.Pattern % 3 != 0) {
+        bytes = Read(job.File[b].Address, bytes.size());
+        if (a.Pattern % 3 == 2 && b + 1 == job.File.size()) bytes[a.Offset % bytes.size()] ^= std::uint8_t(1 + a.Pattern);
+      }
     }
+    // The file's own addresses: the typed address for one block; elsewhere
+    // for two, which keep their distance from the file's first byte.
+    const std::uint32_t fileBase = twoBlocks ? 0x00400000u * (1 + a.Pattern % 3) + (a.Offset & 0xFFFCu) : job.FileAddress;
+    std::vector<testsupport::HexBlock> written = job.File;
+    for (testsupport::HexBlock& block : written) block.Address = block.Address - job.FileAddress + fileBase;
     wchar_t name[64];
     std::swprintf(name, 64, L"tvk_machine_user_%u.hex", unsigned(index % 8));
-    job.FilePath = testsupport::WriteHexFile(name, job.FileAddress, job.File);
+    job.FilePath = testsupport::WriteHexBlocks(name, written);
   }
   job.RangeStart = job.Region.Start(job.First) + (a.RangeFrom % sectorSize);
   const std::uint32_t lastSize = job.Region.SizeOf(job.Last);
@@ -414,9 +427,17 @@ void MachineUser::Begin(std::size_t index) {
   job.HostFailures = hostsim::FailedHostCalls();
   job.Commands = FB->Flash.Commands().size();
   if (Log)
-    std::printf("  [%zu] %s (%s, sectors %d..%d, file %08X+%zu, range %08X..%08X)\n", index, a.Text().c_str(),
-                job.Nor ? "NOR" : "on-chip", job.First, job.Last, unsigned(job.FileAddress), job.File.size(),
-                unsigned(job.RangeStart), unsigned(job.RangeEnd));
+  {
+    std::string blocks;
+    for (const testsupport::HexBlock& block : job.File) {
+      char text[40];
+      std::snprintf(text, sizeof text, " %08X+%zu", unsigned(block.Address), block.Bytes.size());
+      blocks += text;
+    }
+    std::printf("  [%zu] %s (%s, sectors %d..%d, file%s, range %08X..%08X)\n", index, a.Text().c_str(),
+                job.Nor ? "NOR" : "on-chip", job.First, job.Last, blocks.c_str(), unsigned(job.RangeStart),
+                unsigned(job.RangeEnd));
+  }
   if (Log) {
     wchar_t name[64] = L"(none)";
     if (const HWND focus = GetFocus()) GetClassNameW(focus, name, 64);
@@ -708,10 +729,14 @@ std::optional<std::string> MachineUser::JudgeBox(TJob& job, const std::wstring& 
   if (std::swscanf(text.c_str(), L"Compared Bytes: %u", &compared) == 1) {
     job.Compared = true;
     if (a.Kind != TKind::Verify) return "a comparison the user did not ask for";
-    const std::vector<std::uint8_t> chip = Read(job.FileAddress, job.File.size());
-    std::size_t differ = 0;
-    for (std::size_t k = 0; k < chip.size(); ++k) differ += chip[k] != job.File[k];
-    if (compared != job.File.size()) return "compared " + std::to_string(compared) + " bytes of a file of " + std::to_string(job.File.size());
+    // The bytes the file names, each block where the user put it.
+    std::size_t named = 0, differ = 0;
+    for (const testsupport::HexBlock& block : job.File) {
+      const std::vector<std::uint8_t> chip = Read(block.Address, block.Bytes.size());
+      for (std::size_t k = 0; k < chip.size(); ++k) differ += chip[k] != block.Bytes[k];
+      named += block.Bytes.size();
+    }
+    if (compared != named) return "compared " + std::to_string(compared) + " bytes of a file of " + std::to_string(named);
     if (has(L"File and Flash are identical")) {
       if (differ) return "\"identical\" where " + std::to_string(differ) + " bytes differ";
     } else if (const std::size_t at = text.find(L"There are ("); at != std::wstring::npos &&
@@ -777,28 +802,37 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
         touched[at] = true;
       }
   };
-  const auto keepOutside = [&](std::uint32_t from, std::uint32_t to) {  // [from, to) named, the rest of its sectors kept
-    for (int k = job.Region.SectorOf(from); k <= job.Region.SectorOf(to - 1); ++k)
-      for (std::uint32_t at = job.Region.Start(k); at < job.Region.End(k); ++at)
-        if (at < from || at >= to) {
-          success[at - base] = before[at - base];
-          kept[at - base] = true;
-        }
+  using TSpan = std::pair<std::uint32_t, std::uint32_t>;  // [from, to)
+  const auto inside = [](const std::vector<TSpan>& spans, std::uint32_t at) {
+    return std::any_of(spans.begin(), spans.end(), [at](const TSpan& s) { return at >= s.first && at < s.second; });
   };
-  std::uint32_t namedFrom = 0, namedTo = 0;  // flash the action names
+  const auto keepOutside = [&](const std::vector<TSpan>& spans) {  // the spans named, the rest of their sectors kept
+    for (const TSpan& span : spans)
+      for (int k = job.Region.SectorOf(span.first); k <= job.Region.SectorOf(span.second - 1); ++k)
+        for (std::uint32_t at = job.Region.Start(k); at < job.Region.End(k); ++at)
+          if (!inside(spans, at)) {
+            success[at - base] = before[at - base];
+            kept[at - base] = true;
+          }
+  };
+  std::vector<TSpan> fileSpans;
+  for (const testsupport::HexBlock& block : job.File)
+    fileSpans.emplace_back(block.Address, block.Address + std::uint32_t(block.Bytes.size()));
+  std::vector<TSpan> named;  // flash the action names
   if (changes) {
     switch (a.Kind) {
-      case TKind::Download: {
-        const std::uint32_t end = job.FileAddress + std::uint32_t(job.File.size());
-        eraseSectors(job.Region.SectorOf(job.FileAddress), job.Region.SectorOf(end - 1));
-        if (job.Preserve) keepOutside(job.FileAddress, end);
-        std::copy(job.File.begin(), job.File.end(), success.begin() + (job.FileAddress - base));
+      case TKind::Download:
+        // Each block's sectors erased (a sector no block touches stays), the
+        // rest of them kept with preserve, the blocks written.
+        for (const TSpan& span : fileSpans) eraseSectors(job.Region.SectorOf(span.first), job.Region.SectorOf(span.second - 1));
+        if (job.Preserve) keepOutside(fileSpans);
+        for (const testsupport::HexBlock& block : job.File)
+          std::copy(block.Bytes.begin(), block.Bytes.end(), success.begin() + (block.Address - base));
         break;
-      }
       case TKind::EraseSectors: eraseSectors(job.First, job.Last); break;
       case TKind::EraseRange:
         eraseSectors(job.Region.SectorOf(job.RangeStart), job.Region.SectorOf(job.RangeEnd));
-        if (job.Preserve) keepOutside(job.RangeStart, job.RangeEnd + 1);
+        if (job.Preserve) keepOutside({{job.RangeStart, job.RangeEnd + 1}});
         break;
       case TKind::EraseDevice: eraseSectors(0, job.Region.Count() - 1); break;
       default: break;
@@ -807,27 +841,18 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
   switch (a.Kind) {
     case TKind::Download:
     case TKind::Verify:
-      namedFrom = job.FileAddress;
-      namedTo = job.FileAddress + std::uint32_t(job.File.size());
-      // "Preserve" reads what it keeps: the rest of the file's sectors.
-      if (job.Preserve) {
-        namedFrom = job.Region.Start(job.Region.SectorOf(namedFrom));
-        namedTo = job.Region.End(job.Region.SectorOf(namedTo - 1));
-      }
+      named = fileSpans;
+      // "Preserve" reads what it keeps: the rest of the blocks' sectors.
+      if (job.Preserve)
+        for (TSpan& span : named)
+          span = {job.Region.Start(job.Region.SectorOf(span.first)), job.Region.End(job.Region.SectorOf(span.second - 1))};
       break;
     case TKind::BlankCheck:
-    case TKind::EraseSectors:
-      namedFrom = job.Region.Start(job.First);
-      namedTo = job.Region.End(job.Last);
-      break;
+    case TKind::EraseSectors: named = {{job.Region.Start(job.First), job.Region.End(job.Last)}}; break;
     case TKind::EraseRange:
-      namedFrom = job.Region.Start(job.Region.SectorOf(job.RangeStart));
-      namedTo = job.Region.End(job.Region.SectorOf(job.RangeEnd));
+      named = {{job.Region.Start(job.Region.SectorOf(job.RangeStart)), job.Region.End(job.Region.SectorOf(job.RangeEnd))}};
       break;
-    case TKind::EraseDevice:
-      namedFrom = base;
-      namedTo = base + job.Region.Size();
-      break;
+    case TKind::EraseDevice: named = {{base, base + job.Region.Size()}}; break;
     default: break;
   }
   const auto place = [&](std::size_t at) {
@@ -899,7 +924,7 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
     char text[96];
     std::snprintf(text, sizeof text, "the debugger %s 0x%08X", access.Write ? "wrote" : "read", unsigned(access.Address));
     if (access.Write) return text;
-    if (access.Address < namedFrom || access.Address >= namedTo) return std::string(text) + ", which the job does not name";
+    if (!inside(named, access.Address)) return std::string(text) + ", which the job does not name";
   }
   return std::nullopt;
 }
