@@ -116,21 +116,24 @@ void AppendFormatted(WideString& out, const WideString& format, TDateTime value,
     }
     switch (lower) {
       case L'd':
-        if (run < 3) decodeDate();
         if (run >= 5 && depth == 0)
           AppendFormatted(out, s.ShortDateFormat, value, s, depth + 1);
         else if (run == 4)
           out += s.LongDayNames[static_cast<std::size_t>(DayOfWeek(value) - 1)];
         else if (run == 3)
           out += s.ShortDayNames[static_cast<std::size_t>(DayOfWeek(value) - 1)];
-        else
+        else {
+          decodeDate();
           out += Padded(day, run);
+        }
         break;
       case L'm':
-        if (!(afterHour && run <= 2)) decodeDate();
-        if (afterHour && run <= 2)
+        if (afterHour && run <= 2) {
           out += Padded(minute, run);
-        else if (run >= 4)
+          break;
+        }
+        decodeDate();
+        if (run >= 4)
           out += s.LongMonthNames[static_cast<std::size_t>(month - 1)];
         else if (run == 3)
           out += s.ShortMonthNames[static_cast<std::size_t>(month - 1)];

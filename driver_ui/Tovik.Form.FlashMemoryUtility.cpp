@@ -3,6 +3,7 @@
 #include "Tovik.Form.CfiFlashQuery.h"
 
 #include "Application.h"
+#include "Classes.h"
 #include "Controls.h"
 #include "Convert.h"
 #include "ExtDlgs.h"
@@ -1160,13 +1161,8 @@ void TFlashMemoryUtilityForm::WriterProgress(int Position) {
 
 template <class TRun>
 void TFlashMemoryUtilityForm::ForEachProgressShare(const std::vector<uint64_t>& Weights, TRun&& Run) {
-  struct TWholeBarAgain {
-    TFlashMemoryUtilityForm& Form;
-    ~TWholeBarAgain() {
-      Form.FProgressFrom = 0;
-      Form.FProgressSpan = 1000;
-    }
-  } whole{*this};
+  // Each write's share of the bar, the whole bar again however the run ends.
+  const TValueScope<int> from(FProgressFrom, 0), span(FProgressSpan, 1000);
   uint64_t total = 0, done = 0;
   for (uint64_t weight : Weights) total += weight;
   for (std::size_t k = 0; k < Weights.size(); ++k) {

@@ -3,6 +3,7 @@
 #include "Chains.h"
 #include "ClassRegistry.h"
 #include "Forms.h"
+#include "Locks.h"
 #include "Streams.h"
 #include "dxOffice11.h"
 
@@ -305,10 +306,9 @@ void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
 }
 
 void TcxLookAndFeel::EndUpdate() {
-  if (FUpdateLockCount == 0) return;
   // The collected values are taken before they are told: a handler that
   // raises leaves none behind for the next bracket.
-  if (--FUpdateLockCount == 0) Changed(std::exchange(FChangedValues, 0));
+  if (LowerLock(FUpdateLockCount)) Changed(std::exchange(FChangedValues, 0));
 }
 
 void TcxLookAndFeel::SetStyle(TcxLookAndFeelStyle Value) {

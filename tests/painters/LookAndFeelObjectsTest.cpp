@@ -298,12 +298,9 @@ TEST_F(LookAndFeelObjects, AnUpdateBracketWhoseHandlerRaisesLeavesNoCollectedVal
     told.push_back(AValues);
     if (std::exchange(raise, false)) throw std::runtime_error("handler");
   };
-  laf.BeginUpdate();
-  laf.SetKind(lfFlat);
-  EXPECT_THROW(laf.EndUpdate(), std::runtime_error);
-  laf.BeginUpdate();
-  laf.SetSkinName(L"Some");
-  laf.EndUpdate();
+  // The bracket's close raises: WithinUpdate closes it and hands the raise on.
+  EXPECT_THROW(WithinUpdate(laf, [&] { laf.SetKind(lfFlat); }), std::runtime_error);
+  WithinUpdate(laf, [&] { laf.SetSkinName(L"Some"); });
   EXPECT_EQ((std::vector<TcxLookAndFeelValues>{lfvKind, lfvSkinName}), told);
 }
 

@@ -244,6 +244,10 @@ TEST(LocaleDates, FormattingAndReadingTimes) {
   EXPECT_EQ(L"Tuesday, March 5 02:07 PM", FormatDateTime(L"dddd, mmmm d hh:mm AMPM", moment, us));
   EXPECT_EQ(L"3/5/24 'x'", FormatDateTime(L"m/d/yy \"'x'\"", moment, us));
   EXPECT_EQ(3, DayOfWeek(moment));
+  // A short date format that itself holds "ddddd" shows the day's number there.
+  TFormatSettings nested = us;
+  nested.ShortDateFormat = L"ddddd";
+  EXPECT_EQ(L"00005", FormatDateTime(L"ddddd", moment, nested));
   struct Row {
     const wchar_t* Text;
     bool Ok;
