@@ -112,7 +112,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--top", type=int, default=10)
-    parser.add_argument("--cores", type=int, default=os.cpu_count() or 1)
+    # The cores this run may use (a run held to some of them by taskset counts those).
+    usable = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    parser.add_argument("--cores", type=int, default=usable)
     args = parser.parse_args()
     log_path = os.path.join(args.build, ".ninja_log")
     if not os.path.exists(log_path):
