@@ -2147,8 +2147,45 @@ void TWinControl::WMNotify(TMessage& message) {
   TVK_INHERITED(message);
 }
 
+namespace {
+
+// Whether Control can take the focus that leaves Leaving: outside it, with a window that is
+// shown and enabled.
+bool TakesFocusFrom(const TWinControl& leaving, TWinControl* control) {
+  return control && !leaving.ContainsControl(control) && control->HandleAllocated() && control->CanFocus() &&
+         IsWindowVisible(control->Handle()) && IsWindowEnabled(control->Handle());
+}
+
+// The focus that Control's window, or a window inside it, holds as the control goes out of
+// sight or is disabled: handed on, so that the user's keys never reach a control nobody sees
+// (the system leaves it there when a window is hidden by its position, and takes it only from
+// the very window disabled). It goes to the control the program made the form's active one (a
+// page control's new page), else to the next control of the form in tab order, else to the
+// form. Answers false when the handlers of the control the focus leaves freed Control.
+bool PassFocusOn(TWinControl& control) {
+  if (!control.HandleAllocated()) return true;
+  const HWND focus = GetFocus();
+  if (!focus || (focus != control.Handle() && !IsChild(control.Handle(), focus))) return true;
+  auto* top = dynamic_cast<TWinControl*>(control.TopParent());
+  if (!top || top == &control || !top->HandleAllocated()) return true;
+  auto* form = dynamic_cast<TCustomForm*>(top);
+  TWinControl* next = form && TakesFocusFrom(control, form->ActiveControl()) ? form->ActiveControl() : nullptr;
+  std::vector<TWinControl*> list;
+  top->GetTabOrderList(list);
+  const auto at = std::find(list.begin(), list.end(), &control);
+  const std::size_t n = list.size(), from = at == list.end() ? 0 : std::size_t(at - list.begin());
+  for (std::size_t step = 1; !next && step <= n; ++step)
+    if (TWinControl* c = list[(from + step) % n]; c->TabStop() && TakesFocusFrom(control, c)) next = c;
+  TControlFreeWatch watch(control);
+  ::SetFocus(next ? next->Handle() : top->Handle());
+  return !watch.Freed();
+}
+
+}  // namespace
+
 void TWinControl::CMShowingChanged(TMessage&) {
   if (!FHandle) return;
+  if (!FVisible && !PassFocusOn(*this)) return;
   SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                    (FVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
@@ -2157,6 +2194,7 @@ void TWinControl::CMShowingChanged(TMessage&) {
 void TWinControl::CMVisibleChanged(TMessage&) { UpdateControlState(); }
 
 void TWinControl::CMEnabledChanged(TMessage&) {
+  if (!FEnabled && !PassFocusOn(*this)) return;
   if (FHandle) EnableWindow(FHandle, FEnabled);
   Invalidate();
 }

@@ -1202,7 +1202,8 @@ void TdxInplaceEdit::CMMouseLeave(TMessage& message) {
 }
 
 void TdxInplaceEdit::CMShowingChanged(TMessage& message) {
-  if (!IsInplace()) TVK_INHERITED(message);  // in place, Show and Hide govern the window
+  // In a host, its Show and Hide govern the window; an editor of its own follows Visible.
+  if (!Container()) TVK_INHERITED(message);
 }
 
 void TdxInplaceEdit::CMEnabledChanged(TMessage& message) {

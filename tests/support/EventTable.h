@@ -406,9 +406,14 @@ private:
     if (FControlWatch->Freed()) return;
     EXPECT_TRUE(seen.Within(seen.Paints, window)) << "the control paints";
     if (windowed && FTakesKeys && windowed->CanFocus()) {
-      EXPECT_TRUE(TakeKeyboard(window)) << "the control takes the focus";
+      // A control may hand the focus on to a window of its own it shows (an inspector's row
+      // editor): one in sight inside it holds it for the control.
+      TakeKeyboard(window);
+      const HWND focus = GetFocus();
+      EXPECT_TRUE(focus == window || (IsChild(window, focus) && IsWindowVisible(focus)))
+          << "the control takes the focus";
       PressKey(VK_SHIFT);
-      EXPECT_TRUE(seen.Keys.count(window)) << "the control takes a key";
+      EXPECT_TRUE(seen.Keys.count(focus ? focus : window)) << "the control takes a key";
     }
     if (FControlWatch->Freed()) return;
     // The middle, or beside it when the last press lay there: a click of its own.
