@@ -81,6 +81,25 @@ POINT MessagePoint(LPARAM lParam) {
   return POINT{short(LOWORD(lParam)), short(HIWORD(lParam))};
 }
 
+// A mouse message carries its point in two 16-bit halves, which wrap past
+// 32767: on a control wider or higher than that, the pointer says where.
+POINT MouseMessagePoint(TControl& control, LPARAM lParam) {
+  POINT cursor{};
+  if ((control.Width() > 32768 || control.Height() > 32768) && GetCursorPos(&cursor))
+    return control.ScreenToClient(cursor);
+  return MessagePoint(lParam);
+}
+
+// The same for a message to a window: its point on the screen.
+POINT WindowMessageScreenPoint(HWND window, LPARAM lParam) {
+  RECT client{};
+  POINT p{};
+  if (GetClientRect(window, &client) && (client.right > 32768 || client.bottom > 32768) && GetCursorPos(&p)) return p;
+  p = MessagePoint(lParam);
+  ClientToScreen(window, &p);
+  return p;
+}
+
 LPARAM PointParam(POINT p) { return MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))); }
 
 // Paint runs on Canvas lent Dc, with the control's font and colour; the
@@ -512,17 +531,17 @@ void TControl::DoubleClickAsPress(TMessage& message) {
   if (message.Msg == WM_RBUTTONDBLCLK) message.Msg = WM_RBUTTONDOWN;
   if (message.Msg == WM_MBUTTONDBLCLK) message.Msg = WM_MBUTTONDOWN;
   if (message.Msg != WM_LBUTTONDBLCLK) return;
-  const POINT p = MessagePoint(message.LParam);
+  const POINT p = MouseMessagePoint(*this, message.LParam);
   if (!(FControlStyle & csDoubleClicks) || !WantsDoubleClick(p.x, p.y)) message.Msg = WM_LBUTTONDOWN;
 }
 
 void TControl::DoMouseDown(TMessage& message, TMouseButton button, TShiftState extra) {
-  POINT p = MessagePoint(message.LParam);
+  POINT p = MouseMessagePoint(*this, message.LParam);
   MouseDown(button, MouseShiftState(message.WParam) | extra, p.x, p.y);
 }
 
 void TControl::DoMouseUp(TMessage& message, TMouseButton button) {
-  POINT p = MessagePoint(message.LParam);
+  POINT p = MouseMessagePoint(*this, message.LParam);
   MouseUp(button, MouseShiftState(message.WParam), p.x, p.y);
 }
 
@@ -567,7 +586,7 @@ void TControl::WMLButtonUp(TMessage& message) {
   if (FControlStyle & csCaptureMouse) SetMouseCapture(false);
   if (FControlState & csClicked) {
     FControlState &= ~csClicked;
-    POINT p = MessagePoint(message.LParam);
+    POINT p = MouseMessagePoint(*this, message.LParam);
     RECT r = ClientRect();
     if (PtInRect(&r, p)) {
       // A click may free the control (a choice that closes its form).
@@ -612,7 +631,7 @@ void TControl::WMButtonPress(TMessage& message) {
 }
 
 void TControl::WMMouseMoveEvent(TMessage& message) {
-  POINT p = MessagePoint(message.LParam);
+  POINT p = MouseMessagePoint(*this, message.LParam);
   {
     // A move handler may free the control: then the move ends here.
     TControlFreeWatch watch(*this);
@@ -1185,8 +1204,7 @@ bool DragMessage(HWND window, TMessage& message) {
   TControl* source = gDrag.Source;
   switch (message.Msg) {
     case WM_MOUSEMOVE: {
-      POINT pos = MessagePoint(message.LParam);
-      ClientToScreen(window, &pos);
+      POINT pos = WindowMessageScreenPoint(window, message.LParam);
       if (!gDrag.Started) {
         if (std::abs(pos.x - gDrag.Start.x) < gDrag.Threshold && std::abs(pos.y - gDrag.Start.y) < gDrag.Threshold)
           return false;
@@ -1546,7 +1564,7 @@ bool TWinControl::WantsDoubleClick(int x, int y) { return FDefWndProc || TContro
 bool TWinControl::IsControlMouseMsg(TMessage& message) {
   TControl* target = nullptr;
   TControl* capture = GetCaptureControl();
-  POINT p = MessagePoint(message.LParam);
+  POINT p = MouseMessagePoint(*this, message.LParam);
   if (capture && capture != this) {
     if (capture->Parent() == this && !dynamic_cast<TWinControl*>(capture)) target = capture;
   } else if (!capture) {

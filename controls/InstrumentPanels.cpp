@@ -307,7 +307,9 @@ void TCustomInstrumentBackgroundPanel::UpdateChildControls() {
 
 void TCustomInstrumentBackgroundPanel::Loaded() {
   TXPCustomExtPanel::Loaded();
-  FLabel_Title->SetTop(Height() - 20);
+  // The sizes read did not move the title: it takes its distance to the right
+  // edge now, and its place above the bottom one.
+  FLabel_Title->SetBounds(Width() - FTitleAnchor.x, Height() - 20, FLabel_Title->Width(), FLabel_Title->Height());
   FTitleAnchor = POINT{Width() - FLabel_Title->Left(), Height() - FLabel_Title->Top()};
   FBkgndValid = false;
   UpdateChildControls();

@@ -297,10 +297,16 @@ void TdxInplaceTextEdit::SetPasswordChar(wchar_t value) {
   FPasswordChar = value;
   if (!HandleAllocated()) return;
   SendMessageW(Handle(), EM_SETPASSWORDCHAR, value, 0);
-  // The same text set again only repaints it: no edit, no change to report.
+  // The same text set again only repaints it: no edit, no change to report,
+  // and the caret and the selection stay where the user left them.
   const bool modified = GetEditModified();
+  CHARRANGE selection;
+  GetSelection(selection);
   TValueScope assigning(FAssigningText, true);
-  TFinally restore([this, modified] { SetEditModified(modified); });
+  TFinally restore([this, modified, selection] {
+    SetEditModified(modified);
+    SetSelection(selection.cpMin, selection.cpMax);
+  });
   SetTextValue(GetTextValue());
 }
 

@@ -701,10 +701,9 @@ int DetectDragStart(HWND AWnd, POINT P) {
         if (msg.wParam == VK_ESCAPE) done = true;
         break;
       case WM_MOUSEMOVE:
+        // The message's own screen point: its 16-bit client point wraps on a window past 32767 pixels.
         if (msg.hwnd == AWnd) {
-          POINT pt{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
-          ClientToScreen(AWnd, &pt);
-          if (!PtInRect(&square, pt)) {
+          if (!PtInRect(&square, msg.pt)) {
             result = 1;
             done = true;
           }

@@ -295,6 +295,38 @@ TEST_F(ControlBase, FocusingThatMovesTheControlShiftsTheClick) {
   testsupport::MouseUp();
 }
 
+// A message carries its point in 16 bits: on a control wider or higher than
+// that, a press, a move and a release are where the pointer is.
+TEST_F(ControlBase, APointerOnAControlPastTheMessagesReachIsWhereItIs) {
+  const struct {
+    int Width, Height;
+    POINT At;
+  } cases[] = {{200, 60, {100, 20}}, {40000, 60, {39900, 20}}, {70000, 60, {69900, 20}}, {100, 40000, {50, 39950}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    // Its far end shows in the host window; the window is made at that size.
+    auto control = std::make_unique<TCountingControl>(nullptr);
+    control->SetBounds(c.Width > 300 ? 200 - c.Width : 0, c.Height > 300 ? 200 - c.Height : 30, c.Width, c.Height);
+    control->SetParentWindow(FHost);
+    control->HandleNeeded();
+    POINT down{-1, -1}, move{-1, -1}, up{-1, -1};
+    control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { down = {X, Y}; };
+    control->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { move = {X, Y}; };
+    control->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { up = {X, Y}; };
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(control->ClientToScreen(POINT{c.At.x - 5, c.At.y - 5}));
+    testsupport::MoveMouseTo(control->ClientToScreen(c.At));
+    testsupport::MouseDown();
+    testsupport::MouseUp();
+    const std::pair<const char*, POINT> seen[] = {
+        {"down", down}, {"move", move}, {"up", up}, {"MouseDownPos", control->MouseDownPos()}};
+    for (const auto& [what, p] : seen) {
+      EXPECT_EQ(c.At.x, p.x) << what;
+      EXPECT_EQ(c.At.y, p.y) << what;
+    }
+  }
+}
+
 // A look-and-feel control gives a double click no meaning of its own: the
 // user's quick second click is a click unless OnDblClick is assigned, also
 // where it takes its presses itself (an automatic drag).

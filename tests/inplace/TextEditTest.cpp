@@ -265,19 +265,27 @@ TEST_F(TextEdit, PasswordEditorHidesItsCharacters) {
   EXPECT_EQ(L"alpha", text->Data);
 }
 
+// Nor does it move the user's caret or selection: the next key types where
+// the user left off.
 TEST_F(TextEdit, ChangingThePasswordCharacterOfATypedEditorIsNoEdit) {
   Host->EditCell(0);
   Focus();
   Edit->SelectAll();
-  Type(L"xy");
-  ASSERT_EQ(2, Changes);
+  Type(L"xyz");
+  ASSERT_EQ(3, Changes);
+  Key(VK_LEFT);
+  testsupport::PressKey(VK_LEFT, {VK_SHIFT});  // "y"
   for (wchar_t passwordChar : {L'*', L'\0'}) {
     Edit->SetPasswordChar(passwordChar);
     EXPECT_EQ(passwordChar, static_cast<wchar_t>(SendMessageW(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0)));
-    EXPECT_EQ(L"xy", Edit->GetEditValue());
+    EXPECT_EQ(L"xyz", Edit->GetEditValue());
     EXPECT_TRUE(Edit->GetEditModified()) << int(passwordChar);
-    EXPECT_EQ(2, Changes) << "nobody typed: " << int(passwordChar);
+    EXPECT_EQ(3, Changes) << "nobody typed: " << int(passwordChar);
+    EXPECT_EQ(1, Edit->SelStart()) << int(passwordChar);
+    EXPECT_EQ(1, Edit->SelLength()) << int(passwordChar);
   }
+  Type(L"Q");
+  EXPECT_EQ(L"xQz", Edit->GetEditValue());
 }
 
 namespace {

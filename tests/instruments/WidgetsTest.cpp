@@ -78,6 +78,39 @@ TEST_F(Plate, ChildrenAndReadouts) {
   EXPECT_EQ(P->CoreNameLabel()->Caption(), L"Cortex-M3");
 }
 
+namespace {
+
+// A plate whose design is read from a form stream: sized while loading.
+class TPlateReadFromAStream : public TInstrumentBackgroundPanel {
+public:
+  using TInstrumentBackgroundPanel::TInstrumentBackgroundPanel;
+  void BeginReading() { SetComponentState(csLoading, true); }
+  void EndReading() {
+    SetComponentState(csLoading, false);
+    Loaded();
+  }
+};
+
+}  // namespace
+
+// The title keeps its distances to the right and bottom edges however the
+// plate got its size: made in code, or read at another size than its own.
+TEST_F(Plate, TheTitleKeepsToTheRightAndBottomEdges) {
+  auto* read = new TPlateReadFromAStream(Form.get());
+  read->BeginReading();
+  read->SetParent(Form.get());
+  read->SetBounds(0, 70, 1000, 60);
+  read->EndReading();
+  P->SetBounds(0, 0, 1000, 60);
+  for (TInstrumentBackgroundPanel* plate : {static_cast<TInstrumentBackgroundPanel*>(P),
+                                            static_cast<TInstrumentBackgroundPanel*>(read)}) {
+    SCOPED_TRACE(plate == P ? "made in code" : "read from a stream");
+    EXPECT_EQ(plate->TitleLabel()->BoundsRect(), (RECT{1000 - 310, 40, 1000 - 50, 54}));
+    plate->SetBounds(plate->Left(), plate->Top(), 900, 70);
+    EXPECT_EQ(plate->TitleLabel()->BoundsRect(), (RECT{900 - 310, 50, 900 - 50, 64}));
+  }
+}
+
 TEST_F(Plate, PrimarySwitchesLampAndReadoutFont) {
   auto* lamp = static_cast<TInstrumentCheckBox*>(P->PrimaryLamp());
   P->SetPrimary(true);
