@@ -191,18 +191,25 @@ void TSplitter::MouseMove(TShiftState shift, int x, int y) {
 
 void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   // The drag ends whatever OnMouseUp, the resize or OnMoved raise; the error goes on.
+  // A splitter those handlers freed ended its drag as it went.
+  const TControlFreeWatch watch(*this);
   TryFinally(
       [&] {
         TGraphicControl::MouseUp(button, shift, x, y);
-        if (!FInDrag) return;
+        if (watch.Freed() || !FInDrag) return;
         if (FLineVisible) DrawLine();
         UpdateControlSize();
       },
-      [this] { StopSizing(); });
+      [this, &watch] {
+        if (!watch.Freed()) StopSizing();
+      });
 }
 
 void TSplitter::UpdateControlSize() {
   if (!FControl || FNewSize == FOldSize) return;
+  // The neighbour's resize, the repaint and OnMoved run the program's handlers,
+  // which may free the splitter: nothing of it is touched after that.
+  const TControlFreeWatch watch(*this);
   TWinControl* parent = Parent();
   switch (Align()) {
     case TAlign::alLeft: FControl->SetWidth(FNewSize); break;
@@ -222,8 +229,11 @@ void TSplitter::UpdateControlSize() {
       break;
     default: break;
   }
+  if (watch.Freed()) return;
   if (parent->HandleAllocated()) UpdateWindow(parent->Handle());
+  if (watch.Freed()) return;
   if (OnMoved) CallHandler(OnMoved, this);
+  if (watch.Freed()) return;
   FOldSize = FNewSize;
 }
 

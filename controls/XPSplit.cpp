@@ -123,8 +123,13 @@ void TXPSectionSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, 
 
 void TXPSectionSplitter::ApplyMove() {
   if (FNewSize == FOldSize) return;
+  // The repaint and the layout OnMoved runs raise the program's handlers, which
+  // may free this bar's section: nothing of the bar is touched after that.
+  const TControlFreeWatch watch(*this);
   if (Parent() && Parent()->HandleAllocated()) UpdateWindow(Parent()->Handle());
+  if (watch.Freed()) return;
   if (OnMoved) CallHandler(OnMoved, this);
+  if (watch.Freed()) return;
   FOldSize = FNewSize;
 }
 
@@ -135,7 +140,9 @@ void TXPSectionSplitter::KeyDuringDrag(TObject* sender, WORD& key, TShiftState s
 
 void TXPSectionSplitter::EndAsEscape() {
   StopSizing();
+  const TControlFreeWatch watch(*this);
   if (OnMoved) CallHandler(OnMoved, this);
+  if (watch.Freed()) return;
   FOldSize = FNewSize;
 }
 

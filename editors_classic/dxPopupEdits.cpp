@@ -33,8 +33,9 @@ void TCustomdxPopupPickListBox::KeyPress(wchar_t& key) {
     FSearchTickCount = now;
     if (FSearchText.size() < kPickSearchLength) {
       FSearchText += key;
+      // From the first item: a start of 0xFFFF would search from item 65,536 on in a longer list.
       const LRESULT found =
-          SendMessageW(Handle(), LB_SELECTSTRING, 0xFFFF, reinterpret_cast<LPARAM>(FSearchText.c_str()));
+          SendMessageW(Handle(), LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(FSearchText.c_str()));
       if (found == LB_ERR) FSearchText.pop_back();
     }
     key = 0;

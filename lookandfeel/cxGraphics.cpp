@@ -1272,14 +1272,29 @@ std::vector<std::vector<TContribution>> LanczosWeights(int ASource, std::int64_t
   const double w = s < 1 ? 1 / s : 1, r = 3 * w;
   std::vector<std::vector<TContribution>> result;
   result.resize(std::size_t(ATo - AFrom));
+  std::vector<std::pair<int, double>> taps;
   for (std::int64_t i = AFrom; i < ATo; ++i) {
     const double f = double(i) / s;
+    taps.clear();
+    double sum = 0;
     for (int j = int(std::floor(f - r)); j <= int(std::ceil(f + r)); ++j) {
-      const int weight = int(std::nearbyint(Lanczos3((f - j) / w) / w * 256));
+      const double weight = Lanczos3((f - j) / w);
       if (weight == 0) continue;
       int index = j < 0 ? -j : j >= ASource ? 2 * ASource - 1 - j : j;
       index = std::clamp(index, 0, ASource - 1);
-      result[std::size_t(i - AFrom)].push_back({index, weight});
+      taps.emplace_back(index, weight);
+      sum += weight;
+    }
+    if (sum == 0) continue;
+    // The weights add up to one (256), however many a strong shrink gives: rounded
+    // one by one, hundreds of small ones would each round to nothing. What each
+    // rounding leaves goes on to the next.
+    double carried = 0;
+    for (const auto& [index, weight] : taps) {
+      const double exact = weight / sum * 256 + carried;
+      const int rounded = int(std::nearbyint(exact));
+      carried = exact - rounded;
+      if (rounded != 0) result[std::size_t(i - AFrom)].push_back({index, rounded});
     }
   }
   return result;

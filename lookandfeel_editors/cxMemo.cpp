@@ -356,7 +356,15 @@ void TcxCustomInnerMemoHelper::SetCaretPos(POINT AValue) {
   const LRESULT line = pastLast ? lines - 1 : std::max<LRESULT>(AValue.y, 0);
   const LRESULT lineStart = std::max<LRESULT>(SendMessageW(edit, EM_LINEINDEX, WPARAM(line), 0), 0);
   const LRESULT length = SendMessageW(edit, EM_LINELENGTH, WPARAM(lineStart), 0);
-  const LRESULT column = pastLast ? length : std::clamp<LRESULT>(AValue.x, 0, length);
+  LRESULT column = pastLast ? length : std::clamp<LRESULT>(AValue.x, 0, length);
+  // A column between the halves of a surrogate pair goes to the pair's start:
+  // what is typed there would part the pair.
+  if (column > 0 && column < length) {
+    std::wstring text(std::size_t(std::max(GetWindowTextLengthW(edit), 0)) + 1, L'\0');
+    const std::size_t copied = std::size_t(std::max(GetWindowTextW(edit, text.data(), int(text.size())), 0));
+    const std::size_t at = std::size_t(lineStart + column);
+    if (at < copied && IS_HIGH_SURROGATE(text[at - 1]) && IS_LOW_SURROGATE(text[at])) --column;
+  }
   const LPARAM position = LPARAM(lineStart + column);
   SendMessageW(edit, EM_SETSEL, WPARAM(position), position);
 }

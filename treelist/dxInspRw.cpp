@@ -228,7 +228,10 @@ void TdxInspectorCheckRow::ReadEditorValue(TdxInplaceEdit* editor, Variant& valu
 }
 
 void TdxInspectorCheckRow::EditChange(TObject* sender) {
+  // The change handlers may delete the row: its toggle is told only while it lives.
+  const std::weak_ptr<const bool> alive = FAlive.Watch();
   TdxInspectorRow::EditChange(sender);
+  if (alive.expired()) return;
   auto* check = dynamic_cast<TdxInplaceCheckEdit*>(sender);
   if (!IsInitializingEditor() && check && OnToggleClick)
     CallHandler(OnToggleClick, this, GetCheckBoxValue(check->State()), check->State());

@@ -391,7 +391,10 @@ void TdxTreeListCheckColumn::AssignEditValue(TdxTreeListNode* node, TdxInplaceEd
 }
 
 void TdxTreeListCheckColumn::EditChange(TObject* sender) {
+  // The change handlers may delete the column: its toggle is told only while it lives.
+  const std::weak_ptr<const bool> alive = AliveWatch();
   TdxTreeListColumn::EditChange(sender);
+  if (alive.expired()) return;
   if (TreeList() && TreeList()->InitEdit()) return;
   auto* check = sender && sender->Is<TdxInplaceCheckEdit>() ? static_cast<TdxInplaceCheckEdit*>(sender) : nullptr;
   if (check && OnToggleClick) CallHandler(OnToggleClick, this, GetCheckBoxValue(check->State()), check->State());

@@ -357,3 +357,40 @@ TEST_F(FreeingEvents, ARowStoreWhoseSetterDeletesTheRowStopsThere) {
 }
 
 }  // namespace inspector_test
+
+namespace inspector_test {
+
+// The user toggles a check row with Space; the inspector's OnEditChange or
+// the row's OnChange deletes that row or clears every row: the check row's
+// toggle notice stops there, touching nothing freed.
+TEST_F(FreeingEvents, ACheckRowsChangeEventThatDeletesTheRowTouchesNothingFreed) {
+  for (TRowEvent event : {TRowEvent::EditChange, TRowEvent::Change})
+    for (TOperation operation : {TOperation::DeleteRow, TOperation::ClearRows}) {
+      SCOPED_TRACE(testing::Message() << NameOf(event) << ", " << NameOf(operation));
+      Ran = false;
+      Insp->OnEditChange = nullptr;
+      testsupport::TFreedObjectWatch watch;
+      Above = Text(L"Above", L"above");
+      auto* row = CreateComponent<testsupport::TGuarded<TdxInspectorTextCheckRow>>(Form.get());
+      Insp->AddRow(row);
+      int toggles = 0;
+      row->OnToggleClick = [&](TObject*, const WideString&, TdxCheckBoxState) { ++toggles; };
+      bool deleted = false;
+      auto once = [&] {
+        if (std::exchange(Ran, true)) return;
+        Run(operation, row, deleted);
+      };
+      if (event == TRowEvent::EditChange) Insp->OnEditChange = [&](TObject*) { once(); };
+      else row->OnChange = [&](TObject*) { once(); };
+      Edit(row);
+      {
+        testsupport::TUserHand hand;
+        testsupport::PressKey(VK_SPACE);
+      }
+      Insp->OnEditChange = nullptr;
+      EXPECT_EQ(0, toggles) << "no toggle told of a row that went";
+      Finish(watch, operation, row, deleted);
+    }
+}
+
+}  // namespace inspector_test

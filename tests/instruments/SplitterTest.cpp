@@ -206,6 +206,49 @@ TEST_F(Splitting, CaptureTakenByAnotherWindowEndsTheDrag) {
   EXPECT_FALSE(S->IsResizing());
 }
 
+// The neighbour's OnResize, raised as the user's drag resizes it (on the
+// release, or at each move with rsUpdate), frees the splitter: the drag ends
+// there, touching nothing freed, and the rest of the form works on.
+TEST(SplitterFreedByTheResize, TheNeighboursResizeThatFreesTheSplitterTouchesNothingFreed) {
+  for (TResizeStyle style : {TResizeStyle::rsPattern, TResizeStyle::rsUpdate}) {
+    SCOPED_TRACE(int(style));
+    testsupport::TUserHand hand;
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TApplicationErrors errors;
+    auto form = MakeForm();
+    form->SetBounds(0, 0, 400, 200);
+    auto* left = new Pane(form.get());
+    left->SetWidth(100);
+    left->SetAlign(TAlign::alLeft);
+    left->SetParent(form.get());
+    auto* splitter = new testsupport::TGuarded<TXPSplitter>(form.get());
+    splitter->SetWidth(5);
+    splitter->SetLeft(100);
+    splitter->SetResizeStyle(style);
+    splitter->SetParent(form.get());
+    auto* rest = new Pane(form.get());
+    rest->SetAlign(TAlign::alClient);
+    rest->SetParent(form.get());
+    form->HandleNeeded();
+    int freed = 0;
+    left->OnResize = [&](TObject*) {
+      if (freed++ == 0) delete splitter;
+    };
+    const POINT down = splitter->ClientToScreen(POINT{2, 50});
+    testsupport::MoveMouseTo(down);
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(POINT{down.x + 30, down.y});
+    testsupport::MouseUp();
+    testsupport::Settle();
+    left->OnResize = nullptr;
+    EXPECT_EQ(1, freed);
+    EXPECT_EQ(130, left->Width());
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed splitter";
+    EXPECT_EQ(0, errors.Take());
+  }
+}
+
 TEST_F(Splitting, TransparentWithoutNotchPaintsNothing) {
   Form->SetColor(clRed);
   TBitmap shot;

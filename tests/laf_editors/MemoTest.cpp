@@ -416,6 +416,25 @@ TEST_F(Memo, ACaretPlacePastTheTextStaysOnItsLastLineOrAtItsLinesEnd) {
   }
 }
 
+// A program's caret place between the halves of a surrogate pair goes to the
+// pair's start: the user's typing there leaves the pair whole.
+TEST_F(Memo, ACaretPlaceInsideASurrogatePairKeepsThePairWholeForTyping) {
+  Edit->SetEditValue(Variant(WideString(L"a\U0001F600b\r\n\U0001F600")));
+  Focus(Edit);
+  const struct {
+    POINT Set, Reads;
+  } cases[] = {{{2, 0}, {1, 0}}, {{1, 1}, {0, 1}}, {{3, 0}, {3, 0}}};
+  for (const auto& c : cases) {
+    Edit->SetCaretPos(c.Set);
+    const POINT at = Edit->CaretPos();
+    EXPECT_EQ(c.Reads.x, at.x) << "set (" << c.Set.x << "," << c.Set.y << ")";
+    EXPECT_EQ(c.Reads.y, at.y) << "set (" << c.Set.x << "," << c.Set.y << ")";
+  }
+  Edit->SetCaretPos(POINT{2, 0});
+  Key(InnerWindow(), 'X');
+  EXPECT_EQ(WideString(L"ax\U0001F600b\r\n\U0001F600"), Edit->Text());
+}
+
 TEST_F(Memo, AutoSelectSelectsTheLinesWhenTabEntersTheMemoButNotOnAClick) {
   auto* before = new TWinControl(Form.get());
   before->SetParent(Form.get());

@@ -140,6 +140,26 @@ TEST_F(Routines, LanczosToOnePixelAndToOneColumnKeepsAUniformColour) {
   EXPECT_EQ(10, PixelOf(wide, 0).rgbBlue);
 }
 
+// A picture many times wider than its destination: each destination pixel
+// weighs hundreds of source pixels, and their weights still add up to one,
+// so a uniform colour stays that colour.
+TEST_F(Routines, LanczosShrinkingManyTimesKeepsAUniformColour) {
+  for (int sourceWidth : {100, 300, 600, 5000})
+    for (int destWidth : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << sourceWidth << " -> " << destWidth);
+      TcxBitmap32 source(sourceWidth, 2), dest(destWidth, 1);
+      Fill(source, RGBQUAD{40, 200, 120, 255});
+      ResampleBitmapLanczos(source, dest, true);
+      for (int i = 0; i < destWidth; ++i) {
+        const RGBQUAD p = PixelOf(dest, std::size_t(i));
+        EXPECT_NEAR(40, p.rgbBlue, 2);
+        EXPECT_NEAR(200, p.rgbGreen, 2);
+        EXPECT_NEAR(120, p.rgbRed, 2);
+        EXPECT_NEAR(255, p.rgbReserved, 2);
+      }
+    }
+}
+
 TEST(DrawingRoutines, HatchSquaresFromTheBottomLeftAndTheDirtyLook) {
   TcxAlphaBitmap bitmap(8, 8);
   bitmap.DrawHatch(clRed, clBlue, 4, 255, 255);

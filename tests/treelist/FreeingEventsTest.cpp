@@ -2043,3 +2043,40 @@ TEST(TreeListFreeingEvents, ABestFitWhoseCellTextDeletesAColumnOrANodeTouchesNot
 }
 
 }  // namespace treelist_test
+
+namespace treelist_test {
+
+// The user toggles a check cell with Space (F2 first opens its editor); the list's OnEditChange or
+// the column's OnChange deletes the check column, destroys every column or empties the list: the
+// column's toggle notice stops there, touching nothing freed.
+TEST(TreeListFreeingEvents, ACheckColumnsChangeEventThatDeletesTheColumnTouchesNothingFreed) {
+  for (bool listsEvent : {true, false})
+    for (TListOperation operation : {TListOperation::DeleteColumn, TListOperation::DestroyColumns, TListOperation::Clear}) {
+      SCOPED_TRACE(testing::Message() << (listsEvent ? "OnEditChange" : "the column's OnChange") << ", "
+                                      << NameOf(operation));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListCheckColumn> form;
+      TdxTreeList& tree = *form.Tree;
+      int heard = 0, toggles = 0;
+      form.Column->OnToggleClick = [&](TObject*, const WideString&, TdxCheckBoxState) { ++toggles; };
+      const auto once = [&] {
+        if (++heard == 1) form.Run(operation);
+      };
+      if (listsEvent) tree.OnEditChange = [&](TObject*) { once(); };
+      else form.Column->OnChange = [&](TObject*) { once(); };
+      {
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::PressKey(VK_F2);
+        testsupport::PressKey(VK_SPACE);
+        SettleAndPump();
+      }
+      tree.OnEditChange = nullptr;
+      EXPECT_EQ(1, heard) << "the handler ran";
+      if (operation != TListOperation::Clear) {
+        EXPECT_EQ(0, toggles) << "no toggle told of a column that went";
+      }
+    }
+}
+
+}  // namespace treelist_test

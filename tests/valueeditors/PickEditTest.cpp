@@ -211,6 +211,23 @@ TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
 }
 
+// The list's type-ahead searches from its first item whatever its length:
+// past 65,536 items the first match is still the one found.
+TEST_F(PickEdit, ListTypeAheadInAListPastSixteenBitIndexesFindsTheFirstMatch) {
+  TCustomdxPopupPickListBox::SetTickSource(&PickClock);
+  Edit->Items().Clear();
+  constexpr int kCount = 65537;
+  for (int i = 0; i < kCount; ++i)
+    Edit->Items().Add((i == 10 || i == kCount - 1 ? L"b" : L"a") + std::to_wstring(i));
+  Open(L"a0");
+  Edit->DropDown();
+  ASSERT_TRUE(Edit->ListVisible());
+  gPickClock = 20000;
+  SendMessageW(Edit->PickList().Handle(), WM_CHAR, L'b', 1);
+  EXPECT_EQ(10, Edit->PickList().ItemIndex());
+  Edit->CloseUp(false);
+}
+
 // The host closes the editor from OnChange as the completion changes the
 // text (a program that ends the edit on a change): no list drops down over
 // the hidden editor, the keyboard leaves it, the cell holds the completed
