@@ -4,27 +4,14 @@
 // input shows, and the look-and-feel editors take part in the table too.
 #include <gtest/gtest.h>
 
-#include "ControlSteps.h"
-#include "EditorSteps.h"
-#include "LookAndFeelEditorsSteps.h"
-#include "LookAndFeelSteps.h"
-#include "ModuleInit.h"
-#include "dxCore.h"
+#include "support/AllControlsSteps.h"
 #include "support/FolderTests.h"
 #include "support/StepsEnvironment.h"
 
 namespace control_events_test {
 namespace {
 
-constexpr tvk::TInitStep kSteps[] = {
-    TVK_STYLED_CONTROLS_STEPS
-    tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
-    TVK_EDITORS_CLASSIC_STEPS
-    TVK_LOOKANDFEEL_STEPS
-    TVK_LOOKANDFEEL_EDITORS_STEPS
-};
-
-using ControlEventsEnvironment = testsupport::TStepsEnvironment<kSteps>;
+using ControlEventsEnvironment = testsupport::TStepsEnvironment<testsupport::kAllControlsSteps>;
 
 TVK_FOLDER_ENVIRONMENT(ControlEventsEnvironment);
 

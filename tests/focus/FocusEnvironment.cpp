@@ -3,27 +3,14 @@
 // editors, in the module's order: the edits of all of them take part.
 #include <gtest/gtest.h>
 
-#include "ControlSteps.h"
-#include "EditorSteps.h"
-#include "LookAndFeelEditorsSteps.h"
-#include "LookAndFeelSteps.h"
-#include "ModuleInit.h"
-#include "dxCore.h"
+#include "support/AllControlsSteps.h"
 #include "support/FolderTests.h"
 #include "support/StepsEnvironment.h"
 
 namespace focus_test {
 namespace {
 
-constexpr tvk::TInitStep kSteps[] = {
-    TVK_STYLED_CONTROLS_STEPS
-    tvk::TInitStep{"dxCore", &tvk::DxCoreUnitStartup, &tvk::DxCoreUnitShutdown},
-    TVK_EDITORS_CLASSIC_STEPS
-    TVK_LOOKANDFEEL_STEPS
-    TVK_LOOKANDFEEL_EDITORS_STEPS
-};
-
-using FocusEnvironment = testsupport::TStepsEnvironment<kSteps>;
+using FocusEnvironment = testsupport::TStepsEnvironment<testsupport::kAllControlsSteps>;
 
 TVK_FOLDER_ENVIRONMENT(FocusEnvironment);
 
