@@ -43,15 +43,19 @@ TcxFilterControlOperators TcxCustomFilterEditHelper::GetSupportedFilterOperators
 void TcxCustomFilterEditHelper::InitializeProperties(TcxCustomEditProperties& AProperties,
                                                      TcxCustomEditProperties& AEditProperties,
                                                      bool AHasButtons) const {
-  AProperties.Assign(AEditProperties);
-  AProperties.Alignment().SetHorz(TAlignment::taLeftJustify);
-  AProperties.Alignment().SetVert(taTopJustify);
-  AProperties.SetBeepOnError(false);
-  if (!AHasButtons) AProperties.Buttons().Clear();
-  AProperties.SetReadOnly(false);
-  AProperties.SetValidateOnEnter(true);
-  if (!KeepsDefaultValuesProvider(AEditProperties)) AProperties.SetIDefaultValuesProvider(nullptr);
-  ClearPropertiesEvents(&AProperties);
+  // One notice, once the row is ready: a handler told between the steps would find the field's
+  // own handlers still there, and one that raised would leave them there.
+  WithinUpdate(AProperties, [&] {
+    AProperties.Assign(AEditProperties);
+    AProperties.Alignment().SetHorz(TAlignment::taLeftJustify);
+    AProperties.Alignment().SetVert(taTopJustify);
+    AProperties.SetBeepOnError(false);
+    if (!AHasButtons) AProperties.Buttons().Clear();
+    AProperties.SetReadOnly(false);
+    AProperties.SetValidateOnEnter(true);
+    if (!KeepsDefaultValuesProvider(AEditProperties)) AProperties.SetIDefaultValuesProvider(nullptr);
+    ClearPropertiesEvents(&AProperties);
+  });
 }
 
 bool TcxCustomFilterEditHelper::IsValueValid(TcxValueTypeClass AValueTypeClass, Variant& AValue) const {

@@ -439,7 +439,8 @@ void TcxFormatController::RemoveListener(IcxFormatControllerListener* AListener)
 }
 
 void TcxFormatController::EndUpdate() {
-  if (FLockCount > 0 && --FLockCount == 0) NotifyListeners();
+  // What the bracket held back is derived now, so that the listeners find the formats its changes give.
+  if (FLockCount > 0 && --FLockCount == 0) FormatsChanged();
 }
 
 void TcxFormatController::NotifyListeners() {

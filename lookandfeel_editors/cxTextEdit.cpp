@@ -2294,11 +2294,14 @@ void TcxCustomTextEdit::WMSetFocus(TMessage& Message) {
 
 void TcxFilterTextEditHelper::InitializeProperties(TcxCustomEditProperties& AProperties,
                                                    TcxCustomEditProperties& AEditProperties, bool AHasButtons) const {
-  TcxCustomFilterEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
-  auto& properties = static_cast<TcxCustomTextEditProperties&>(AProperties);
-  properties.SetAutoSelect(true);
-  properties.SetHideSelection(true);
-  properties.SetViewStyle(vsNormal);
+  // Told once, with the text settings in place too.
+  WithinUpdate(AProperties, [&] {
+    TcxCustomFilterEditHelper::InitializeProperties(AProperties, AEditProperties, AHasButtons);
+    auto& properties = static_cast<TcxCustomTextEditProperties&>(AProperties);
+    properties.SetAutoSelect(true);
+    properties.SetHideSelection(true);
+    properties.SetViewStyle(vsNormal);
+  });
 }
 
 void TcxFilterTextEditHelper::SetFilterValue(TcxCustomEdit& AEdit, TcxCustomEditProperties&,

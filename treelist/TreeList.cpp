@@ -1545,7 +1545,8 @@ int TCustomdxTreeList::GetRowLineCount(TdxTreeListNode* node, int& lineHeight) {
   for (std::size_t k = 0; k < headers.size(); ++k) {
     int a = headers[k];
     WideString text;
-    GetCellText(node, a, text);
+    // The text may come from the program's code, which may free rows: the measure ends then.
+    FPaintWalks.Raise([&] { GetCellText(node, a, text); });
     int w = GetHeaderWidth(a);
     if (k == 0) w -= GetNodeImageIndent(node);
     if (invert && (k == 0 || k + 1 == headers.size())) w -= 1;
@@ -3100,7 +3101,7 @@ void TCustomdxTreeList::DrawCell(TCanvas& canvas, const RECT& rect, HBRUSH cellB
     if (kind == 1 || kind == 2)
       GetNewItemRowText(column, text);
     else
-      GetCellText(node, column, text);
+      FPaintWalks.Raise([&] { GetCellText(node, column, text); });  // the program's text may free rows
     TAlignment alignment = GetColumnAlignment(node, column);
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = IsCustomDrawCell(node, column);
@@ -3194,7 +3195,7 @@ void TCustomdxTreeList::DrawPanelCell(TCanvas& canvas, const RECT& rect, bool ri
     } else if (kind == 2) {
       GetNewItemRowText(column, text);
     } else {
-      GetCellText(node, column, text);
+      FPaintWalks.Raise([&] { GetCellText(node, column, text); });  // the program's text may free rows
     }
     bool fontAssigned = (kind == 0 || kind == 2) && IsColumnFontAssigned(column);
     bool customDraw = kind == 1 ? IsCustomDrawFooter(node, column, footerIndex) : IsCustomDrawCell(node, column);

@@ -210,7 +210,12 @@ bool TCustomdxTreeList::SearchNode(int column, const WideString& text, TdxTreeLi
   if (current && mode != smFromFocused) step();
   while (current && current != stop) {
     ++FListStats.SearchComparisons;
-    if (StartsWithUpper(GetNodeString(current, column), wanted)) {
+    // The text may come from the program's code, which may free rows: the search ends then, as
+    // what it holds (the row, the one it began at) may be gone.
+    TNodeFreeWatch watch(FNodeFreeWatch, current);
+    const bool found = StartsWithUpper(GetNodeString(current, column), wanted);
+    if (watch.AnyFreed) return false;
+    if (found) {
       node = current;
       return true;
     }

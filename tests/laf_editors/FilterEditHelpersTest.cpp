@@ -112,6 +112,58 @@ TEST_F(FilterEditHelpers, AFilterRowsPropertiesKeepTheFieldsSettingsButTheUsersC
   EXPECT_EQ(0, userCode);
 }
 
+// The filter row's own OnPropertiesChanged is told once, when the row is ready: the field's
+// handlers are gone by then, and one that raises leaves none of them behind either.
+TEST_F(FilterEditHelpers, TheRowsOwnHandlerIsToldOnceTheRowIsReadyAlsoWhenItRaises) {
+  int userCode = 0, errors = 0;
+  TcxCustomEditProperties field(nullptr);
+  field.Buttons().Add();
+  field.SetBeepOnError(true);
+  field.SetAutoSelect(false);
+  field.OnChange = [&](TObject*) { ++userCode; };
+  field.OnValidate = [&](TObject*, Variant&, TCaption&, bool&) { ++userCode; };
+  field.OnButtonClick = [&](TObject*, int) { ++userCode; };
+  field.OnEditValueChanged = [&](TObject*) { ++userCode; };
+  Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+  for (const bool text : {false, true})
+    for (const bool raises : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (text ? "text helper" : "base helper") << (raises ? ", raising" : ""));
+      std::unique_ptr<TcxCustomEditProperties> row(text ? new TcxTextEditProperties(nullptr)
+                                                         : new TcxCustomEditProperties(nullptr));
+      int notices = 0;
+      bool fieldCodeSeen = false;
+      row->OnPropertiesChanged = [&](TObject*) {
+        ++notices;
+        fieldCodeSeen = fieldCodeSeen || row->OnChange || row->OnValidate || row->OnButtonClick || row->OnEditValueChanged;
+        if (raises) throw EcxEditError(L"the program's handler failed");
+      };
+      const TcxCustomFilterEditHelperClass helper = text ? FilterEditHelperClassOf<TcxFilterTextEditHelper>()
+                                                         : FilterEditHelperClassOf<TcxCustomFilterEditHelper>();
+      bool raised = false;
+      try {
+        helper->InitializeProperties(*row, field, false);
+      } catch (const EcxEditError&) {
+        raised = true;
+      }
+      EXPECT_EQ(raises, raised);
+      EXPECT_EQ(1, notices);
+      EXPECT_FALSE(fieldCodeSeen);
+      EXPECT_FALSE(row->OnChange || row->OnValidate || row->OnButtonClick || row->OnEditValueChanged);
+      EXPECT_EQ(0, row->Buttons().Count());
+      EXPECT_FALSE(row->BeepOnError());
+      EXPECT_EQ(TAlignment::taLeftJustify, row->Alignment().Horz());
+      EXPECT_FALSE(row->ReadOnly());
+      EXPECT_TRUE(row->ValidateOnEnter());
+      if (text) {
+        EXPECT_TRUE(row->AutoSelect()) << "the text helper's own setting";
+      }
+      row->OnPropertiesChanged = nullptr;
+    }
+  Application().OnException = nullptr;
+  EXPECT_EQ(0, userCode);
+  EXPECT_EQ(0, errors);
+}
+
 TEST_F(FilterEditHelpers, TheFilterEditorComesFromTheListOnceOrNewEachTime) {
   const TcxCustomFilterEditHelperClass helper = FilterEditHelperClassOf<TFilterTestHelper>();
   TcxCustomEditProperties field(nullptr);

@@ -5,6 +5,7 @@
 #include "cxFormats.h"
 #include "support/FreedObjectWatch.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,73 @@ TEST_F(Formats, AChangeOfTheFirstWeekOfTheYearReachesTheListeners) {
   controller->EndUpdate();
   EXPECT_EQ(2, listener.Formats) << "told once at the outer end";
   EXPECT_EQ(fwyFirstFullWeek, controller->FirstWeekOfYear());
+}
+
+// A change held back by a bracket is derived at its end: the listeners, told once, find the
+// formats the change gives, as they would outside a bracket.
+TEST_F(Formats, ABracketsEndDerivesTheFormatsItsChangesHeldBack) {
+  TFormatSettings us = UsSettings();
+  us.LongTimeFormat = L"hh:nn";
+  TFormatSettingsScope settings(us);
+  TTimeFormatScope time(L"h:mm:ss tt");
+  TcxFormatController* controller = GetFormatController();
+  controller->GetFormats();
+  struct TSeeingListener : TRecordingListener {
+    TcxFormatController* Controller = nullptr;
+    WideString DateTimeMask, DateMask, EditFormat;
+    void STDMETHODCALLTYPE FormatChanged() override {
+      ++Formats;
+      DateTimeMask = Controller->StandardDateTimeEditMask();
+      DateMask = Controller->RegExprDateEditMask();
+      EditFormat = Controller->DateEditFormat();
+    }
+  } listener;
+  listener.Controller = controller;
+  const WideString systemMask = controller->StandardDateTimeEditMask();
+  const WideString derivedDateMask = controller->RegExprDateEditMask();
+  struct TRestore {
+    TcxFormatController* Controller;
+    TRecordingListener* Listener;
+    ~TRestore() {
+      Controller->RemoveListener(Listener);
+      Controller->SetUseLibraryTimeFormat(false);
+      Controller->SetAssignedRegExprDateEditMask(false);
+    }
+  } restore{controller, &listener};
+  controller->AddListener(&listener);
+  TFormatSettings dayFirst = us;
+  dayFirst.ShortDateFormat = L"d.M.yyyy";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Before, Change, Check;
+  };
+  const TCase cases[] = {
+      {"the library's time format", [] {}, [&] { controller->SetUseLibraryTimeFormat(true); },
+       [&] {
+         EXPECT_EQ(L"!99/99/9999\\ 99:99;1; ", listener.DateTimeMask);
+         EXPECT_NE(systemMask, controller->StandardDateTimeEditMask());
+       }},
+      {"an assigned mask given back", [&] { controller->SetRegExprDateEditMask(L"\\d+"); },
+       [&] { controller->SetAssignedRegExprDateEditMask(false); },
+       [&] { EXPECT_EQ(derivedDateMask, listener.DateMask); }},
+      {"a translation over new settings", [] {},
+       [&] {
+         FormatSettings() = dayFirst;
+         GetResourceStringsRepository().NotifyListeners();
+       },
+       [&] { EXPECT_EQ(L"dd.MM.yyyy", listener.EditFormat); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Before();
+    listener.Formats = 0;
+    controller->BeginUpdate();
+    c.Change();
+    EXPECT_EQ(0, listener.Formats) << "held while updating";
+    controller->EndUpdate();
+    EXPECT_EQ(1, listener.Formats);
+    c.Check();
+  }
 }
 
 TEST_F(Formats, AListenerThatFailsDoesNotLeaveTheWindowProcedure) {

@@ -1529,6 +1529,56 @@ TEST(TreeListFreeingEvents, AnExportWhoseListHandlerFreesRowsGoesOnWithTheLiving
   EXPECT_EQ(L"A\r\n", list[0]);
 }
 
+// The program's cell text deletes the row it is read for, or empties the list, while the list
+// paints its cells, measures rows that grow with their text, or searches for what the user
+// types: the paint, measure or search ends there, touching nothing freed, and the list shows
+// what is left.
+TEST(TreeListFreeingEvents, ACellTextThatFreesRowsWhileRowsArePaintedMeasuredOrSearchedTouchesNothingFreed) {
+  enum class TRoad { Paint, RowHeights, Search };
+  const std::pair<TRoad, const char*> roads[] = {
+      {TRoad::Paint, "paint"}, {TRoad::RowHeights, "row heights"}, {TRoad::Search, "search"}};
+  for (const auto& [road, name] : roads)
+    for (bool clear : {false, true}) {
+      SCOPED_TRACE(testing::Message() << name << (clear ? ", ClearNodes" : ", the row deleted"));
+      TFreeingCell cell;
+      TFreeingForm<TdxTreeListColumn, TTextHookTree> form;
+      TTextHookTree& tree = *form.Tree;
+      TdxTreeListNode* target = tree.GetItem(road == TRoad::Search ? 1 : 0);
+      bool freed = false;
+      const auto freeOnce = [&](const TdxTreeListNode* node, int) {
+        if (node != target || std::exchange(freed, true)) return;
+        if (clear)
+          tree.ClearNodes();
+        else
+          delete target;
+      };
+      if (road != TRoad::Search) {
+        if (road == TRoad::RowHeights) {
+          tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoRowAutoHeight));
+          tree.SetMaxRowLineCount(3);
+        }
+        UpdateWindow(tree.Handle());
+        tree.OnText = freeOnce;
+        tree.ResetNodeRowHeights();
+        InvalidateRect(tree.Handle(), nullptr, FALSE);
+        SettleAndPump();
+      } else {
+        tree.SetOptionsEx(tree.OptionsEx() | OptionBit(aoAutoSearch));
+        testsupport::TUserHand hand;
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        SettleAndPump();
+        UpdateWindow(tree.Handle());
+        tree.OnText = freeOnce;
+        testsupport::TypeText(L"2");
+        SettleAndPump();
+      }
+      tree.OnText = nullptr;
+      EXPECT_TRUE(freed);
+      EXPECT_EQ(clear ? 0 : 2, tree.Count());
+      UpdateWindow(tree.Handle());
+    }
+}
+
 }  // namespace treelist_test
 
 namespace treelist_test {
