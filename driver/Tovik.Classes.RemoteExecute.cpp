@@ -32,6 +32,12 @@ constexpr uint32_t kCommandBlockWords = 5;             // the command and four a
 uint32_t ImageByte(uint32_t cell) { return cell & 0xFF; }
 
 TRemoteCommandTimeLimits gCommandTimeLimits;
+TRemoteCommandClock gCommandClock;
+
+uint64_t ClockNow() {
+  const auto now = gCommandClock.Now;
+  return now ? now() : GetTickCount64();
+}
 
 // A command's step in words, where no caller named it.
 WideString CommandStep(uint32_t command, std::initializer_list<uint32_t> arguments) {
@@ -62,6 +68,10 @@ TRemoteCommandTimeLimits SetRemoteCommandTimeLimits(const TRemoteCommandTimeLimi
   const TRemoteCommandTimeLimits replaced = gCommandTimeLimits;
   gCommandTimeLimits = Limits;
   return replaced;
+}
+
+TRemoteCommandClock SetRemoteCommandClock(const TRemoteCommandClock& Clock) {
+  return std::exchange(gCommandClock, Clock);
 }
 
 uint32_t TargetWord(const uint32_t* cells, bool bigEndian) {
@@ -517,9 +527,9 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, 
   // The callback may end the wait (the core keeps running); a program that
   // never stops the core (a secured or faulty flash, a crashed program, the
   // wrong device) ends it at the limit, with the core halted.
-  const uint64_t started = GetTickCount64();
+  const uint64_t started = ClockNow();
   while (Driver().ProcessorIsRunning()) {
-    const uint64_t elapsed = GetTickCount64() - started;
+    const uint64_t elapsed = ClockNow() - started;
     if (elapsed >= LimitMs) {
       FTimedOut = true;
       FTimedOutStep = FStep.empty() ? CommandStep(Command, Arguments) : FStep;
@@ -533,7 +543,12 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, 
   return int32_t(Result.statusCode);
 }
 
-void TQLBAbstractRemoteExecuteBaseDriver::WaitForCommand(uint32_t Milliseconds) { Sleep(Milliseconds); }
+void TQLBAbstractRemoteExecuteBaseDriver::WaitForCommand(uint32_t Milliseconds) {
+  if (const auto wait = gCommandClock.Wait)
+    wait(Milliseconds);
+  else
+    Sleep(Milliseconds);
+}
 
 void TQLBAbstractRemoteExecuteBaseDriver::GetRemoteCommandResult(TRemoteCommandResult& Result) {
   const uint32_t size = std::min<uint32_t>(GetResultBlockSize(), 4 * (1 + uint32_t(Result.resultArray.size())));

@@ -63,6 +63,16 @@ const TRemoteCommandTimeLimits& RemoteCommandTimeLimits();
 // Puts Limits in force (the tests shorten them); answers the ones replaced.
 TRemoteCommandTimeLimits SetRemoteCommandTimeLimits(const TRemoteCommandTimeLimits& Limits);
 
+// What the writers time a command by: the milliseconds now, and a wait of
+// some milliseconds between looks at the core. Either part null is the
+// system's: its tick count, a sleep.
+struct TRemoteCommandClock {
+  std::uint64_t (*Now)() = nullptr;
+  void (*Wait)(std::uint32_t Milliseconds) = nullptr;
+};
+// Puts Clock in force (the tests give one of their own); answers the one replaced.
+TRemoteCommandClock SetRemoteCommandClock(const TRemoteCommandClock& Clock);
+
 // The word in the four byte cells at Cells, in the target's byte order; and
 // a word put there.
 uint32_t TargetWord(const uint32_t* Cells, bool BigEndian);

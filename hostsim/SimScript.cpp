@@ -359,7 +359,7 @@ SimScript& SimScript::Do(std::function<void()> action) {
 
 void SimScript::Start() {
   gRunning = this;
-  FStepBegan = GetTickCount64();
+  FStepBegan = Now();
   FTimer = SetTimer(nullptr, 0, FInterval, &SimScript::TimerProc);
 }
 
@@ -391,7 +391,7 @@ void SimScript::Tick() {
   // The step is taken before it runs: steps of the loops it starts follow on,
   // each timed from when it became the current one.
   const std::size_t index = FNext++;
-  const ULONGLONG began = std::exchange(FStepBegan, GetTickCount64());
+  const ULONGLONG began = std::exchange(FStepBegan, Now());
   if (FSteps[index].Run(*this)) return Log(FSteps[index].What);
   if (FNext != index + 1) return;
   FNext = index;
@@ -401,7 +401,7 @@ void SimScript::Tick() {
 }
 
 void SimScript::FailAfterBound(std::size_t index, ULONGLONG began) {
-  if (GetTickCount64() - began <= ULONGLONG(FStepBound.count())) return;
+  if (Now() - began <= ULONGLONG(FStepBound.count())) return;
   FFailure = L"not done within " + DurationText(FStepBound) + L" at: " + FSteps[index].What;
   Log(FFailure);
   Unwind();

@@ -74,6 +74,11 @@ public:
   SimScript& Do(std::function<void()> action);
   SimScript& Add(std::wstring what, Step step);
 
+  // Times the steps by Clock (milliseconds) rather than by the system's tick
+  // count; a script's tests give it one of their own.
+  using Clock = std::function<ULONGLONG()>;
+  void SetClock(Clock clock) { FClock = std::move(clock); }
+
   // Starts the timer; the steps run in the loops that follow.
   void Start();
   bool Finished() const { return FNext >= FSteps.size(); }
@@ -115,6 +120,7 @@ private:
   // Fails the script when step Index, current since Began, is out of time.
   void FailAfterBound(std::size_t index, ULONGLONG began);
   void Log(const std::wstring& text);
+  ULONGLONG Now() const { return FClock ? FClock() : GetTickCount64(); }
   // After a failure: every box is cancelled and every window closed.
   void Unwind();
 
@@ -127,6 +133,7 @@ private:
   int FTicks = 0;
   std::chrono::milliseconds FStepBound;
   ULONGLONG FStepBegan = 0;  // when the current step became the current one
+  Clock FClock;
   UINT FInterval;
   UINT_PTR FTimer = 0;
   bool FSent = false;  // input was sent that a loop may not have taken yet

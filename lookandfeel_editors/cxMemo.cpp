@@ -466,6 +466,8 @@ void TcxCustomInnerMemo::KeyPress(wchar_t& Key) {
                               [&] { FContainer->InnerControlKeyPress(Key); }))
       return;
   }
+  // The DEL of Ctrl+Backspace, which the system's memo would type as text.
+  if (Key == kDeleteChar) Key = 0;
   if (Key != 0) TMemo::KeyPress(Key);
 }
 

@@ -1275,6 +1275,8 @@ void TcxCustomInnerTextEdit::KeyPress(wchar_t& Key) {
       outer->FIsPopupWindowJustClosed = false;
     }
   }
+  // The DEL of Ctrl+Backspace, which the system's edit would type as text.
+  if (Key == kDeleteChar) Key = 0;
   if (Key != 0) TCustomEdit::KeyPress(Key);
 }
 

@@ -1,6 +1,7 @@
 // Sizes a program gives the class library's controls and pictures, at the ends of an int, at 0 and at -1: kept
 // within their range at the setter, never refused; bounds that add a place and a size never wrap, and aligning,
-// anchoring, scaling, painting and hit-testing afterwards end promptly with geometry that is never inverted.
+// anchoring, scaling, painting and hit-testing afterwards do about the work of an ordinary size, with geometry
+// that is never inverted.
 // A picture larger than the system can hold raises a clear error and stays as it was.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include "Panels.h"
 #include "PngImage.h"
 #include "StdCtrls.h"
+#include "support/DrawingCount.h"
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -170,36 +171,46 @@ TEST(ClassLibSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TControl* c, int v) { As<TListBox>(c).SetItemHeight(v); },
        [](TControl* c) { return As<TListBox>(c).ItemHeight(); }, 1, kMaxSize},
   };
-  for (const TControlSizeCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) try {
+  // The case with Value set: its drawing (the form shown, laid out, painted and hit), its checks made.
+  const auto run = [](const TControlSizeCase& c, int value) {
+    testsupport::TDrawingCount drawing;
+    std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+    form->SetBounds(0, 0, 400, 300);
+    form->Show();
+    TControl* control = c.Make(*form);
+    c.Set(control, value);
+    const int kept = c.Get(control);
+    EXPECT_GE(kept, c.Low);
+    EXPECT_LE(kept, c.High);
+    // Laid out again, painted and hit: every rectangle whole.
+    form->Realign();
+    form->Invalidate();
+    form->Update();
+    const POINT spots[] = {{1, 1}, {30, 30}, {200, 150}};
+    for (POINT p : spots) (void)form->ControlAtPos(p, true, true);
+    for (TControl* each : {static_cast<TControl*>(form.get()), control}) {
+      const RECT r = each->BoundsRect();
+      EXPECT_GE(Extent(r.left, r.right), 0);
+      EXPECT_GE(Extent(r.top, r.bottom), 0);
+      EXPECT_LE(each->Width(), kMaxSize);
+      EXPECT_LE(each->Height(), kMaxSize);
+    }
+    form.reset();
+    return drawing.Take();
+  };
+  constexpr int kOrdinary = 16;
+  for (const TControlSizeCase& c : cases) {
+    testsupport::TDrawingWork ordinary;
+    for (int value : {kOrdinary, INT_MAX, INT_MIN, 0, -1}) try {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
-      const auto start = std::chrono::steady_clock::now();
-      std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
-      form->SetBounds(0, 0, 400, 300);
-      form->Show();
-      TControl* control = c.Make(*form);
-      c.Set(control, value);
-      const int kept = c.Get(control);
-      EXPECT_GE(kept, c.Low);
-      EXPECT_LE(kept, c.High);
-      // Laid out again, painted and hit: every rectangle whole.
-      form->Realign();
-      form->Invalidate();
-      form->Update();
-      const POINT spots[] = {{1, 1}, {30, 30}, {200, 150}};
-      for (POINT p : spots) (void)form->ControlAtPos(p, true, true);
-      for (TControl* each : {static_cast<TControl*>(form.get()), control}) {
-        const RECT r = each->BoundsRect();
-        EXPECT_GE(Extent(r.left, r.right), 0);
-        EXPECT_GE(Extent(r.top, r.bottom), 0);
-        EXPECT_LE(each->Width(), kMaxSize);
-        EXPECT_LE(each->Height(), kMaxSize);
-      }
-      form.reset();
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      const testsupport::TDrawingWork work = run(c, value);
+      if (value == kOrdinary) ordinary = work;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, ordinary))
+          << testsupport::WorkText(work) << " where " << kOrdinary << " makes " << testsupport::WorkText(ordinary);
     } catch (...) {
       ADD_FAILURE() << c.Name << " = " << value << ": " << ExceptionMessage(std::current_exception());
     }
+  }
 }
 
 struct TPictureSizeCase {
@@ -238,11 +249,12 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
       {"Metafile.Width and Height", Picture<TMetafile>, byWidthHeight, false, INT_MAX},
   };
   const int values[] = {INT_MAX, INT_MIN, 0, -1, 7};
+  testsupport::TDrawingCount drawing;
   for (const TPictureSizeCase& c : cases)
     for (int w : values)
       for (int h : values) try {
         SCOPED_TRACE(testing::Message() << c.Name << " " << w << " x " << h);
-        const auto start = std::chrono::steady_clock::now();
+        drawing.Take();
         std::unique_ptr<TGraphic> g = c.Make();
         const auto setSize = [&](int width, int height) {
           if (c.SetSize) return c.SetSize(*g, width, height);
@@ -275,32 +287,60 @@ TEST(ClassLibSizeBounds, EveryPictureSizeIsKeptInItsRangeAndOneTooLargeRaisesLea
         TBitmap target;
         target.SetSize(16, 16);
         if (!g->Empty() && std::int64_t(g->Width()) * g->Height() <= 64) target.Canvas().Draw(0, 0, *g);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // The pixels of the bitmaps made: a few times the most the picture holds on the way (its
+        // sizes with a side set at a time; the refused size never), and a few drawing calls.
+        const int wantW = ClampSize(w, 0, c.High), wantH = ClampSize(h, 0, c.High);
+        std::uint64_t held = 16 * 16;
+        if (c.Allocates)
+          for (const auto& [x, y] : {std::pair{5, 3}, std::pair{wantW, 3}, std::pair{wantW, wantH}})
+            if (!(x == kMaxSize && y == kMaxSize)) held = std::max(held, std::uint64_t(x) * std::uint64_t(y));
+        const testsupport::TDrawingWork work = drawing.Take();
+        EXPECT_LE(work.BitmapPixels, 4 * held + testsupport::kPixelSlack) << testsupport::WorkText(work);
+        EXPECT_LE(work.Calls, testsupport::kCallSlack) << testsupport::WorkText(work);
       } catch (...) {
         ADD_FAILURE() << c.Name << " " << w << " x " << h << ": " << ExceptionMessage(std::current_exception());
       }
 }
 
+// A bevel that counts the places it is given.
+class TPlacedBevel : public TBevel {
+public:
+  TPlacedBevel(TComponent* owner, std::uint64_t& placed) : TBevel(owner), FPlaced(placed) {}
+  void SetBounds(int left, int top, int width, int height) override {
+    ++FPlaced;
+    TBevel::SetBounds(left, top, width, height);
+  }
+
+private:
+  std::uint64_t& FPlaced;
+};
+
 // As many top-aligned and left-aligned controls at the size bound as take their stack past 2^31, and
-// twice that: each stands at or beyond the one before it, none inverts, and aligning ends promptly.
+// twice that: each stands at or beyond the one before it, none inverts, and aligning places each
+// control a few times, never once per other control.
 TEST(ClassLibSizeBounds, ManyAlignedControlsAtTheBoundStayInOrder) {
   const int past = int(((std::int64_t(1) << 31) + kMaxSize - 1) / kMaxSize);
   for (TAlign align : {TAlign::alTop, TAlign::alLeft})
     for (int count : {past, 2 * past}) {
       SCOPED_TRACE(testing::Message() << "align " << int(align) << ", " << count << " controls");
-      const auto start = std::chrono::steady_clock::now();
+      std::uint64_t placed = 0;
       std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
       form->SetBounds(0, 0, 400, 300);
       form->Show();
       std::vector<TBevel*> stack;
       WithinAlignLock(*form, [&] {
         for (int i = 0; i < count; ++i) {
-          TBevel* b = BevelOn(*form, align);
+          auto* b = new TPlacedBevel(form.get(), placed);
+          b->SetBounds(20, 20, 50, 40);
+          b->SetAlign(align);
+          b->SetParent(form.get());
           b->SetBounds(0, 0, kMaxSize, kMaxSize);
           stack.push_back(b);
         }
       });
       form->Realign();
+      // Made, put at the bound, aligned as the lock ends and again.
+      EXPECT_LE(placed, 8 * std::uint64_t(count) + 64) << "places given to " << count << " controls";
       std::int64_t previous = INT64_MIN;
       for (int i = 0; i < count; ++i) {
         const RECT r = stack[std::size_t(i)]->BoundsRect();
@@ -311,7 +351,6 @@ TEST(ClassLibSizeBounds, ManyAlignedControlsAtTheBoundStayInOrder) {
         previous = at;
       }
       form.reset();
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
 }
 

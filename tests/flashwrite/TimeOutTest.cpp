@@ -1,7 +1,8 @@
 // A target-resident program that takes far longer than any sound command:
 // the writer gives up at the command's limit (shortened here), halts the
 // core, answers its time-out status and puts target RAM back, with or
-// without a callback to ask.
+// without a callback to ask. The writer times it by a clock of the test's,
+// which its waits move on: a busy machine changes nothing.
 #include "FlashWriterFixture.h"
 
 #include <algorithm>
@@ -17,17 +18,31 @@ constexpr std::uint32_t kCommandLimitMs = 100, kSectorLimitMs = 300, kDeviceLimi
 // Longer than every limit: a writer without one waits it out and succeeds.
 constexpr std::chrono::milliseconds kSlowRun{3000};
 
+// The writer's clock: each wait moves it on by what was asked, and lets a
+// real millisecond pass for the simulated core.
+std::uint64_t gClockMs = 0;
+std::uint64_t ClockNow() { return gClockMs; }
+void ClockWait(std::uint32_t milliseconds) {
+  gClockMs += milliseconds;
+  Sleep(1);
+}
+
 class FlashTimeOut : public FlashWriterTest {
 protected:
   FlashTimeOut() {
     Saved = tvk::SetRemoteCommandTimeLimits({kCommandLimitMs, kSectorLimitMs, kDeviceLimitMs});
+    SavedClock = tvk::SetRemoteCommandClock({&ClockNow, &ClockWait});
     EXPECT_TRUE(Board->Chip().Load(kSram, Before));
     std::int32_t result = -1;
     EXPECT_EQ(S_OK, Writer->SetFlashWriterCallback(tvk::IFlashWriterCallback(), result)) << "no callback to ask";
   }
-  ~FlashTimeOut() override { tvk::SetRemoteCommandTimeLimits(Saved); }
+  ~FlashTimeOut() override {
+    tvk::SetRemoteCommandClock(SavedClock);
+    tvk::SetRemoteCommandTimeLimits(Saved);
+  }
 
   tvk::TRemoteCommandTimeLimits Saved;
+  tvk::TRemoteCommandClock SavedClock;
   std::vector<std::uint8_t> Before = Pattern(0x800, 0x44);
 };
 
@@ -56,13 +71,13 @@ TEST_F(FlashTimeOut, EachCommandEndsAtItsLimitWithTheCoreHaltedAndRamPutBack) {
     SCOPED_TRACE(row.Name);
     ASSERT_TRUE(Board->Chip().Load(kFlash + 3 * kPage, old));
     Programmer.SlowCommand(row.SlowCommand, 1, kSlowRun);
-    const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t started = gClockMs;
     const TCall call = row.Run();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::uint64_t took = gClockMs - started;
     EXPECT_EQ(S_OK, call.Hr);
     EXPECT_EQ(tvk::kRemoteTimedOut, call.Int());
-    EXPECT_GE(took.count(), long(row.LimitMs));
-    EXPECT_LT(took.count(), kSlowRun.count() - 500) << "ended at the limit, not by the program";
+    EXPECT_GE(took, row.LimitMs);
+    EXPECT_LT(took, std::uint64_t(kSlowRun.count() - 500)) << "ended at the limit, not by the program";
     EXPECT_EQ(row.Boxes, Dialogs.Texts());
     Dialogs.Clear();
     EXPECT_TRUE(Board->Chip().Halted());

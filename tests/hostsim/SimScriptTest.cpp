@@ -1,7 +1,8 @@
-// The script runner's bound is wall time for each step, not a count of timer
+// The script runner's bound is time for each step, not a count of timer
 // ticks: a step that takes long but ends in its time passes however many
 // ticks it took; one that never ends fails under its own name, and the steps
-// after it never run.
+// after it never run. The scripts here are timed by a clock of their own
+// ticks (10 ms each), so a busy machine changes nothing.
 #include "SimScript.h"
 
 #include <gtest/gtest.h>
@@ -26,39 +27,47 @@ void Play(hostsim::SimScript& script) {
   }
 }
 
-// Ready from Milliseconds after Start on.
-auto ReadyAfter(const ULONGLONG& start, ULONGLONG milliseconds) {
-  return [&start, milliseconds] { return GetTickCount64() - start >= milliseconds; };
+// The script's clock: 10 ms a tick.
+ULONGLONG TickClock(const hostsim::SimScript& script) { return ULONGLONG(script.Ticks()) * 10; }
+void TimeByTicks(hostsim::SimScript& script) {
+  script.SetClock([&script] { return TickClock(script); });
+}
+
+// Ready from Milliseconds of the script's clock on.
+auto ReadyAfter(const hostsim::SimScript& script, ULONGLONG milliseconds) {
+  return [&script, milliseconds] { return TickClock(script) >= milliseconds; };
 }
 
 TEST(SimScriptBound, EachWaitHasItsOwnTimeSoASlowScriptOfWaitsThatEachEndInTimeFinishes) {
   hostsim::SimScript script(400ms, 1);
+  TimeByTicks(script);
   std::vector<std::wstring> log;
   script.OnLog = [&](const std::wstring& line) { log.push_back(line); };
-  const ULONGLONG start = GetTickCount64();
-  script.WaitFor(L"the first", ReadyAfter(start, 250))
-      .WaitFor(L"the second", ReadyAfter(start, 500))
-      .WaitFor(L"the third", ReadyAfter(start, 750));
+  script.WaitFor(L"the first", ReadyAfter(script, 250))
+      .WaitFor(L"the second", ReadyAfter(script, 500))
+      .WaitFor(L"the third", ReadyAfter(script, 750));
   Play(script);
   EXPECT_TRUE(script.Finished());
   EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
-  EXPECT_GE(GetTickCount64() - start, 750u) << "longer than one step's bound in all";
+  EXPECT_GE(TickClock(script), 750u) << "longer than one step's bound in all";
   EXPECT_EQ((std::vector<std::wstring>{L"wait for the first", L"wait for the second", L"wait for the third"}), log);
 }
 
 TEST(SimScriptBound, AWaitThatNeverEndsFailsAfterItsTimeNamingItsStepAndNoLaterStepRuns) {
   hostsim::SimScript script(300ms);
+  TimeByTicks(script);
   bool later = false;
   script.WaitFor(L"a step that is done", [] { return true; })
       .WaitFor(L"a report that never shows", [] { return false; })
       .Do([&] { later = true; });
-  const ULONGLONG start = GetTickCount64();
   Play(script);
-  const ULONGLONG took = GetTickCount64() - start;
+  // The wait became the current step at the first tick (the step before it done); it fails at
+  // the first tick past its bound.
+  const ULONGLONG took = TickClock(script) - 10;
   EXPECT_TRUE(script.Failed());
   EXPECT_EQ(L"not done within 300 ms at: wait for a report that never shows", script.Failure());
-  EXPECT_GE(took, 300u);
-  EXPECT_LT(took, 15000u);
+  EXPECT_GT(took, 300u);
+  EXPECT_LE(took, 320u);
   EXPECT_FALSE(script.Finished());
   EXPECT_FALSE(later);
 }
@@ -66,11 +75,14 @@ TEST(SimScriptBound, AWaitThatNeverEndsFailsAfterItsTimeNamingItsStepAndNoLaterS
 // A step that costs several ticks each time it runs, inside a loop of the
 // kind a job runs at its end (messages handled until none is left, then
 // back to its caller): the loop still gets back to its caller between the
-// step's tries, so the step that waits for that is done long before its bound.
+// step's tries, so the step that waits for three returns is done in a few
+// tries, long before its bound (300 ticks of the script's clock).
 TEST(SimScriptTicks, AStepCostingSeveralTicksLeavesALoopThatEmptiesTheQueueReturning) {
   hostsim::SimScript script(3s);
-  int returns = 0, atFirstTry = -1;
+  TimeByTicks(script);
+  int returns = 0, atFirstTry = -1, tries = 0;
   script.WaitFor(L"the loop back three times", [&] {
+    ++tries;
     Sleep(40);
     if (atFirstTry < 0) atFirstTry = returns;
     return returns - atFirstTry >= 3;
@@ -85,7 +97,7 @@ TEST(SimScriptTicks, AStepCostingSeveralTicksLeavesALoopThatEmptiesTheQueueRetur
   }
   EXPECT_TRUE(script.Finished());
   EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
-  EXPECT_LT(GetTickCount64() - start, 1500u);
+  EXPECT_LE(tries, 30);
 }
 
 }  // namespace simtest

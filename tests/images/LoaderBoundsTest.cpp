@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cwchar>
 #include <functional>
 #include <stdexcept>
@@ -33,9 +32,10 @@ namespace {
 constexpr std::int64_t kHeldPerFileByte = 8, kHeldPerCell = 16, kHeldFixed = 768 * 1024;
 // Bytes a load may allocate in all: each byte held a few times over.
 constexpr std::int64_t kAllocatedPerFileByte = 24, kAllocatedPerCell = 24, kAllocatedFixed = 2 * 1024 * 1024;
-// A bound on time far above a load's own, for a load that runs away (a
-// loop over damaged data), not for speed: the machine is shared and slow.
-constexpr std::int64_t kMillisecondsFixed = 30000, kFileBytesPerMillisecond = 32;
+// Allocations a load may make: a few per chunk it reports, one per 8 bytes of
+// the file, and a fixed part; a load that runs away (a loop over damaged
+// data, a copy of the rest of the file per record) makes far more.
+constexpr std::int64_t kAllocationsPerChunk = 8, kFileBytesPerAllocation = 8, kAllocationsFixed = 4096;
 
 // The message dialogs a load shows, recorded outside the heap watch.
 class QuietDialogs {
@@ -68,7 +68,7 @@ struct Outcome {
   std::size_t Dialogs = 0;
   std::int64_t PeakHeld = 0, HeldAfter = 0;
   std::uint64_t Allocated = 0;
-  std::int64_t Milliseconds = 0;
+  std::size_t Allocations = 0;
 };
 
 // A format's loader straight, with a sink that only counts, or through the
@@ -80,7 +80,6 @@ Outcome Load(const TProgramFileFormat& format, bool collected, const std::wstrin
     outcome.Cells += size;
   };
   const std::size_t shown = QuietDialogs::Texts().size();
-  const auto started = std::chrono::steady_clock::now();
   {
     THeapWatch watch;
     try {
@@ -97,9 +96,8 @@ Outcome Load(const TProgramFileFormat& format, bool collected, const std::wstrin
     outcome.PeakHeld = watch.PeakHeldBytes();
     outcome.HeldAfter = watch.HeldBytes();
     outcome.Allocated = watch.AllocatedBytes();
+    outcome.Allocations = watch.Allocations();
   }
-  outcome.Milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   outcome.Dialogs = QuietDialogs::Texts().size() - shown;
   return outcome;
 }
@@ -288,7 +286,9 @@ TEST_F(LoaderBounds, DamagedFilesCostNoMoreThanASmallMultipleOfThemselves) {
       EXPECT_LE(o.PeakHeld, kHeldPerFileByte * size + kHeldPerCell * cells + kHeldFixed);
       EXPECT_LE(std::int64_t(o.Allocated), kAllocatedPerFileByte * size + kAllocatedPerCell * cells + kAllocatedFixed);
       EXPECT_EQ(0, o.HeldAfter) << "held after the load";
-      EXPECT_LE(o.Milliseconds, kMillisecondsFixed + size / kFileBytesPerMillisecond);
+      EXPECT_LE(std::int64_t(o.Allocations),
+                kAllocationsPerChunk * std::int64_t(o.Chunks) + size / kFileBytesPerAllocation + kAllocationsFixed)
+          << o.Chunks << " chunks";
     }
   }
 }

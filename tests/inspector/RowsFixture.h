@@ -2,6 +2,8 @@
 // A row-based inspector named "Insp" on a shown form, whose new nodes get text rows.
 #include "InspectorTest.h"
 
+#include <cstdint>
+
 namespace inspector_test {
 
 class TRowInspector : public tvk::TCustomdxInspectorControl {
@@ -13,6 +15,12 @@ public:
   using TCustomdxInspectorControl::MeasureRow;
   using TCustomdxInspectorControl::GetDragImages;
   void SetDesigning(bool on) { SetComponentState(tvk::csDesigning, on); }
+  // Rows measured: each asks its height once.
+  std::uint64_t RowMeasures = 0;
+  int GetNodeRowHeight(tvk::TdxInspectorNode* node) override {
+    ++RowMeasures;
+    return TCustomdxInspectorControl::GetNodeRowHeight(node);
+  }
 };
 
 struct RowsFixture : ::testing::Test {

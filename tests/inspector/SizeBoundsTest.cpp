@@ -1,13 +1,15 @@
 // Every size and count a program can give the inspector and its rows, at the ends of an int, at 0
-// and at -1: kept within its range, and layout, paint and hit tests end promptly with rows that
-// neither go negative nor wrap.
+// and at -1: kept within its range, and layout, paint and hit tests do about the work of an ordinary
+// value, with rows that neither go negative nor wrap.
 #include "Maths.h"
 #include "RowsFixture.h"
 #include "dxInspRw.h"
+#include "support/DrawingCount.h"
 #include "support/RealInput.h"
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 
 namespace inspector_test {
@@ -79,10 +81,14 @@ TEST_F(RowsFixture, EverySizeIsKeptInItsRangeAndLayoutPaintAndHitTestsEndPromptl
          return row->DecimalPlaces();
        }, 0, INT_MAX},
   };
-  for (const TInspectorSizeCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+  // Each case's work with an ordinary value first: the far values do about as much drawing.
+  constexpr int kOrdinary = 16;
+  testsupport::TDrawingCount drawing;
+  for (const TInspectorSizeCase& c : cases) {
+    testsupport::TDrawingWork ordinary;
+    for (int value : {kOrdinary, INT_MAX, INT_MIN, 0, -1}) {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
-      const auto start = std::chrono::steady_clock::now();
+      drawing.Take();
       Text(L"First", L"one");
       const int kept = c.SetAndGet(*this, value);
       EXPECT_GE(kept, c.Low);
@@ -96,8 +102,12 @@ TEST_F(RowsFixture, EverySizeIsKeptInItsRangeAndLayoutPaintAndHitTestsEndPromptl
         EXPECT_GE(r.bottom, r.top) << i;
       }
       Insp->ClearRows();
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      const testsupport::TDrawingWork work = drawing.Take();
+      if (value == kOrdinary) ordinary = work;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, ordinary))
+          << testsupport::WorkText(work) << " where " << kOrdinary << " makes " << testsupport::WorkText(ordinary);
     }
+  }
 }
 
 struct TManyRowsCase {
@@ -110,7 +120,8 @@ struct TManyRowsCase {
 
 // As many rows at the size bound as take their heights, or their bands' widths, past 2^31, and
 // twice that: the scroll range only grows with the count, the user's Ctrl+PageDown brings the last
-// row into view, no row's rectangle inverts, and paint and layout end promptly.
+// row into view, no row's rectangle inverts, paint draws what one row draws, and layout measures
+// each row a few times, never once per other row.
 TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
   const TManyRowsCase cases[] = {
       {"RowHeight", false, nullptr, [](TRowInspector* insp) { insp->SetRowHeight(INT_MAX); }},
@@ -120,12 +131,16 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
          insp->SetRowHeight(INT_MAX);
        }},
   };
+  testsupport::TDrawingCount drawing;
   for (const TManyRowsCase& c : cases) {
     int before = 0;
+    testsupport::TDrawingWork one;
+    std::uint64_t oneMeasures = 0;
     for (int count : {1, 2049, 4098}) {
       SCOPED_TRACE(testing::Message() << count << " x " << c.Name);
-      const auto start = std::chrono::steady_clock::now();
       Insp->ClearRows();
+      drawing.Take();
+      Insp->RowMeasures = 0;
       // Without the editor the keys go to the rows.
       const TdxInspectorOptions banded = InspectorOptionBit(ioAutoBandCount);
       const TdxInspectorOptions plain = Insp->Options() & ~InspectorOptionBit(ioEditing) & ~banded;
@@ -153,12 +168,18 @@ TEST_F(RowsFixture, ManyRowsAtTheBoundStayInOrderAndComeIntoView) {
       EXPECT_GT(last.bottom, last.top);
       Insp->Invalidate();
       Insp->Update();
+      const testsupport::TDrawingWork work = drawing.Take();
+      const std::uint64_t measures = Insp->RowMeasures;
+      if (count == 1) one = work, oneMeasures = measures;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, one))
+          << testsupport::WorkText(work) << " where one row makes " << testsupport::WorkText(one);
+      EXPECT_LE(measures, 4 * std::uint64_t(count) * std::max<std::uint64_t>(oneMeasures, 1) + 64)
+          << "rows measured, where one row is measured " << oneMeasures << " times";
       for (int i = 0; i < Insp->Count(); ++i) {
         const RECT r = Insp->GetNodeRect(Insp->GetNode(i));
         ASSERT_GE(r.right, r.left) << i;
         ASSERT_GE(r.bottom, r.top) << i;
       }
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
   }
   Insp->ClearRows();

@@ -16,7 +16,6 @@
 #include "support/RealInput.h"
 #include "support/ShownMenu.h"
 
-#include <chrono>
 #include <functional>
 #include <climits>
 #include <string>
@@ -499,14 +498,13 @@ TEST_F(Collapse, AnAnimationEndsPromptlyForAnyStepsAndIntervalAndShowsEveryStepO
     P->CollapseProperties().SetSteps(c.Steps);
     P->CollapseProperties().SetInterval(c.Interval);
     const auto before = capture.Shot();
-    const auto start = std::chrono::steady_clock::now();
     capture.Run([&] { S[0]->UserSetCollapsed(true); }, 0);
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(S[0]->Collapsed());
     EXPECT_EQ(capture.Frames, c.Frames);
-    EXPECT_GE(took, std::chrono::milliseconds(c.HeldAtLeastMs));
-    // Far below the asked 2^31 ms, and above what a loaded machine adds to the bound.
-    EXPECT_LT(took, std::chrono::milliseconds(kMaxAnimationMs) + std::chrono::seconds(20));
+    ASSERT_TRUE(capture.SleepRouted);
+    EXPECT_GE(capture.HeldMs, std::uint64_t(c.HeldAtLeastMs));
+    // Held at most the bound, far below the asked 2^31 ms.
+    EXPECT_LE(capture.HeldMs, std::uint64_t(kMaxAnimationMs));
     S[0]->SetCollapsed(false);  // from code: no animation
     EXPECT_EQ(capture.Shot(), before) << "the screen left as it was";
   }

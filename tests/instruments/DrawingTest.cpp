@@ -9,8 +9,8 @@
 #include "Maths.h"
 #include "XPColors.h"
 #include "XPFading.h"
+#include "support/DrawingCount.h"
 
-#include <chrono>
 #include <climits>
 #include <functional>
 #include <string>
@@ -328,8 +328,9 @@ TEST(InstrumentDrawing, GripDotsOfARowLongerThanItsArea) {
 }
 
 // Dots are walked only where the canvas shows them: a row of 2^24 dots filling
-// a 2^26 long area, or of INT_MAX dots over an INT_MAX long one, ends at once
-// and leaves on the canvas the dots a short row placed alike leaves.
+// a 2^26 long area, or of INT_MAX dots over an INT_MAX long one, does about
+// the drawing of a short row placed alike and leaves on the canvas the dots
+// that one leaves.
 TEST(InstrumentDrawing, GripDotsAreWalkedOnlyWhereTheCanvasShows) {
   struct Case {
     const char* Name;
@@ -339,18 +340,21 @@ TEST(InstrumentDrawing, GripDotsAreWalkedOnlyWhereTheCanvasShows) {
   // 2^24 dots start at 0 on 2^26 pixels; INT_MAX at -3221225470, 2 past a multiple of 4, as 17 do on 64.
   const Case cases[] = {{"2^24 dots on 2^26 pixels", 1 << 26, 1 << 24, 64, 16},
                         {"INT_MAX dots on INT_MAX pixels", INT_MAX, INT_MAX, 64, 17}};
+  testsupport::TDrawingCount drawing;
   for (const Case& c : cases)
     for (const bool vertical : {true, false}) {
       SCOPED_TRACE(std::string(c.Name) + (vertical ? ", down" : ", across"));
       TBitmap drawn, expected;
       MakeCanvas(drawn, 64, 64, clBlack);
       MakeCanvas(expected, 64, 64, clBlack);
-      const auto start = std::chrono::steady_clock::now();
+      drawing.Take();
       DrawGripDots(drawn.Canvas(), vertical ? 5 : c.Length, vertical ? c.Length : 5, vertical, c.Count);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_LT(ms, 500);
+      const testsupport::TDrawingWork work = drawing.Take();
       DrawGripDots(expected.Canvas(), vertical ? 5 : c.ShortLength, vertical ? c.ShortLength : 5, vertical,
                    c.ShortCount);
+      const testsupport::TDrawingWork shortRow = drawing.Take();
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, shortRow))
+          << testsupport::WorkText(work) << " where the short row makes " << testsupport::WorkText(shortRow);
       int differing = 0;
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) differing += PixelAt(drawn, x, y) != PixelAt(expected, x, y);

@@ -8,10 +8,12 @@
 #include "InstrumentTypes.h"
 #include "ModuleInit.h"
 #include "styled/StyledTest.h"
+#include "hostsim/ModuleImports.h"
 #include "support/RealInput.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,8 +69,20 @@ inline void ClickAt(HWND window, int x, int y, int upX, int upY) {
   testsupport::MouseUp();
 }
 
+namespace animation_capture_detail {
+// The program's import of the system's sleep while an animation runs: the
+// delays asked added up, then slept.
+inline std::uint64_t gSleptMs = 0;
+inline void* gSleep = nullptr;
+inline void WINAPI CountedSleep(DWORD milliseconds) {
+  gSleptMs += milliseconds;
+  reinterpret_cast<void(WINAPI*)(DWORD)>(gSleep)(milliseconds);
+}
+}  // namespace animation_capture_detail
+
 // The screen animations drawn onto Screen (a 32-bit bitmap whose pixels are
-// screen coordinates) while it lives, with every pixel of one chosen frame.
+// screen coordinates) while it lives, with every pixel of one chosen frame
+// and the delays the animation held its frames for.
 class TAnimationCapture {
 public:
   explicit TAnimationCapture(tvk::TBitmap& screen) : FScreen(screen) {
@@ -95,10 +109,22 @@ public:
       ++Frames;
       if (shown == frame) Middle = Shot();
     });
-    animation();
+    {
+      namespace detail = animation_capture_detail;
+      hostsim::ImportPatch sleep(GetModuleHandleW(nullptr), "kernel32.dll", "Sleep",
+                                 reinterpret_cast<void*>(&detail::CountedSleep));
+      detail::gSleep = sleep.Original();
+      detail::gSleptMs = 0;
+      SleepRouted = sleep.Active();
+      animation();
+      HeldMs = detail::gSleptMs;
+    }
     tvk::SetAnimationFrameHook(nullptr);
   }
   int Frames = 0;
+  // The milliseconds the animation asked to sleep (while SleepRouted).
+  std::uint64_t HeldMs = 0;
+  bool SleepRouted = false;
   std::vector<tvk::TColor> Middle;
 
 private:

@@ -14,6 +14,7 @@
 #include "Variants.h"
 #include "cxMemo.h"
 #include "cxTextEdit.h"
+#include "hostsim/ModuleImports.h"
 #include "support/ApplicationErrors.h"
 #include "support/ColourInk.h"
 #include "support/InkColumns.h"
@@ -892,8 +893,21 @@ TEST_F(TextEdit, TheFilterHelperMakesAPreparedTextEditorAndSetsItsValue) {
 }
 
 
+// The messages the library hands on to a window's own procedure (the
+// program's import of CallWindowProcW): the DEL characters among them.
+namespace handed_del {
+void* gCallWindowProc = nullptr;
+int gHanded = 0;
+LRESULT WINAPI HandedOn(WNDPROC procedure, HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_CHAR && w == tvk::kDeleteChar) ++gHanded;
+  return reinterpret_cast<decltype(&CallWindowProcW)>(gCallWindowProc)(procedure, window, message, w, l);
+}
+}  // namespace handed_del
+
 // Ctrl+Backspace types the DEL character: no look-and-feel edit takes it
-// into its text (the classic editors' rows are in the editors' table).
+// into its text, nor hands it on to the system's edit, which types it as a
+// box on Windows (Wine's edit drops it: the text alone shows nothing there).
+// The classic editors' rows are in the editors' table.
 TEST_F(TextEdit, CtrlBackspaceTypesNothingIntoTheTextEditOrTheMemo) {
   auto* memo = MakeEdit<TcxMemo>(60);
   PumpWaiting();
@@ -903,12 +917,18 @@ TEST_F(TextEdit, CtrlBackspaceTypesNothingIntoTheTextEditOrTheMemo) {
     HWND Window;
   } const rows[] = {{"text edit", Edit, InnerWindow()},
                     {"memo", memo, memo->InnerMemoControl()->Handle()}};
+  hostsim::ImportPatch route(GetModuleHandleW(nullptr), "user32.dll", "CallWindowProcW",
+                             reinterpret_cast<void*>(&handed_del::HandedOn));
+  ASSERT_TRUE(route.Active());
+  handed_del::gCallWindowProc = route.Original();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.Name);
     row.Edit->SetFocus();
     ASSERT_TRUE(testsupport::TakeKeyboard(row.Window));
     Type(L"ab");
+    handed_del::gHanded = 0;
     testsupport::PressKey(VK_BACK, {VK_CONTROL});
+    EXPECT_EQ(0, handed_del::gHanded) << "DEL handed on to the system's edit";
     Type(L"c");
     LRESULT length = 0;
     EXPECT_EQ(L"abc", GetText(row.Window, 16, length));

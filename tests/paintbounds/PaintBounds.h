@@ -11,6 +11,7 @@
 #include "ImageLists.h"
 #include "cxGraphics.h"
 #include "cxLookAndFeelPainters.h"
+#include "support/DrawingCount.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,44 +30,14 @@ namespace paintbounds_test {
 template <>
 struct TChoices<unsigned> : TChoices<TFlagSet<tvk::TcxBorder>> {};
 
-// What one call asks of the system: its drawing calls and the pixels of the
-// bitmaps it makes (the test program's own imports of the system's drawing
-// functions are routed through counters while a count lives); apart from
-// them, the pixels its block transfers cover and its text measures.
-struct TDrawingWork {
-  std::uint64_t Calls = 0;
-  std::uint64_t BitmapPixels = 0;
-  std::uint64_t BlitPixels = 0;
-  std::uint64_t TextMeasures = 0;
-};
-
-// "N drawing calls, M bitmap pixels", for messages.
-std::string WorkText(const TDrawingWork& work);
-
-class TDrawingCount {
-public:
-  TDrawingCount();
-  ~TDrawingCount();
-  TDrawingCount(const TDrawingCount&) = delete;
-  TDrawingCount& operator=(const TDrawingCount&) = delete;
-  // Whether the program's import of the system's function Name is routed
-  // (a function the program does not import is not).
-  bool Routes(const char* name) const;
-  // The work since the count began or the last Take.
-  TDrawingWork Take();
-};
-
-// A call may do a few times what the canvas-filling call does, and a little
-// more: never an amount that grows with its rectangle, font or control.
-inline bool WithinBound(std::uint64_t value, std::uint64_t reference, std::uint64_t slack) {
-  return value <= 4 * reference + slack;
-}
-inline constexpr std::uint64_t kCallSlack = 64;
-inline constexpr std::uint64_t kPixelSlack = 1 << 18;
-inline bool WorkWithinBound(const TDrawingWork& work, const TDrawingWork& reference) {
-  return WithinBound(work.Calls, reference.Calls, kCallSlack) &&
-         WithinBound(work.BitmapPixels, reference.BitmapPixels, kPixelSlack);
-}
+// The drawing counted (support/DrawingCount.h), under this program's names.
+using testsupport::kCallSlack;
+using testsupport::kPixelSlack;
+using testsupport::TDrawingCount;
+using testsupport::TDrawingWork;
+using testsupport::WithinBound;
+using testsupport::WorkText;
+using testsupport::WorkWithinBound;
 
 // The surface (64 x 64 unless a test sizes it) and the arguments every call draws with.
 struct TPaintSet {

@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <map>
 #include <regex>
 #include <sstream>
 
@@ -158,7 +156,6 @@ bool IsSmall(const TCell& cell) {
 // whether it raised.
 struct TMeasure {
   TDrawingWork Work;
-  double Ms = 0;
   std::string Raised;
 };
 
@@ -179,19 +176,21 @@ TMeasure Measure(TDrawingCount& count, TPaintSet& set, const TPaintRow& row, con
   set.Prepare(cell.Rect->Rect, cell.FontSize);
   count.Take();
   TMeasure m;
-  const auto start = std::chrono::steady_clock::now();
   CallCatching(row, set, m.Raised);
-  m.Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.Work = count.Take();
   return m;
 }
 
-// Time is checked with a generous factor only, the best of three tries.
-bool TimeWithinBound(double ms, double reference) { return ms <= 25 * reference + 100; }
+// Text is measured about as often as the canvas-filling call does: never in
+// step with the rectangle (a measure per pixel or per line that cannot show).
+bool MeasuresWithinBound(const TDrawingWork& work, const TDrawingWork& reference) {
+  return WithinBound(work.TextMeasures, reference.TextMeasures, kCallSlack);
+}
 
 std::string Describe(const TMeasure& m) {
   std::ostringstream s;
-  s << m.Work.Calls << " drawing calls, " << m.Work.BitmapPixels << " bitmap pixels, " << m.Ms << " ms";
+  s << m.Work.Calls << " drawing calls, " << m.Work.BitmapPixels << " bitmap pixels, " << m.Work.TextMeasures
+    << " text measures";
   return s.str();
 }
 
@@ -288,9 +287,6 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
     if (!row.Call(set)) return false;
     const TMeasure reference = Measure(count, set, row, cells[0]);
     if (!reference.Raised.empty()) ADD_FAILURE() << (who + ", canvas-filling: raised " + reference.Raised);
-    // Time is set against the canvas-filling call in the cell's own font: making a
-    // huge font costs the system alike however little is drawn with it.
-    std::map<int, double> referenceMs{{cells[0].FontSize, reference.Ms}};
     const bool bounded = !kLeftToBound.count(row.Name);
     for (std::size_t c = 1; c < cells.size(); ++c) {
       const TCell& cell = cells[c];
@@ -298,25 +294,12 @@ TEST_F(PaintBounds, WorkFollowsTheCanvasNotTheRectangleOrTheFont) {
       if (set.Combination > 0 && !IsCritical(cell)) continue;
       const std::string where =
           who + ", " + cell.Rect->Name + " rectangle, " + std::to_string(cell.FontSize) + " pt";
-      if (!referenceMs.count(cell.FontSize)) {
-        const TCell filling{cells[0].Rect, cell.FontSize};
-        Measure(count, set, row, filling);
-        referenceMs[cell.FontSize] = Measure(count, set, row, filling).Ms;
-      }
-      TMeasure m = Measure(count, set, row, cell);
+      const TMeasure m = Measure(count, set, row, cell);
       ++calls;
       if (!m.Raised.empty()) ADD_FAILURE() << (where + ": raised " + m.Raised);
-      if (!WorkWithinBound(m.Work, reference.Work)) {
+      if (!WorkWithinBound(m.Work, reference.Work) || !MeasuresWithinBound(m.Work, reference.Work))
         ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call makes " +
                           Describe(reference));
-        continue;
-      }
-      const double within = referenceMs[cell.FontSize];
-      for (int again = 0; again < 2 && !TimeWithinBound(m.Ms, within); ++again)
-        m.Ms = std::min(m.Ms, Measure(count, set, row, cell).Ms);
-      if (!TimeWithinBound(m.Ms, within))
-        ADD_FAILURE() << (where + ": " + Describe(m) + " where the canvas-filling call in that font takes " +
-                          std::to_string(within) + " ms");
     }
     return true;
   });

@@ -6,7 +6,7 @@
 
 #include "support/HeapCount.h"
 
-#include <chrono>
+#include <algorithm>
 #include <sstream>
 
 namespace procdrv_test {
@@ -262,7 +262,8 @@ TEST_F(ConstraintLoading, AMissingFileLeavesTheMapEmpty) {
 }
 
 // Damaged or overgrown constraint files: the memory held, the bytes allocated
-// and the time stay within a small multiple of the file.
+// and the allocations made (each question to a section is one) stay within a
+// small multiple of the file.
 TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
   // Sections of a bus type longer than a short string, so that every question
   // to a section for its bus type is an allocation the watch sees.
@@ -295,9 +296,9 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
     const std::wstring file = Place(TWhere::Data, L"Large.Constraint", row.Bytes);
     auto device = TStubDevice::Make();
     ComRef<IDispatch> map(static_cast<IDispatch*>(tvk::New<tvk::TDeviceMemoryInformation>()));
-    const auto started = std::chrono::steady_clock::now();
     std::int64_t peak = 0;
     std::uint64_t allocated = 0;
+    std::size_t allocations = 0;
     {
       const testsupport::THeapWatch watch;
       const auto load = [&] {
@@ -308,14 +309,15 @@ TEST_F(ConstraintLoading, LargeFilesCostNoMoreThanASmallMultipleOfThemselves) {
       else EXPECT_THROW(load(), tvk::Exception);
       peak = watch.PeakHeldBytes();
       allocated = watch.AllocatedBytes();
+      allocations = watch.Allocations();
     }
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     const std::int64_t size = std::int64_t(row.Bytes.size());
+    const std::int64_t lines = std::count(row.Bytes.begin(), row.Bytes.end(), '\n');
     // The sections made are what the file describes: a few hundred bytes for a line of some eighty.
     EXPECT_LE(peak, 16 * size + 256 * 1024);
     EXPECT_LE(std::int64_t(allocated), 32 * size + 1024 * 1024);
-    EXPECT_LE(milliseconds, 3000 + size / 32);
+    // A few allocations a line, never one per line for each other line.
+    EXPECT_LE(std::int64_t(allocations), 32 * lines + 4096) << lines << " lines";
     if (row.Architecture >= 0) {
       EXPECT_EQ(row.Architecture, Call(map.Get(), 503941).Int());
       EXPECT_EQ(row.Logical, Call(map.Get(), 503942).Int());

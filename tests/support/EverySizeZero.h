@@ -1,12 +1,14 @@
 #pragma once
 // A shown control with every size a program can set put to 0 at once, the control itself made
 // 0 x 0 and then of an ordinary size: nothing raises (neither out of a call nor inside a window
-// procedure), each paint and layout ends promptly, no rectangle of its layout inverts, and a real
+// procedure), the paint and layout at 0 x 0 do about the drawing of the ordinary size (an endless
+// loop or a walk over 2^31 pieces draws far more), no rectangle of its layout inverts, and a real
 // click on it afterwards does what a click does there.
 #include "Application.h"
 #include "ApplicationErrors.h"
 #include "Controls.h"
 #include "Convert.h"
+#include "DrawingCount.h"
 #include "Forms.h"
 #include "RealInput.h"
 
@@ -14,7 +16,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,9 +38,6 @@ struct TZeroSizesRow {
   // Where it stands once grown.
   RECT Ordinary{8, 8, 308, 208};
 };
-
-// Only a runaway layout or paint (an endless loop, a walk over 2^31 pieces) takes this long.
-inline constexpr auto kZeroSizesRunaway = std::chrono::seconds(20);
 
 namespace zero_sizes_detail {
 
@@ -64,19 +62,25 @@ inline void RunZeroSizesRow(const TZeroSizesRow& row) {
   SCOPED_TRACE(row.Name);
   TUserHand hand;
   TApplicationErrors errors;
-  const auto start = std::chrono::steady_clock::now();
+  TDrawingWork atZero, atOrdinary;
   try {
     std::unique_ptr<tvk::TForm> form{tvk::CreateComponent<tvk::TForm>(nullptr, tvk::kCreateNew)};
     form->SetBounds(40, 40, 360, 280);
     form->Show();
     tvk::TControl* control = row.Make(*form);
     ASSERT_NE(nullptr, control);
-    control->SetBounds(ordinary.left, ordinary.top, 0, 0);
-    zero_sizes_detail::Repaint(*control);
-    zero_sizes_detail::ExpectNoneInverted(row.Layout(*control), "at 0 x 0");
-    control->SetBounds(ordinary.left, ordinary.top, ordinary.right - ordinary.left, ordinary.bottom - ordinary.top);
-    zero_sizes_detail::Repaint(*control);
-    zero_sizes_detail::ExpectNoneInverted(row.Layout(*control), "grown again");
+    {
+      TDrawingCount count;
+      control->SetBounds(ordinary.left, ordinary.top, 0, 0);
+      zero_sizes_detail::Repaint(*control);
+      zero_sizes_detail::ExpectNoneInverted(row.Layout(*control), "at 0 x 0");
+      atZero = count.Take();
+      control->SetBounds(ordinary.left, ordinary.top, ordinary.right - ordinary.left,
+                         ordinary.bottom - ordinary.top);
+      zero_sizes_detail::Repaint(*control);
+      zero_sizes_detail::ExpectNoneInverted(row.Layout(*control), "grown again");
+      atOrdinary = count.Take();
+    }
     WaitOutDoubleClick();
     EXPECT_TRUE(row.Click(*control)) << "a click on it afterwards";
     zero_sizes_detail::Repaint(*control);
@@ -85,7 +89,8 @@ inline void RunZeroSizesRow(const TZeroSizesRow& row) {
     ADD_FAILURE() << "raised: " << tvk::UTF8Encode(tvk::ExceptionMessage(std::current_exception()));
   }
   EXPECT_EQ(0, errors.Take()) << "errors inside its window procedures";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kZeroSizesRunaway);
+  EXPECT_TRUE(WorkWithinBound(atZero, atOrdinary))
+      << "at 0 x 0: " << WorkText(atZero) << " where the ordinary size makes " << WorkText(atOrdinary);
 }
 
 // Where client point P of Control lies on the screen.

@@ -1,8 +1,9 @@
 // Every size, count and indent a program can give a shown tree list, at the ends of an int, at 0
-// and at -1: kept within its range, and paint, layout, hit test, best fit and export end promptly
-// with geometry that neither goes negative nor wraps.
-#include <chrono>
+// and at -1: kept within its range, and paint, layout, hit test, best fit and export do about the
+// drawing of an ordinary value, with geometry that neither goes negative nor wraps.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 
 #include "Application.h"
@@ -11,6 +12,7 @@
 #include "PublishedTreeList.h"
 #include "TreeListCustomize.h"
 #include "dxTLClms.h"
+#include "support/DrawingCount.h"
 #include "support/RealInput.h"
 
 namespace treelist_test {
@@ -150,11 +152,15 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        [](TSizeBoundsTree& s, int v) { s.Typed<TdxTreeListCurrencyColumn>().SetDecimalPlaces(v); },
        [](TSizeBoundsTree& s) { return s.Typed<TdxTreeListCurrencyColumn>().DecimalPlaces(); }, 0, INT_MAX},
   };
-  for (const TSizeBoundsCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+  // Each case's work with an ordinary value first: the far values do about as much drawing.
+  constexpr int kOrdinary = 16;
+  testsupport::TDrawingCount drawing;
+  for (const TSizeBoundsCase& c : cases) {
+    testsupport::TDrawingWork ordinary;
+    for (int value : {kOrdinary, INT_MAX, INT_MIN, 0, -1}) {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
       TSizeBoundsTree s;
-      const auto start = std::chrono::steady_clock::now();
+      drawing.Take();
       c.Set(s, value);
       const int kept = c.Get(s);
       EXPECT_GE(kept, c.Low);
@@ -203,9 +209,12 @@ TEST(TreeListSizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       s.Tree->DrawTreeListToMetaFile(metafile, false);
       EXPECT_GE(metafile.Width(), 0);
       EXPECT_GE(metafile.Height(), 0);
-      // Only a runaway layout or paint (minutes) fails this: a loaded machine takes tens of seconds.
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+      const testsupport::TDrawingWork work = drawing.Take();
+      if (value == kOrdinary) ordinary = work;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, ordinary))
+          << testsupport::WorkText(work) << " where " << kOrdinary << " makes " << testsupport::WorkText(ordinary);
     }
+  }
 }
 
 // A wide indent reaches the tree column's best fit: the deeper cells outgrow the caption.
@@ -238,9 +247,19 @@ TEST(TreeListSizeBounds, TheCustomizingBoxShowsItemsForAnyRowCount) {
 // A shown tree list of one band and one column, no rows selected whole, for sizes summed over many
 // items: its columns, bands, rows and levels.
 struct TManyTree {
+  // Counts its rows measured: each measure of a row's height asks once whether rows keep their heights.
+  class TMeasuredTreeList : public TdxTreeList {
+  public:
+    using TdxTreeList::TdxTreeList;
+    std::uint64_t RowMeasures = 0;
+    bool UseRowHeightCache() override {
+      ++RowMeasures;
+      return TdxTreeList::UseRowHeightCache();
+    }
+  };
   testsupport::TUserHand Hand;
   std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
-  TdxTreeList* Tree = CreateComponent<TdxTreeList>(Form.get());
+  TMeasuredTreeList* Tree = CreateComponent<TMeasuredTreeList>(Form.get());
 
   TManyTree() {
     Form->SetBounds(0, 0, 420, 320);
@@ -296,8 +315,8 @@ bool LastRowShows(TManyTree& s, const TdxGridDrawInfo& info) {
 }
 
 // As many items at the bound as take their sum past 2^31, and twice that: the content only grows
-// with the count, the last item comes into view by the user's keys, no rectangle inverts, and
-// paint and layout end promptly.
+// with the count, the last item comes into view by the user's keys, no rectangle inverts, paint
+// draws what one item's list draws, and layout measures each row a few times.
 TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
   const auto width = [](TManyTree& s) -> int64_t { return s.Tree->GetBandsWidth(); };
   const TManyCase cases[] = {
@@ -332,16 +351,24 @@ TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
          s.Tree->SetIndent(INT_MAX);
        }, [](TManyTree& s) -> int64_t { return s.Tree->GetNodeImageIndent(s.LastNode()); }, true, LastRowShows},
   };
+  testsupport::TDrawingCount drawing;
   for (const TManyCase& c : cases) {
     int64_t before = 0;
+    testsupport::TDrawingWork one;
+    std::uint64_t oneMeasures = 0;
     for (int count : {1, 2049, 4098}) try {
       SCOPED_TRACE(testing::Message() << count << " x " << c.Name);
-      const auto start = std::chrono::steady_clock::now();
       TManyTree s;
+      drawing.Take();
+      s.Tree->RowMeasures = 0;
       WithinUpdate(*s.Tree, [&] { c.Make(s, count); });
+      testsupport::TDrawingWork work = drawing.Take();
+      // The extent (an export of every row, for the rows' height) is the test's own walk.
       const int64_t extent = c.Extent(s);
       EXPECT_GE(extent, before);
       before = extent;
+      drawing.Take();
+      const std::uint64_t measuresBefore = s.Tree->RowMeasures;
       // The user's keys bring the last column, or row, into view.
       s.Tree->SetFocusedNode(s.Tree->TopNode());
       s.Tree->SetFocusedColumn(0);
@@ -358,8 +385,16 @@ TEST(TreeListSizeBounds, ManyItemsAtTheBoundStayInOrderAndComeIntoView) {
       for (const TdxGridHeaderDrawInfo& header : info.HeadersInfo)
         EXPECT_TRUE(NotInverted(header.HeaderRect)) << header.AbsoluteIndex;
       for (const TdxGridRowDrawInfo& row : info.RowsInfo) EXPECT_GT(row.RowHeight, 0);
-      // Only a runaway layout or paint (minutes) fails this: a loaded machine takes tens of seconds.
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(90));
+      // The user's End and the paint draw what one item's do, and measure each row a few times.
+      const testsupport::TDrawingWork shown = drawing.Take();
+      work.Calls += shown.Calls;
+      work.BitmapPixels += shown.BitmapPixels;
+      const std::uint64_t measures = s.Tree->RowMeasures - measuresBefore;
+      if (count == 1) one = work, oneMeasures = measures;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, one))
+          << testsupport::WorkText(work) << " where one item makes " << testsupport::WorkText(one);
+      EXPECT_LE(measures, 4 * std::uint64_t(count) * std::max<std::uint64_t>(oneMeasures, 1) + 64)
+          << "rows measured, where one item's list measures " << oneMeasures;
     } catch (...) {
       ADD_FAILURE() << c.Name << " x " << count << ": " << ExceptionMessage(std::current_exception());
     }

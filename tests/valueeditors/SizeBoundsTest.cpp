@@ -1,6 +1,6 @@
 // Every size and count a program or a host can give the classic in-place editors, at the ends of
 // an int, at 0 and at -1: kept within its range, and the editor opened, painted and dropped down
-// promptly, its list neither negative nor wrapped.
+// with about the drawing of an ordinary value, its list neither negative nor wrapped.
 #include "Maths.h"
 #include "ValueEditorsTest.h"
 #include "dxCheckEdit.h"
@@ -8,8 +8,8 @@
 #include "dxMRUEdit.h"
 #include "dxPopupEdit.h"
 #include "dxPopupEdits.h"
+#include "support/DrawingCount.h"
 
-#include <chrono>
 #include <climits>
 #include <functional>
 
@@ -99,10 +99,14 @@ TEST_F(EditorSizeBounds, EverySizeIsKeptInItsRangeAndTheEditorOpensPaintsAndDrop
        [](TdxInplaceEdit* e, int v) { EditorAs<TdxInplacePopupEdit>(e).SetPopupMinWidth(v); },
        [](TdxInplaceEdit* e) { return EditorAs<TdxInplacePopupEdit>(e).PopupMinWidth(); }, 0, kMaxSize, nullptr},
   };
-  for (const TEditorSizeCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+  // Each case's work with an ordinary value first: the far values do about as much drawing.
+  constexpr int kOrdinary = 16;
+  testsupport::TDrawingCount drawing;
+  for (const TEditorSizeCase& c : cases) {
+    testsupport::TDrawingWork ordinary;
+    for (int value : {kOrdinary, INT_MAX, INT_MIN, 0, -1}) {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
-      const auto start = std::chrono::steady_clock::now();
+      drawing.Take();
       TdxInplaceEdit* edit = c.Make(*this);
       c.Set(edit, value);
       const int kept = c.Get(edit);
@@ -124,8 +128,12 @@ TEST_F(EditorSizeBounds, EverySizeIsKeptInItsRangeAndTheEditorOpensPaintsAndDrop
       }
       Host->Editor = nullptr;
       delete edit;
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      const testsupport::TDrawingWork work = drawing.Take();
+      if (value == kOrdinary) ordinary = work;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, ordinary))
+          << testsupport::WorkText(work) << " where " << kOrdinary << " makes " << testsupport::WorkText(ordinary);
     }
+  }
 }
 
 }  // namespace

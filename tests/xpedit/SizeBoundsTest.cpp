@@ -1,6 +1,6 @@
 // Every size, count, step and interval a program can give the styled controls, at the ends of an
-// int, at 0 and at -1: kept within its range, and paint, layout and hit tests end promptly with
-// geometry that neither goes negative nor wraps.
+// int, at 0 and at -1: kept within its range, and paint, layout and hit tests do about the drawing
+// of an ordinary value, with geometry that neither goes negative nor wraps.
 #include "Maths.h"
 #include "WinXPButtons.h"
 #include "XPCombo.h"
@@ -11,8 +11,8 @@
 #include "XPProgress.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
+#include "support/DrawingCount.h"
 
-#include <chrono>
 #include <climits>
 #include <functional>
 
@@ -164,10 +164,14 @@ TEST_F(SizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
        },
        [](TWinControl* c) { return BoundsAs<TXPProgressBar>(c).Position(); }, 0, 100, nullptr},
   };
-  for (const TSizeBoundsCase& c : cases)
-    for (int value : {INT_MAX, INT_MIN, 0, -1}) {
+  // Each case's work with an ordinary value first: the far values do about as much drawing.
+  constexpr int kOrdinary = 16;
+  testsupport::TDrawingCount drawing;
+  for (const TSizeBoundsCase& c : cases) {
+    testsupport::TDrawingWork ordinary;
+    for (int value : {kOrdinary, INT_MAX, INT_MIN, 0, -1}) {
       SCOPED_TRACE(testing::Message() << c.Name << " = " << value);
-      const auto start = std::chrono::steady_clock::now();
+      drawing.Take();
       TWinControl* control = c.Make(*this);
       c.Set(control, value);
       const int kept = c.Get(control);
@@ -189,8 +193,12 @@ TEST_F(SizeBounds, EverySizeIsKeptInItsRangeAndEveryUseOfItEndsPromptly) {
       control->Update();
       if (c.Use) c.Use(control);
       delete control;
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      const testsupport::TDrawingWork work = drawing.Take();
+      if (value == kOrdinary) ordinary = work;
+      EXPECT_TRUE(testsupport::WorkWithinBound(work, ordinary))
+          << testsupport::WorkText(work) << " where " << kOrdinary << " makes " << testsupport::WorkText(ordinary);
     }
+  }
 }
 
 }  // namespace

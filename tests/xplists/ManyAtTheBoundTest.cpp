@@ -1,13 +1,16 @@
 // The styled list box's rows at the item-height bound, as many as take their heights past 2^31 and
 // twice that: the scroll range only grows with the count, the user's keys bring the last item and
-// one past 2^31 into view, no item inverts, and layout and paint end promptly.
+// one past 2^31 into view, no item inverts, paint draws what one item's list draws, and each
+// item's text is measured a few times.
 #include "Maths.h"
 #include "XPLists.h"
 #include "XPListsTest.h"
+#include "support/DrawingCount.h"
 #include "support/RealInput.h"
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 namespace xplists_test {
@@ -27,9 +30,11 @@ bool Shows(TXPListBox& list, int index) {
 
 TEST_F(ListManyAtTheBound, ManyRowsAtTheHeightBoundStayInOrderAndComeIntoView) {
   int rangeBefore = 0;
+  testsupport::TDrawingCount drawing;
+  testsupport::TDrawingWork one;
   for (int count : {1, 2049, 4098}) {
     SCOPED_TRACE(count);
-    const auto start = std::chrono::steady_clock::now();
+    drawing.Take();
     auto* list = Make<TXPListBox>(10, 10, 200, 200);
     list->SetStyle(tvk::TListBoxStyle::lbOwnerDrawFixed);
     list->SetItemHeight(INT_MAX);
@@ -60,7 +65,13 @@ TEST_F(ListManyAtTheBound, ManyRowsAtTheHeightBoundStayInOrderAndComeIntoView) {
     list->Invalidate();
     UpdateWindow(list->Handle());
     delete list;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const testsupport::TDrawingWork work = drawing.Take();
+    if (count == 1) one = work;
+    EXPECT_TRUE(testsupport::WorkWithinBound(work, one))
+        << testsupport::WorkText(work) << " where one item makes " << testsupport::WorkText(one);
+    // The widest item is found by measuring each: a few times each, never once per other item.
+    EXPECT_LE(work.TextMeasures, 4 * std::uint64_t(count) * std::max<std::uint64_t>(one.TextMeasures, 1) + 64)
+        << "texts measured, where one item's list measures " << one.TextMeasures;
   }
 }
 

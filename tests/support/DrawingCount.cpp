@@ -1,8 +1,10 @@
 // The system's drawing functions, as this program imports them, routed
 // through counters for as long as a TDrawingCount lives.
-#include "PaintBounds.h"
+#include "support/DrawingCount.h"
 
 #include "hostsim/ModuleImports.h"
+
+#include <windows.h>
 
 #include <array>
 #include <cstdlib>
@@ -10,10 +12,11 @@
 #include <sstream>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
-namespace paintbounds_test {
+namespace testsupport {
 
-namespace {
+namespace drawing_count_detail {
 
 TDrawingWork gWork;
 
@@ -42,6 +45,19 @@ template <std::size_t I>
 BOOL WINAPI Measured(HDC dc, LPCWSTR text, int length, LPSIZE size) {
   ++gWork.TextMeasures;
   return reinterpret_cast<BOOL(WINAPI*)(HDC, LPCWSTR, int, LPSIZE)>(gOriginals[I])(dc, text, length, size);
+}
+
+// A text drawn, or only measured (DT_CALCRECT draws nothing): counted as such, then made.
+template <std::size_t I>
+int WINAPI TextDrawn(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
+  ++((format & DT_CALCRECT) ? gWork.TextMeasures : gWork.Calls);
+  return reinterpret_cast<int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT)>(gOriginals[I])(dc, text, length, rect, format);
+}
+template <std::size_t I>
+int WINAPI TextDrawnEx(HDC dc, LPWSTR text, int length, LPRECT rect, UINT format, LPDRAWTEXTPARAMS params) {
+  ++((format & DT_CALCRECT) ? gWork.TextMeasures : gWork.Calls);
+  return reinterpret_cast<int(WINAPI*)(HDC, LPWSTR, int, LPRECT, UINT, LPDRAWTEXTPARAMS)>(gOriginals[I])(
+      dc, text, length, rect, format, params);
 }
 
 void AddPixels(std::int64_t width, std::int64_t height) {
@@ -121,8 +137,8 @@ const std::array<THook, kHookCount> kHooks = {{
     TVK_COUNTED(30, "user32.dll", InvertRect, BOOL, HDC, const RECT*),
     TVK_COUNTED(31, "user32.dll", DrawEdge, BOOL, HDC, LPRECT, UINT, UINT),
     TVK_COUNTED(32, "user32.dll", DrawFrameControl, BOOL, HDC, LPRECT, UINT, UINT),
-    TVK_COUNTED(33, "user32.dll", DrawTextW, int, HDC, LPCWSTR, int, LPRECT, UINT),
-    TVK_COUNTED(34, "user32.dll", DrawTextExW, int, HDC, LPWSTR, int, LPRECT, UINT, LPDRAWTEXTPARAMS),
+    THook{"user32.dll", "DrawTextW", reinterpret_cast<void*>(&TextDrawn<33>)},
+    THook{"user32.dll", "DrawTextExW", reinterpret_cast<void*>(&TextDrawnEx<34>)},
     TVK_COUNTED(35, "user32.dll", DrawFocusRect, BOOL, HDC, const RECT*),
     TVK_COUNTED(36, "user32.dll", DrawIconEx, BOOL, HDC, int, int, HICON, int, int, UINT, HBRUSH, UINT),
     TVK_BLITTED(37, "msimg32.dll", AlphaBlend, BOOL, HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION),
@@ -142,24 +158,26 @@ std::array<std::unique_ptr<hostsim::ImportPatch>, kHookCount>& Patches() {
   return patches;
 }
 
-}  // namespace
+}  // namespace drawing_count_detail
 
 TDrawingCount::TDrawingCount() {
-  gWork = {};
-  for (std::size_t i = 0; i < kHookCount; ++i) {
-    Patches()[i] = std::make_unique<hostsim::ImportPatch>(GetModuleHandleW(nullptr), kHooks[i].Library,
-                                                          kHooks[i].Name, kHooks[i].Replacement);
-    gOriginals[i] = Patches()[i]->Original();
+  namespace detail = drawing_count_detail;
+  detail::gWork = {};
+  for (std::size_t i = 0; i < detail::kHookCount; ++i) {
+    detail::Patches()[i] = std::make_unique<hostsim::ImportPatch>(GetModuleHandleW(nullptr), detail::kHooks[i].Library,
+                                                                  detail::kHooks[i].Name, detail::kHooks[i].Replacement);
+    detail::gOriginals[i] = detail::Patches()[i]->Original();
   }
 }
 
 TDrawingCount::~TDrawingCount() {
-  for (auto& patch : Patches()) patch.reset();
+  for (auto& patch : drawing_count_detail::Patches()) patch.reset();
 }
 
 bool TDrawingCount::Routes(const char* name) const {
-  for (std::size_t i = 0; i < kHookCount; ++i)
-    if (std::string_view(kHooks[i].Name) == name) return Patches()[i] && Patches()[i]->Active();
+  namespace detail = drawing_count_detail;
+  for (std::size_t i = 0; i < detail::kHookCount; ++i)
+    if (std::string_view(detail::kHooks[i].Name) == name) return detail::Patches()[i] && detail::Patches()[i]->Active();
   return false;
 }
 
@@ -169,6 +187,6 @@ std::string WorkText(const TDrawingWork& work) {
   return s.str();
 }
 
-TDrawingWork TDrawingCount::Take() { return std::exchange(gWork, TDrawingWork{}); }
+TDrawingWork TDrawingCount::Take() { return std::exchange(drawing_count_detail::gWork, TDrawingWork{}); }
 
-}  // namespace paintbounds_test
+}  // namespace testsupport
