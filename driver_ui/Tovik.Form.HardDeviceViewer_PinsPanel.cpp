@@ -1988,6 +1988,9 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
     HighlightsWritten = false;
     return;
   }
+  // The documents no longer show the last value written: the next cycle
+  // writes the pin again, also when the host cuts this clearing short.
+  LastValue = -1;
   // Each host call may let the panel go, this link with it: the clearing
   // stops there (its batch still closed).
   std::optional<TControlFreeWatch> alive;

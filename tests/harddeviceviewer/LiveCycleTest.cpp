@@ -997,6 +997,28 @@ TEST_F(LiveCycle, LinksWhoseClearingTheHostFailsStayUntilTheResetIsAskedAgain) {
   EXPECT_EQ(L"", LedPin->Writes.back());
 }
 
+// A clearing the host cut short after some objects were cleared: the next
+// cycle writes those objects again, though the pins kept their values.
+TEST_F(LiveCycle, ObjectsClearedByAResetTheHostCutShortAreWrittenAgainByTheNextCycle) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({0, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"1", Writes(*BoardLed));
+  ASSERT_EQ(L"1", Writes(*ClkPin));
+  // Pin 12's objects are cleared first; CLK's pin refuses its clear.
+  ClkPin->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_ANY_THROW(Panel->ResetLinks());
+  ClkPin->Heal(hd::SchObject_SetLiveHighlightValue);
+  ASSERT_EQ(L"0", BoardLed->Writes.back());
+  ASSERT_EQ(L"", LedPin->Writes.back());
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"1", BoardLed->Writes.back()) << Writes(*BoardLed);
+  EXPECT_EQ(L"0", LedPin->Writes.back()) << Writes(*LedPin);
+  EXPECT_EQ(L"0", LedWire->Writes.back()) << Writes(*LedWire);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // A bus bit switched off clears the bus's wire; the bits still updated show
 // their value there again at the next cycle.
 TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
