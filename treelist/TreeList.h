@@ -1607,6 +1607,11 @@ private:
   // Its indices as they stand after a handler ran; false once it went (or, moved from the
   // panel, no longer shows there).
   bool FindDragged();
+  // The band or column a sizing in State holds, as it stands after a handler ran (FHitInfo
+  // follows it); false once it went or no longer shows.
+  bool FindSized(TdxTreeListState state);
+  // The column a press holds (its drop-down button), as it stands now: -1 once it went.
+  int FollowPressedColumn(int column);
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.
