@@ -1551,6 +1551,10 @@ private:
   bool FNewItemRowActive = false;
   int FFocusedColumn = -1;
   int FInplaceColumn = -1;
+  // The edited column as an object (FollowColumn): the program may move columns while the editor is open.
+  TdxIndexFollower FInplaceColumnFollower;
+  // The visible index the edited column has now; -1 once it is hidden or gone.
+  int InplaceColumnNow();
   TdxTreeListNode* FInplaceNode = nullptr;
   TdxTreeListNode* FTopVisibleNode = nullptr;
   TdxTreeListNode* FSelectionAnchor = nullptr;
