@@ -1551,6 +1551,10 @@ private:
   bool FNewItemRowActive = false;
   int FFocusedColumn = -1;
   int FInplaceColumn = -1;
+  // The edited column as an object (FollowColumn): the program may move columns while the editor is open.
+  TdxIndexFollower FInplaceColumnFollower;
+  // The visible index the edited column has now; -1 once it is hidden or gone.
+  int InplaceColumnNow();
   TdxTreeListNode* FInplaceNode = nullptr;
   TdxTreeListNode* FTopVisibleNode = nullptr;
   TdxTreeListNode* FSelectionAnchor = nullptr;
@@ -1607,6 +1611,11 @@ private:
   // Its indices as they stand after a handler ran; false once it went (or, moved from the
   // panel, no longer shows there).
   bool FindDragged();
+  // The band or column a sizing in State holds, as it stands after a handler ran (FHitInfo
+  // follows it); false once it went or no longer shows.
+  bool FindSized(TdxTreeListState state);
+  // The column a press holds (its drop-down button), as it stands now: -1 once it went.
+  int FollowPressedColumn(int column);
   TCursor FMoveCursor = crDefault;
   SIZE FMouseScrollMarkerSize{};
   // The running mouse-scroll mode's flag, cleared when the list is destroyed under it.

@@ -512,6 +512,7 @@ void TCustomdxTreeList::PrepareInplaceEditor() {
       this);
   int column = FFocusedColumn == -1 ? 0 : FocusedColumn();
   FInplaceColumn = column;
+  FInplaceColumnFollower = FollowColumn(GetFocusedAbsoluteIndex(column));
   FInplaceNode = FFocused;
   FInplaceColumnIndex = column;
   FInplaceEdit->SetParent(this);
@@ -577,11 +578,22 @@ void TCustomdxTreeList::SaveInplaceValue() {
   if (FInplaceColumn == -1 || !FInplaceNode || !FInplaceEdit) return;
   TdxTreeListNode* node = FInplaceNode;
   // The store may re-sort through the program's handlers, which may free the node: no OnEdited then.
-  if (FInplaceEdit->GetEditModified()) {
+  // The value goes to the column it was typed in, wherever the program moved it; nowhere once it
+  // is hidden or gone.
+  const int column = InplaceColumnNow();
+  if (FInplaceEdit->GetEditModified() && column >= 0) {
     Variant value;
-    if (!FollowNode(node, [&] { SaveEditValue(node, FInplaceColumn, value, FInplaceEdit); })) return;
+    if (!FollowNode(node, [&] { SaveEditValue(node, column, value, FInplaceEdit); })) return;
   }
   DoEdited(node);
+}
+
+int TCustomdxTreeList::InplaceColumnNow() {
+  if (!FInplaceColumnFollower) return FInplaceColumn;
+  const int absolute = CallHandler(FInplaceColumnFollower);
+  if (absolute < 0) return -1;
+  const int visible = GetFocusedVisibleIndex(absolute);
+  return GetFocusedAbsoluteIndex(visible) == absolute ? visible : -1;
 }
 
 void TCustomdxTreeList::HideInplaceEditor(bool takeFocus) {

@@ -187,11 +187,21 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
     switch (hit.hitType) {
       case htBandEdge:
         if (hit.Band < 0) break;
-        if (dbl) ApplyBandBestFit(hit.Band); else startSizing(tsBandSizing, x);
+        if (dbl) {
+          ApplyBandBestFit(hit.Band);
+        } else {
+          HoldDragged(true, GetAbsoluteBandIndex(hit.Band));
+          startSizing(tsBandSizing, x);
+        }
         return;
       case htColumnEdge:
         if (hit.Column < 0) break;
-        if (dbl) ApplyColumnBestFit(hit.Column); else startSizing(tsColumnSizing, x);
+        if (dbl) {
+          ApplyColumnBestFit(hit.Column);
+        } else {
+          HoldDragged(false, hit.Column);
+          startSizing(tsColumnSizing, x);
+        }
         return;
       case htBandPanelEdge: startSizing(tsBandPanelSizing, y); return;
       case htHeaderPanelEdge: startSizing(tsHeaderPanelSizing, y); return;
@@ -211,6 +221,7 @@ void TCustomdxTreeList::MouseDown(TMouseButton button, TShiftState shift, int x,
           if (part == hhtDropDownButton) {
             SetState(tsDropDownButtonDown);
             FDropDownButtonColumnIndex = hit.Column;
+            HoldDragged(false, hit.Column);
             FDropDownButtonColumnPushed = true;
             InvalidateHeaderPanel();
             break;
@@ -350,11 +361,21 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
   if (!(shift & ssLeft) && FState == tsNodeDown) SetState(tsNormal);
   int min = 0, max = 0, left = 0;
   switch (FState) {
+    // The handlers on the way may move or take the sized band or column: the line follows it, and
+    // a sizing whose own went ends as Escape ends it.
     case tsBandSizing:
+      if (!FindSized(FState)) {
+        CancelMouseState();
+        break;
+      }
       GetBandSizingLimits(FHitInfo.Band, x, max, min, left);
       UpdateSizingLine(x, min, max);
       break;
     case tsColumnSizing:
+      if (!FindSized(FState)) {
+        CancelMouseState();
+        break;
+      }
       GetHeaderSizingLimits(FHitInfo.Column, x, max, min, left);
       UpdateSizingLine(x, min, max);
       break;
@@ -431,6 +452,7 @@ void TCustomdxTreeList::MouseMove(TShiftState shift, int x, int y) {
              &TCustomdxTreeList::InvalidateHeaderPanel);
       break;
     case tsDropDownButtonDown:
+      FDropDownButtonColumnIndex = FollowPressedColumn(FDropDownButtonColumnIndex);
       follow(FDropDownButtonColumnPushed,
              hit.hitType == htColumn && hit.Column == FDropDownButtonColumnIndex &&
                  HeaderPartAt(hit.Column, x, y) == hhtDropDownButton,
@@ -489,9 +511,11 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
   int min = 0, max = 0, left = 0;
   const TdxTreeListState state = FState;
   SetState(tsNormal);
+  const bool found = FindSized(state);
+  FDragFollower = nullptr;
   switch (state) {
     case tsBandSizing: {
-      if (FHitInfo.Band < 0) break;
+      if (!found || FHitInfo.Band < 0) break;
       GetBandSizingLimits(FHitInfo.Band, FSizingPos, max, min, left);
       FSizingPos = std::clamp(FSizingPos, min, std::max(min, max));
       if (FSizingPos == FPrevSizingPos) break;
@@ -502,7 +526,7 @@ void TCustomdxTreeList::EndSizing(const TdxTreeListHitInfo& hit) {
     }
     case tsColumnSizing: {
       const int column = FHitInfo.Column;
-      if (column < 0) break;
+      if (!found || column < 0) break;
       GetHeaderSizingLimits(column, FSizingPos, max, min, left);
       FSizingPos = std::clamp(FSizingPos, min, std::max(min, max));
       if (FSizingPos == FPrevSizingPos) break;
@@ -562,7 +586,8 @@ void TCustomdxTreeList::MouseUp(TMouseButton button, TShiftState shift, int x, i
         if (FStatusCloseButtonActive) StatusCloseButtonClick();
         break;
       case tsDropDownButtonDown: {
-        const int column = FDropDownButtonColumnIndex;
+        // The pressed column where the handlers on the way left it; -1 once it went.
+        const int column = FollowPressedColumn(FDropDownButtonColumnIndex);
         CancelMouseState();
         if (hit.hitType == htColumn && hit.Column == column && HeaderPartAt(column, x, y) == hhtDropDownButton &&
             !(ComponentState() & csDesigning)) {
@@ -664,6 +689,7 @@ void TCustomdxTreeList::CancelMouseState() {
     case tsColumnSizing: case tsBandSizing: case tsBandPanelSizing: case tsHeaderPanelSizing: case tsRowSizing:
       DrawSizingLine();
       SetState(tsNormal);
+      FDragFollower = nullptr;
       if (HandleAllocated()) Perform(WM_SETCURSOR, WPARAM(Handle()), HTCLIENT);
       break;
     case tsBandDown:
@@ -1551,6 +1577,23 @@ bool TCustomdxTreeList::FindDragged() {
   } else {
     if (FDragAbsoluteHeaderIndex >= 0) FDragAbsoluteHeaderIndex = index;
     if (FDownColumnIndex >= 0) FDownColumnIndex = index;
+  }
+  return true;
+}
+
+int TCustomdxTreeList::FollowPressedColumn(int column) {
+  return FDragFollower && !FDragFollowsBand ? CallHandler(FDragFollower) : column;
+}
+
+bool TCustomdxTreeList::FindSized(TdxTreeListState state) {
+  if (state == tsBandSizing) {
+    const int band = FDragFollower ? CallHandler(FDragFollower) : GetAbsoluteBandIndex(FHitInfo.Band);
+    FHitInfo.Band = band < 0 ? -1 : GetVisibleBandIndex(band);
+    return FHitInfo.Band >= 0;
+  }
+  if (state == tsColumnSizing) {
+    if (FDragFollower) FHitInfo.Column = CallHandler(FDragFollower);
+    return FHitInfo.Column >= 0 && IsHeaderVisible(FHitInfo.Column);
   }
   return true;
 }

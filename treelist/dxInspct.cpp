@@ -575,6 +575,11 @@ void TCustomdxInspector::DoChangeNode(TdxInspectorNode* oldNode, TdxInspectorNod
   if (OnChangeNode) CallHandler(OnChangeNode, this, oldNode, node);
 }
 
+void TCustomdxInspector::FollowInplaceItem(int index) {
+  if (index < 0 || !FInplaceNode || FInplaceNode != FFocused || FInplaceComplexRowIndex != FComplexRowIndex) return;
+  FComplexRowIndex = FInplaceComplexRowIndex = index;
+}
+
 void TCustomdxInspector::UpdateComplexRowIndex() {
   int index = FComplexRowIndex < 0 ? 0 : FComplexRowIndex;
   ValidateComplexRowIndex(index);
@@ -3752,6 +3757,8 @@ void TCustomdxInspectorControl::AssignEditProperties(TdxInplaceEdit* editor) {
 
 void TCustomdxInspectorControl::InitEditValue(TdxInspectorNode* node, TdxInplaceEdit* editor, Variant& value) {
   TdxInspectorRow* row = FocusedNode() ? EditRowOf(FocusedNode()) : nullptr;
+  FInplaceRow = row;
+  FInplaceRowAlive = row ? row->FAlive.Watch() : std::weak_ptr<const bool>();
   if (row)
     row->WriteEditorValue(editor, value);
   else
@@ -3761,7 +3768,8 @@ void TCustomdxInspectorControl::InitEditValue(TdxInspectorNode* node, TdxInplace
 
 void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplaceEdit* editor, Variant& value) {
   if (!Modified() && !editor->GetEditModified()) return;
-  TdxInspectorRow* row = EditRowOf(node);
+  // The row the value was loaded from, not the item now at its index; nothing for a row gone.
+  TdxInspectorRow* row = FInplaceRow ? (FInplaceRowAlive.expired() ? nullptr : FInplaceRow) : EditRowOf(node);
   Variant taken;
   // A program's row class may free the row as it stores: no OnEdited comes for it then.
   bool rowLives = true;
@@ -3954,7 +3962,9 @@ void TdxInspectorComplexRowItems::Update(TCollectionItem* item) {
   TCollection::Update(item);
   if (!FRow || FRow->Loading() || FRow->IsDestroying()) return;
   TCustomdxInspectorControl* inspector = FRow->Inspector();
-  if (inspector && !inspector->IsDestroying()) inspector->LayoutChanged();
+  if (!inspector || inspector->IsDestroying()) return;
+  inspector->ComplexRowItemsChanged(FRow);
+  inspector->LayoutChanged();
 }
 
 TdxInspectorComplexRow::TdxInspectorComplexRow(TComponent* owner)
@@ -4057,6 +4067,11 @@ void TCustomdxInspectorControl::ReleaseComplexRowItems(const TdxInspectorRow* ro
       if (item->Row() == row) item->SetRow(nullptr);
     }
   }
+}
+
+void TCustomdxInspectorControl::ComplexRowItemsChanged(TdxInspectorComplexRow* complex) {
+  if (!complex || !FInplaceRow || FInplaceRowAlive.expired() || RowOf(FocusedNode()) != complex) return;
+  FollowInplaceItem(complex->Items().IndexOfRow(FInplaceRow));
 }
 
 void TCustomdxInspectorControl::ValidateComplexRowIndex(int& index) {

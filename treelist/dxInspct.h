@@ -490,6 +490,9 @@ protected:
   void SetModified(bool value) { FModified = value; }
   // A row dragged in from elsewhere is no node of an earlier press.
   void ForgetDragNode() { FDragNode = nullptr; }
+  // The complex-row item the loaded editor holds now stands at Index: the focused item and the
+  // editor go with it.
+  void FollowInplaceItem(int index);
   // The teardown that reaches the virtuals: a descendant calls it first in its destructor.
   void DestroyNodes();
   // NodeAdded for a node just placed; a node whose adding raises is freed again.
@@ -918,6 +921,8 @@ public:
   TdxInspectorComplexRow* ComplexRowByRow(const TdxInspectorRow* row) const;
   bool RowInComplexRow(const TdxInspectorRow* row) const { return ComplexRowByRow(row) != nullptr; }
   void ReleaseComplexRowItems(const TdxInspectorRow* row);
+  // The items of Complex changed: a loaded editor follows the item of the row it holds.
+  void ComplexRowItemsChanged(TdxInspectorComplexRow* complex);
   void LoadNodesFromStream(TStream& stream);
   void SaveNodesToStream(TStream& stream);
   // The row a node edits: a complex row's focused item, else its own.
@@ -1037,6 +1042,10 @@ private:
   std::unique_ptr<TFont> FEditFont;
   std::vector<TdxInplaceEdit*> FEditors;  // owned by the control as components
   Variant FEditValue;
+  // The row the editor was loaded from: what the user typed goes back to it, wherever the
+  // program moved its item meanwhile.
+  TdxInspectorRow* FInplaceRow = nullptr;
+  std::weak_ptr<const bool> FInplaceRowAlive;
   std::vector<TdxInspectorRow*> FRows;
   unsigned FRowsVersion = 0;
   std::vector<TdxInspectorRow*> FComplexRows;  // the complex ones among them, in the same order

@@ -654,6 +654,60 @@ TEST_F(ComplexFixture, TabMovesBetweenItemsAndTheHitTestNamesTheItem) {
   EXPECT_EQ(L"second", Insp->InplaceEditor()->GetEditingText());
 }
 
+// The program rearranges the items of a complex row while the user edits one of them (from a
+// timer, say): what the user typed goes to the row it was typed for, never to the row whose item
+// took the edited one's place, and the focused item follows the edited row where the items tell
+// of the change.
+TEST_F(ComplexFixture, AValueTypedIntoAnItemGoesToItsRowWhenTheProgramMovesTheItems) {
+  const struct {
+    const char* What;
+    std::function<void(tvk::TdxInspectorComplexRow&)> Move;
+    bool Told;  // the items report the change (a deletion does; a new index is not reported)
+  } cases[] = {
+      {"the item before it moved after it", [](tvk::TdxInspectorComplexRow& c) { c.Items().Item(0)->SetIndex(1); }, false},
+      {"the edited item moved first", [](tvk::TdxInspectorComplexRow& c) { c.Items().Item(1)->SetIndex(0); }, false},
+      {"the item before it deleted", [](tvk::TdxInspectorComplexRow& c) { delete c.Items().Item(0); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* a = Text(L"A", L"first");
+    auto* b = Text(L"B", L"second");
+    Complex->Items().Clear();
+    Item(a, 50);
+    Item(b, 50);
+    Insp->SetFocus();
+    Insp->SetFocusedNode(Complex->Node());
+    Insp->TabInComplexRow(true);
+    Insp->ShowEditor();
+    Pump();
+    ASSERT_NE(nullptr, Insp->InplaceEditor());
+    ASSERT_TRUE(testsupport::TakeKeyboard(Insp->InplaceEditor()->Handle()));
+    SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+    testsupport::TypeText(L"zz");
+    Pump();
+    c.Move(*Complex);
+    Pump();
+    if (c.Told) {
+      EXPECT_EQ(b, Insp->EditRowOf(Complex->Node())) << "the focused item is the edited row's";
+    }
+    const bool kept = Insp->InplaceEditor() && std::wstring(Insp->GetEditingText()) == L"zz";
+    testsupport::PressKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(L"first", a->Text()) << "no other row takes the typed value";
+    if (kept) {
+      EXPECT_EQ(L"zz", b->Text());
+    }
+    if (!c.Told) {
+      EXPECT_TRUE(kept) << "nothing reloaded the editor";
+    }
+    Insp->HideEditor();
+    Complex->Items().Clear();
+    delete a;
+    delete b;
+  }
+  EXPECT_EQ(0, Errors);
+}
+
 TEST_F(ComplexFixture, ItemsPaintWithASeparatorTextOrLineAndAnEmptyItemStaysBlank) {
   Item(Text(L"A", L"WWWW"), 50);
   Complex->Items().Add()->SetWidth(50);  // an item without a row
@@ -726,3 +780,4 @@ TEST_F(ComplexFixture, APressAndAHintOnTheCaptionCellGoToTheItemUnderThePointer)
 
 }  // namespace
 }  // namespace inspector_test
+

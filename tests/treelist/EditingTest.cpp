@@ -485,6 +485,36 @@ TEST(TreeListEditing, TheEditedVisibleColumnIsWrittenWhateverItsAbsoluteIndex) {
   EXPECT_EQ(L"t0", f.Tree->GetItem(0)->GetString(0));
 }
 
+// The program moves or hides columns while the user edits a cell (from a timer,
+// say): what was typed goes to the edited column's cell, wherever that column now
+// stands, or nowhere once it is hidden; no other column's cell changes.
+TEST(TreeListEditing, AColumnMovedWhileEditingTakesTheTypedValueAndNoOtherColumnDoes) {
+  const struct {
+    const char* What;
+    int Move;  // 0: another column put before it by its place, 1: by its index, 2: it moved last, 3: it hidden
+  } cases[] = {{"another column put before it", 0}, {"another column indexed before it", 1},
+               {"the edited column moved last", 2}, {"the edited column hidden", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TEditForm f;
+    TdxTreeListColumn* other = f.Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    for (int i = 0; i < 3; ++i) f.Tree->GetItem(i)->SetString(other->Index(), L"x" + std::to_wstring(i));
+    f.Tree->SetFocusedColumn(0);
+    f.Tree->ShowEditor();
+    f.Type(L"zz");
+    if (c.Move == 0) other->SetColIndex(0);
+    if (c.Move == 1) other->SetIndex(0);
+    if (c.Move == 2) f.Text->SetColIndex(2);
+    if (c.Move == 3) f.Text->SetVisible(false);
+    Pump();
+    f.Tree->CloseEditor();
+    TdxTreeListNode* node = f.Tree->GetItem(0);
+    EXPECT_EQ(c.Move == 3 ? L"t0" : L"zz", node->GetString(f.Text->Index()));
+    EXPECT_EQ(L"x0", node->GetString(other->Index()));
+    EXPECT_EQ(L"100", node->GetString(f.Mask->Index()));
+  }
+}
+
 TEST(TreeListEditing, ShowEditorCharTypesPastesAndCutsIntoTheNewEditor) {
   TEditForm f;
   f.Tree->ShowEditorChar(L'z');
@@ -689,3 +719,4 @@ TEST(TreeListEditing, CtrlBackspaceOpensNoEditor) {
 
 }  // namespace
 }  // namespace treelist_test
+

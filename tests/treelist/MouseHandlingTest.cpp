@@ -527,6 +527,88 @@ TEST(TreeListMouse, ASizingWhoseCaptureAnotherWindowTakesEndsUnchanged) {
   EXPECT_EQ(100, f.Columns[0]->Width());
 }
 
+// The program's OnMouseMove deletes or hides a band or column while the user
+// sizes another (or the sized one itself): the release puts the right edge of
+// the one the user holds at the pointer, wherever that one now stands, and
+// sizes nothing when it went; every other one shown keeps its width.
+TEST(TreeListMouse, ASizingWhoseBandOrColumnAHandlerMovesSizesTheOneHeldOrNothing) {
+  enum class TChange { None, EarlierDeleted, EarlierHidden, ItselfDeleted, ItselfHidden };
+  const struct {
+    const char* Name;
+    TChange Change;
+  } changes[] = {{"nothing", TChange::None},
+                 {"an earlier one deleted", TChange::EarlierDeleted},
+                 {"an earlier one hidden", TChange::EarlierHidden},
+                 {"the sized one deleted", TChange::ItselfDeleted},
+                 {"the sized one hidden", TChange::ItselfHidden}};
+  for (bool bands : {false, true}) {
+    for (const auto& c : changes) {
+      SCOPED_TRACE(testing::Message() << (bands ? "band" : "column") << ", " << c.Name);
+      TMouseForm f;
+      f.Tree->SetOptions(f.Tree->Options() & ~OptionBit(aoAutoWidth));
+      f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoFullSizing));
+      std::vector<TdxTreeListColumn*> columns{f.Columns[0], f.Columns[1],
+                                              f.Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>())};
+      std::vector<TdxTreeListBand*> bandList;
+      if (bands) {
+        f.Tree->SetShowBands(true);
+        while (f.Tree->Bands().Count() < 3) f.Tree->Bands().Add();
+        for (int i = 0; i < 3; ++i) {
+          bandList.push_back(f.Tree->Bands().GetItem(i));
+          bandList[std::size_t(i)]->SetWidth(80);
+          columns[std::size_t(i)]->SetBandIndex(i);
+        }
+      }
+      for (TdxTreeListColumn* column : columns) column->SetWidth(80);
+      // Where the I-th band or column stands now; empty when it does not show.
+      auto rectOf = [&](int i) {
+        TdxGridDrawInfo info;
+        f.Tree->CalcDrawInfo(info);
+        if (bands) {
+          const int visible = f.Tree->Bands().GetVisibleIndex(bandList[std::size_t(i)]->Index());
+          for (const TdxGridBandDrawInfo& b : info.BandsInfo)
+            if (b.Index == visible && visible >= 0) return b.BandRect;
+        } else {
+          for (const TdxGridHeaderDrawInfo& h : info.HeadersInfo)
+            if (h.AbsoluteIndex == columns[std::size_t(i)]->Index()) return h.HeaderRect;
+        }
+        return RECT{};
+      };
+      auto widthOf = [&](int i) { return bands ? bandList[std::size_t(i)]->Width() : columns[std::size_t(i)]->Width(); };
+      const RECT held = rectOf(1);
+      const POINT edge{held.right - 1, (held.top + held.bottom) / 2};
+      const int index = c.Change == TChange::EarlierDeleted || c.Change == TChange::EarlierHidden ? 0 : 1;
+      const bool deleted = c.Change == TChange::EarlierDeleted || c.Change == TChange::ItselfDeleted;
+      bool once = true;
+      f.Tree->OnMouseMove = [&](TObject*, TShiftState, int, int) {
+        const bool sizing = f.Tree->State() == tsColumnSizing || f.Tree->State() == tsBandSizing;
+        if (c.Change == TChange::None || !sizing || !std::exchange(once, false)) return;
+        if (bands && deleted) delete bandList[std::size_t(index)];
+        if (bands && !deleted) bandList[std::size_t(index)]->SetVisible(false);
+        if (!bands && deleted) delete columns[std::size_t(index)];
+        if (!bands && !deleted) columns[std::size_t(index)]->SetVisible(false);
+      };
+      f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+      ASSERT_EQ(bands ? tsBandSizing : tsColumnSizing, f.Tree->State());
+      const int releaseX = edge.x + 30;
+      f.Send(WM_MOUSEMOVE, POINT{edge.x + 10, edge.y}, MK_LBUTTON);
+      f.Send(WM_MOUSEMOVE, POINT{releaseX, edge.y}, MK_LBUTTON);
+      f.Send(WM_LBUTTONUP, POINT{releaseX, edge.y});
+      f.Tree->OnMouseMove = nullptr;
+      EXPECT_EQ(tsNormal, f.Tree->State());
+      for (int i = 0; i < 3; ++i) {
+        if (deleted && i == index) continue;
+        const RECT r = rectOf(i);
+        if (r.right <= r.left) continue;  // hidden: its width is the band's to scale
+        if (i == 1)
+          EXPECT_EQ(releaseX - r.left + (bands ? 2 : 1), widthOf(i)) << "the held one ends at the pointer";
+        else
+          EXPECT_EQ(80, widthOf(i)) << "number " << i << " keeps its width";
+      }
+    }
+  }
+}
+
 // Ctrl and a click on a node not selected: one more selected node, told once
 // (Told counts the list's OnSelectedCountChange).
 void ExpectACtrlClickToldOnce(TMouseForm& f, TdxTreeListNode* node, int& told) {
@@ -716,6 +798,42 @@ TEST(TreeListMouse, AHeaderDropDownButtonFollowsThePressAndReadsDisabledWhileIts
   f.Send(WM_LBUTTONUP, button);
   EXPECT_EQ(1u, clicks.size());
   EXPECT_EQ(0, f.Tree->GetHeaderDropDownState(0));
+}
+
+// The program's OnMouseMove deletes the column before the pressed drop-down
+// button's: the release over the same spot, now the next column's button, opens
+// no list; a release over the pressed column's button where it now stands opens
+// that column's.
+TEST(TreeListMouse, AHeaderDropDownButtonWhoseColumnAHandlerMovesOpensOnlyThatColumnsList) {
+  for (bool followed : {false, true}) {
+    SCOPED_TRACE(followed ? "released over the pressed column's button" : "released over the same spot");
+    TMouseForm f;
+    f.Tree->HeaderDropDowns = true;
+    TdxTreeListColumn* third = f.Tree->CreateColumn(ComponentClassOf<TdxTreeListColumn>());
+    for (TdxTreeListColumn* c : {f.Columns[0], f.Columns[1], third}) c->SetWidth(80);
+    const TdxGridHeaderDrawInfo h = f.Header(1);
+    const int y = (h.HeaderRect.top + h.HeaderRect.bottom) / 2;
+    const POINT button{h.HeaderRect.right - 10, y};
+    std::vector<TdxTreeListColumn*> clicks;
+    f.Tree->OnDropDownButtonClick = [&](int column) { clicks.push_back(f.Tree->Columns(column)); };
+    bool once = true;
+    f.Tree->OnMouseMove = [&](TObject*, TShiftState, int, int) {
+      if (f.Tree->State() == tsDropDownButtonDown && std::exchange(once, false)) delete f.Columns[0];
+    };
+    f.Send(WM_LBUTTONDOWN, button, MK_LBUTTON);
+    ASSERT_EQ(tsDropDownButtonDown, f.Tree->State());
+    f.Send(WM_MOUSEMOVE, POINT{button.x - 1, y}, MK_LBUTTON);
+    ASSERT_FALSE(once);
+    const POINT release = followed ? POINT{f.Header(f.Columns[1]->Index()).HeaderRect.right - 10, y} : button;
+    f.Send(WM_MOUSEMOVE, release, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, release);
+    f.Tree->OnMouseMove = nullptr;
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    if (followed)
+      EXPECT_EQ(std::vector<TdxTreeListColumn*>{f.Columns[1]}, clicks);
+    else
+      EXPECT_TRUE(clicks.empty()) << "the pressed column's button is not under the release";
+  }
 }
 
 TEST(TreeListMouse, AHeaderClickFiresOnlyWhenReleasedOverTheSameHeader) {
@@ -2256,3 +2374,4 @@ TEST(TreeListMouse, AnOutsideDragWhoseSourceOnDragOverFreesOrEndsLeavesTheListSt
 
 }  // namespace
 }  // namespace treelist_test
+
