@@ -43,11 +43,6 @@ inline constexpr std::int32_t kRemoteInvalidSector = 7;
 // of an operation asked while one of the writer's commands runs.
 inline constexpr std::int32_t kRemoteBusy = 11;
 
-// The name of a remote status in the writer's questions. A status of 12 or
-// more has no name of its own: "STATUS_" and its decimal code; the writer's
-// own time-out is "TIMED_OUT".
-WideString RemoteStatusName(std::uint32_t status);
-
 // How long the target-resident program may take over one command before the
 // writer gives up on it, in milliseconds. A sound command never comes near:
 // the start-up, one chunk's programming and the other short commands take

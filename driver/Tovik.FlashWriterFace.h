@@ -26,6 +26,18 @@ inline constexpr std::int32_t kRemoteTimedOut = 256;
 // callback asked to abort.
 inline constexpr std::int32_t kRemoteUnloadedOrAborted = 1;
 
+// The target-resident programs' answer to a blank check of a sector that
+// holds data (SECTOR_NOT_BLANK); every other non-zero status of theirs is a
+// failure of the check. DST_ADDR_ERROR and DST_ADDR_NOT_MAPPED are their
+// answer to a CFI query where no flash answers.
+inline constexpr std::int32_t kRemoteSectorNotBlank = 8;
+inline constexpr std::int32_t kRemoteFlashAddressError = 3, kRemoteFlashAddressNotMapped = 5;
+
+// The name of a remote status in the writer's questions. A status of 12 or
+// more has no name of its own: "STATUS_" and its decimal code; the writer's
+// own time-out is "TIMED_OUT".
+WideString RemoteStatusName(std::uint32_t status);
+
 // The words for a time-out in Step ("the erase of sector 3").
 inline WideString RemoteTimedOutText(const WideString& Step) {
   return L"The flash program did not finish " + Step + L" in time!";

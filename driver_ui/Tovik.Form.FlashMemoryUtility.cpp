@@ -1003,8 +1003,13 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
     } else if (Aborted(int32_t(result.statusCode))) {
       // Stopped by the user: nothing was learnt of the flash, and the writer
       // keeps what its last query found.
-    } else {
+    } else if (const int32_t status = int32_t(result.statusCode);
+               status == kRemoteFlashAddressError || status == kRemoteFlashAddressNotMapped) {
       ShowErrorMessage(L"No CFI flash detected at address " + FormatHex0x(address, 8) + L" !");
+    } else {
+      // The program failed: that says nothing of a flash at the address.
+      ShowErrorMessage(L"CFI query at address " + FormatHex0x(address, 8) + L" failed (" +
+                       RemoteStatusName(uint32_t(status)) + L")!");
     }
   });
   UpdateFlashInformation();
@@ -1494,12 +1499,19 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
       end = start;
     }
     const int step = int(1000 / (int64_t(end) - start + 1));
+    const ComRef<IFlashWriterFace> face = Face(FFlashUtility);
     int notBlank = 0;
     for (int64_t sector = start; sector <= end; ++sector) {
       const int32_t status = FFlashUtility.BlankCheckSectors(0, int32_t(sector), int32_t(sector));
       if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the blank check of sector " + IntToStr(sector)));
       // The user's abort: this sector was not checked, nor are the rest.
       if (Aborted(status)) throw EAbort();
+      // The module's writers say "not blank" in the programs' own word; any
+      // other status is a check that failed, which says nothing of the
+      // sector. A writer from elsewhere answers non-zero for "not blank".
+      if (status != 0 && face && status != kRemoteSectorNotBlank)
+        throw Exception(L"Blank check of sector " + IntToStr(sector) + L" failed (" + RemoteStatusName(uint32_t(status)) +
+                        L")!");
       if (status != 0) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;

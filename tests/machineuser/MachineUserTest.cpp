@@ -16,6 +16,7 @@
 #include "SimInput.h"
 #include "SimScript.h"
 #include "support/FlashDialogHistory.h"
+#include "images/ImageTestSupport.h"
 #include "support/HexFile.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,11 @@ private:
 enum class TKind { Download, Verify, EraseSectors, EraseRange, BlankCheck, EraseDevice, UseNor, UseOnChip, QueryNowhere, Reopen };
 enum class TStop { None, Escape, AbortButton };
 enum class TFault { None, WriterStatus, SlowCommand, DeadPort, HostCall };
+// Before an action the user may first edit the base address or the size of
+// the flash (the field as the dialog shows it): a bad text typed or pasted
+// and the field left (one box, nothing done), then the text put back; or the
+// text typed with a slip that Backspace takes out again (no box).
+enum class TSettingsEdit { None, BadTyped, BadPasted, Slip, Emptied };
 
 // What the user does, drawn before the run; sectors and places are taken in
 // the flash of the writer the dialog shows when the action begins.
@@ -99,6 +105,11 @@ struct TAction {
   unsigned First = 0, Span = 0;                // sectors: the first (modulo the count), and how many more
   unsigned Offset = 0, Length = 0, Pattern = 0;  // a file's place in its sector, its bytes
   unsigned Blocks = 1, Gap = 0, Second = 0;      // a file of two blocks: how far apart, the second's length
+  bool Elf = false;                            // the file as a little-endian ELF program, else Intel HEX
+  TSettingsEdit Settings = TSettingsEdit::None;
+  bool SizeField = false;                      // the settings edited: the size, else the base address
+  unsigned BadText = 0;                        // which bad text
+  bool PutBackByBackspace = false;             // the refused text deleted with Backspace, else selected and replaced
   unsigned RangeFrom = 0, RangeTo = 0;         // an address range's ends in its sectors
   bool Paste = false;                          // fields pasted rather than typed
   bool Answer = true;                          // OK to the job's question
@@ -117,15 +128,19 @@ std::string TAction::Text() const {
   static const char* const kinds[] = {"download", "verify", "erase sectors", "erase range", "blank check",
                                       "erase device", "use the NOR (query)", "use on-chip", "query nowhere", "reopen"};
   static const char* const faults[] = {"", " +writer status", " +slow command", " +dead port", " +host call"};
-  char text[320];
+  static const char* const edits[] = {"", " settings:bad-typed", " settings:bad-pasted", " settings:slip", " settings:emptied"};
+  char text[400];
   std::snprintf(text, sizeof text,
-                "%s first=%u span=%u off=%u len=%u pat=%u blocks=%u gap=%u second=%u range=%u..%u %s%s%s%s%s answer=%s cont=%x "
-                "stop=%s@%u%s@%u/%u%s",
-                kinds[int(Kind)], First, Span, Offset, Length, Pattern, Blocks, Gap, Second, RangeFrom, RangeTo, Paste ? "pasted" : "typed",
+                "%s first=%u span=%u off=%u len=%u pat=%u blocks=%u gap=%u second=%u%s range=%u..%u %s%s%s%s%s answer=%s cont=%x "
+                "stop=%s@%u%s@%u/%u%s%s%s%s",
+                kinds[int(Kind)], First, Span, Offset, Length, Pattern, Blocks, Gap, Second, Elf ? " elf" : "", RangeFrom,
+                RangeTo, Paste ? "pasted" : "typed",
                 Verify ? " verify" : "", Preserve ? " preserve" : "", Reset ? " reset" : "", "",
                 Answer ? "OK" : "Cancel", Continue,
                 Stop == TStop::None ? "none" : Stop == TStop::Escape ? "Escape" : "Abort", StopTicks,
-                faults[int(Fault)], FaultAt, FaultStatus, ContinuePastChunkError ? " OK-past-chunk-error" : "");
+                faults[int(Fault)], FaultAt, FaultStatus, ContinuePastChunkError ? " OK-past-chunk-error" : "",
+                edits[int(Settings)], Settings == TSettingsEdit::None ? "" : SizeField ? "(size)" : "(base)",
+                Settings == TSettingsEdit::None ? "" : PutBackByBackspace ? " back:Backspace" : " back:selected");
   return text;
 }
 
@@ -133,15 +148,20 @@ std::string TAction::Text() const {
 // this runner; the fixed seeds of the suite's run draw none of them, the
 // long run draws them all.
 enum class TKnownFault {
-  WriterErrorSaidNotBlank,  // a writer's error status to a blank check said as "Sector [n] not blank!"
+  // After a box refused a flash setting as the user left its field, a click
+  // into the field, Home and Shift+End select nothing: what the user types
+  // or pastes next goes after the refused text.
+  NoSelectionAfterRefusal,
 };
 struct TMix {
   std::set<TKnownFault> Excluded;
+  bool Excludes(TKnownFault f) const { return Excluded.count(f) != 0; }
 };
-const TMix kSuiteMix{{TKnownFault::WriterErrorSaidNotBlank}};
+const TMix kSuiteMix{{TKnownFault::NoSelectionAfterRefusal}};
 const TMix kFullMix{};
 
-TAction DrawAction(TDice& dice, const TMix& mix) {
+// The mix leaves out the shapes of the known faults it names (none now).
+TAction DrawAction(TDice& dice, const TMix&) {
   static const std::pair<TKind, unsigned> weights[] = {
       {TKind::Download, 24}, {TKind::Verify, 12},     {TKind::EraseSectors, 12}, {TKind::EraseRange, 10},
       {TKind::BlankCheck, 14}, {TKind::EraseDevice, 3}, {TKind::UseNor, 8},      {TKind::UseOnChip, 7},
@@ -157,7 +177,6 @@ TAction DrawAction(TDice& dice, const TMix& mix) {
     }
     pick -= w.second;
   }
-  const auto excluded = [&](TKnownFault f) { return mix.Excluded.count(f) != 0; };
   a.First = dice.Below(1 << 16);
   a.Span = dice.Chance(60) ? 0 : dice.Below(4);
   a.Offset = dice.Below(1 << 16) & ~3u;
@@ -189,9 +208,6 @@ TAction DrawAction(TDice& dice, const TMix& mix) {
     // A blank check's own "not blank" answer is the writer's word, not a failure.
     if (a.Kind == TKind::BlankCheck && a.FaultStatus == 8) a.FaultStatus = 12;
   }
-  // The known faults' shapes, left out where the mix says so.
-  if (a.Kind == TKind::BlankCheck && a.Fault == TFault::WriterStatus && excluded(TKnownFault::WriterErrorSaidNotBlank))
-    a.Fault = TFault::None;
   return a;
 }
 
@@ -204,14 +220,56 @@ void DrawBlocks(TDice& dice, TAction& a) {
   if (two && (a.Kind == TKind::Download || a.Kind == TKind::Verify)) a.Blocks = 2;
 }
 
+// A file as a little-endian ELF program, and an edit of the flash settings
+// before the action, from dice of their own as well.
+void DrawFileKindAndSettings(TDice& dice, TAction& a, const TMix& mix) {
+  a.Elf = dice.Chance(35) && (a.Kind == TKind::Download || a.Kind == TKind::Verify);
+  const unsigned edit = dice.Below(100);
+  a.Settings = edit < 76 ? TSettingsEdit::None : edit < 82 ? TSettingsEdit::BadTyped : edit < 88 ? TSettingsEdit::BadPasted
+               : edit < 94 ? TSettingsEdit::Slip : TSettingsEdit::Emptied;
+  a.SizeField = dice.Chance(50);
+  a.BadText = dice.Below(4);
+  a.PutBackByBackspace = dice.Chance(50) || mix.Excludes(TKnownFault::NoSelectionAfterRefusal);
+}
+
 std::vector<TAction> DrawSequence(std::uint64_t seed, std::size_t count, const TMix& mix) {
-  TDice dice(seed), blocks(seed ^ 0xB10C5);
+  TDice dice(seed), blocks(seed ^ 0xB10C5), kinds(seed ^ 0xE1F5E7);
   std::vector<TAction> actions;
   for (std::size_t k = 0; k < count; ++k) {
     actions.push_back(DrawAction(dice, mix));
     DrawBlocks(blocks, actions.back());
+    DrawFileKindAndSettings(kinds, actions.back(), mix);
   }
   return actions;
+}
+
+// Blocks as a Cortex-M program's little-endian ELF file in the temporary
+// folder, as its toolchain writes one: the first block a vector table and
+// code, the second the initial values of .data (run in RAM, stored after the
+// code); .bss and a comment hold no bytes to program.
+std::wstring WriteElf(const std::wstring& name, const std::vector<testsupport::HexBlock>& blocks) {
+  images_test::ElfFileImage elf;
+  elf.LittleEndian = true;
+  const auto text = [](const testsupport::HexBlock& b, std::size_t from, std::size_t to) {
+    return std::string(b.Bytes.begin() + std::ptrdiff_t(from), b.Bytes.begin() + std::ptrdiff_t(to));
+  };
+  const testsupport::HexBlock& first = blocks.front();
+  const std::size_t vectors = first.Bytes.size() > 16 ? 16 : 0;
+  if (vectors)
+    elf.Sections.push_back(images_test::Section(".isr_vector", first.Address, text(first, 0, vectors)).LoadAt(first.Address));
+  elf.Sections.push_back(images_test::Section(".text", first.Address + std::uint32_t(vectors), text(first, vectors, first.Bytes.size()))
+                             .LoadAt(first.Address + std::uint32_t(vectors)));
+  if (blocks.size() > 1)
+    elf.Sections.push_back(images_test::Section(".data", 0x20000000, text(blocks[1], 0, blocks[1].Bytes.size()))
+                               .WithFlags(3)
+                               .LoadAt(blocks[1].Address));
+  elf.Sections.push_back(images_test::Section(".bss", 0x20001000).WithType(8).WithSize(256).WithFlags(3));
+  elf.Sections.push_back(images_test::Section(".comment", 0, "machine user").WithFlags(0x30));
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + name;
+  testsupport::WriteBytes(path, elf.Build());
+  return path;
 }
 
 std::wstring Hex(std::uint32_t value) {
@@ -287,7 +345,13 @@ struct TJob {
   int BlankNext = 0;
   std::vector<int> NotBlank;
   unsigned ContinueAsked = 0;
-  HWND Answered = nullptr;
+  HWND Answered = nullptr, AnsweredButton = nullptr;  // the box answered, the button clicked
+  unsigned AnsweredTicks = 0;
+  // The settings edited before the action: as the dialog showed them, while
+  // the edit runs, whether the field could be edited, the boxes refusing it.
+  std::wstring SettingsShown;
+  bool InSettings = false, SettingsSkipped = false;
+  unsigned Refusals = 0;
 };
 
 class MachineUser : public ::testing::Test {
@@ -327,6 +391,8 @@ private:
   };
 
   void AddAction(hostsim::SimScript& script, std::size_t index);
+  template <class TAnswers>
+  void AddSettingsEdit(hostsim::SimScript& script, std::size_t index, const TAnswers& answers);
   void Begin(std::size_t index);
   void Arm(TJob& job);
   void Disarm(TJob& job);
@@ -411,8 +477,8 @@ void MachineUser::Begin(std::size_t index) {
     std::vector<testsupport::HexBlock> written = job.File;
     for (testsupport::HexBlock& block : written) block.Address = block.Address - job.FileAddress + fileBase;
     wchar_t name[64];
-    std::swprintf(name, 64, L"tvk_machine_user_%u.hex", unsigned(index % 8));
-    job.FilePath = testsupport::WriteHexBlocks(name, written);
+    std::swprintf(name, 64, L"tvk_machine_user_%u.%ls", unsigned(index % 8), a.Elf ? L"elf" : L"hex");
+    job.FilePath = a.Elf ? WriteElf(name, written) : testsupport::WriteHexBlocks(name, written);
   }
   job.RangeStart = job.Region.Start(job.First) + (a.RangeFrom % sectorSize);
   const std::uint32_t lastSize = job.Region.SizeOf(job.Last);
@@ -537,7 +603,14 @@ void MachineUser::AddAction(hostsim::SimScript& script, std::size_t index) {
     auto idle = std::make_shared<unsigned>(0), ticks = std::make_shared<unsigned>(0);
     script.Add(L"answer until idle", [this, index, &job, idle, ticks](hostsim::SimScript& s) {
       if (Finding) return true;
-      if (job.Answered && IsWindow(job.Answered) && IsWindowVisible(job.Answered)) return false;
+      if (job.Answered && IsWindow(job.Answered) && IsWindowVisible(job.Answered)) {
+        // A click the loaded machine lost: the user clicks the same button again.
+        if (++job.AnsweredTicks % 50 == 0 && GetActiveWindow() == job.Answered && IsWindow(job.AnsweredButton)) {
+          const std::vector<INPUT> again = ClickOver(job.AnsweredButton);
+          if (!again.empty()) s.Send(again);
+        }
+        return false;
+      }
       job.Answered = nullptr;
       if (const HWND box = hostsim::SimScript::FindMessageBox()) {
         *idle = 0;
@@ -555,6 +628,8 @@ void MachineUser::AddAction(hostsim::SimScript& script, std::size_t index) {
         const std::vector<INPUT> click = pressed ? ClickOver(pressed) : std::vector<INPUT>{};
         if (click.empty()) return false;
         job.Answered = box;
+        job.AnsweredButton = pressed;
+        job.AnsweredTicks = 0;
         s.Send(click);
         return false;
       }
@@ -620,6 +695,7 @@ void MachineUser::AddAction(hostsim::SimScript& script, std::size_t index) {
     }
     return true;
   });
+  if (a.Settings != TSettingsEdit::None) AddSettingsEdit(script, index, answers);
   // A field's text, none once the action is not the user's to do.
   const auto fieldText = [this, index](auto pick) {
     return [this, index, pick]() -> std::optional<std::wstring> {
@@ -691,12 +767,125 @@ void MachineUser::AddAction(hostsim::SimScript& script, std::size_t index) {
   });
 }
 
+// The base address or size of the flash edited as the action's first part,
+// and put back as the dialog showed it.
+template <class TAnswers>
+void MachineUser::AddSettingsEdit(hostsim::SimScript& script, std::size_t index, const TAnswers& answers) {
+  TJob& job = Jobs[index];
+  const TAction& a = *job.Action;
+  const std::wstring field = a.SizeField ? L"EditFlashSize" : L"EditFlashBaseAddress";
+  static const wchar_t* const badBase[] = {L"0x", L"0xZ8000000", L"base?", L"0x1_0000_0000_0"};
+  static const wchar_t* const badSize[] = {L"-5", L"12?", L"0x", L"size"};
+  const std::wstring bad = a.Settings == TSettingsEdit::Emptied ? L"" : a.SizeField ? badSize[a.BadText % 4] : badBase[a.BadText % 4];
+  script.Add(L"begin the settings edit", [this, &job, field](hostsim::SimScript&) {
+    if (!DialogIdle()) return false;
+    const HWND window = hostsim::SimScript::FindControl(field, nullptr, L"ButtonDownloadToFlash");
+    job.SettingsSkipped = !window || !IsWindowVisible(window) || !IsWindowEnabled(window);
+    if (!job.SettingsSkipped) job.SettingsShown = hostsim::SimScript::WindowText(window);
+    job.InSettings = !job.SettingsSkipped;
+    Note(job.SettingsSkipped ? "the settings field is not the user's to edit" : "settings shown: " + Narrow(job.SettingsShown));
+    return true;
+  });
+  const auto text = [&job](std::function<std::wstring()> pick) -> hostsim::SimScript::Text {
+    return [&job, pick]() -> std::optional<std::wstring> {
+      if (job.SettingsSkipped) return std::nullopt;
+      return pick();
+    };
+  };
+  const auto key = [&job](WORD virtualKey) {
+    return [&job, virtualKey](hostsim::SimScript& s) {
+      if (!job.SettingsSkipped) s.Send(hostsim::input::Chord(virtualKey));
+      return true;
+    };
+  };
+  const bool paste = a.Settings == TSettingsEdit::BadPasted;
+  const auto enter = [&](hostsim::SimScript::Text t) {
+    if (paste)
+      script.PasteLater(field, std::move(t));
+    else
+      script.TypeLater(field, std::move(t));
+  };
+  if (a.Settings == TSettingsEdit::Slip) {
+    // A slip at the end of the text, taken out again: the field never left bad.
+    enter(text([&job] { return job.SettingsShown + L"?"; }));
+    script.Add(L"Backspace", key(VK_BACK));
+  } else {
+    enter(text([bad] { return bad; }));
+  }
+  script.Add(L"leave the field", key(VK_TAB));
+  answers();
+  if (a.Settings != TSettingsEdit::Slip) {
+    // The user reads the box away and looks back at the field before typing again.
+    auto settled = std::make_shared<unsigned>(0);
+    auto focus = std::make_shared<HWND>(nullptr);
+    script.Add(L"the focus settled", [&job, settled, focus](hostsim::SimScript&) {
+      if (job.SettingsSkipped) return true;
+      if (!DialogIdle() || GetFocus() != *focus) {
+        *focus = GetFocus();
+        *settled = 0;
+        return false;
+      }
+      return ++*settled >= 10;
+    });
+    if (a.PutBackByBackspace) {
+      // A click at the field's end, and Backspace until it is empty.
+      auto clicked = std::make_shared<bool>(false);
+      script.Add(L"empty the field with Backspace", [&job, field, clicked](hostsim::SimScript& s) {
+        if (job.SettingsSkipped) return true;
+        RECT r{};
+        const HWND window = hostsim::SimScript::FindControl(field, &r, L"ButtonDownloadToFlash");
+        if (!window || hostsim::SimScript::FindMessageBox() || GetActiveWindow() != GetAncestor(window, GA_ROOT)) return false;
+        if (!*clicked) {
+          const std::vector<INPUT> click = ClickOver(window, r);
+          if (click.empty()) return false;
+          s.Send(click);
+          *clicked = true;
+          return false;
+        }
+        if (GetFocus() != window && !IsChild(window, GetFocus())) return false;
+        const std::size_t length = hostsim::SimScript::WindowText(window).size();
+        if (length == 0) return true;
+        std::vector<INPUT> keys = hostsim::input::Chord(VK_END);
+        for (std::size_t k = 0; k < length; ++k) {
+          const std::vector<INPUT> back = hostsim::input::Chord(VK_BACK);
+          keys.insert(keys.end(), back.begin(), back.end());
+        }
+        s.Send(keys);
+        return false;
+      });
+    }
+    enter(text([&job] { return job.SettingsShown; }));
+    script.Add(L"leave the field again", key(VK_TAB));
+    answers();
+  }
+  script.Add(L"end the settings edit", [this, index, &job, field](hostsim::SimScript& s) {
+    job.InSettings = false;
+    if (job.SettingsSkipped || Finding) return true;
+    const HWND window = hostsim::SimScript::FindControl(field, nullptr, L"ButtonDownloadToFlash");
+    const unsigned expected = job.Action->Settings == TSettingsEdit::Slip ? 0 : 1;
+    if (job.Refusals != expected)
+      Found(index, std::to_string(job.Refusals) + " boxes refused the settings edit, " + std::to_string(expected) + " expected", &s);
+    else if (!window || hostsim::SimScript::WindowText(window) != job.SettingsShown)
+      Found(index, "the settings field does not read as the user left it", &s);
+    return true;
+  });
+}
+
 // ---- The oracle
 
 std::optional<std::string> MachineUser::JudgeBox(TJob& job, const std::wstring& text, int& button) {
   const TAction& a = *job.Action;
   const TRegion& region = job.Region;
   const auto has = [&text](const wchar_t* part) { return text.find(part) != std::wstring::npos; };
+  // A field the user left holding a bad text: one clear box naming it, nothing done.
+  if (job.InSettings) {
+    const wchar_t* refusal = a.SizeField ? L"Please enter a valid Flash size!" : L"Please enter a valid base Flash address!";
+    if (text != refusal) return "a box while the settings are edited: " + Narrow(text);
+    if (a.Settings == TSettingsEdit::Slip) return "a box refusing a text the user had put right: " + Narrow(text);
+    ++job.Refusals;
+    button = IDOK;
+    return std::nullopt;
+  }
   // Questions the user answers.
   if (text.starts_with(L"Confirm erase") || text == L"Erase entire device ?") {
     button = a.Answer ? IDOK : IDCANCEL;
@@ -933,6 +1122,14 @@ void MachineUser::Check(std::size_t index, hostsim::SimScript* script) {
   TJob& job = Jobs[index];
   if (job.Checked || !job.Begun) return;
   job.Checked = true;
+  if (Log)
+    for (std::size_t k = job.Commands; k < FB->Flash.Commands().size(); ++k) {
+      const hostsim::SimRemoteCommand& c = FB->Flash.Commands()[k];
+      char text[96];
+      std::snprintf(text, sizeof text, "command %u (%08X, %08X, %08X): %u", unsigned(c.Command), unsigned(c.Args[0]),
+                    unsigned(c.Args[1]), unsigned(c.Args[2]), unsigned(c.Status));
+      Note(text);
+    }
   Disarm(job);
   if (Finding) return;
   if (const std::optional<std::string> untrue = Judge(job)) Found(index, *untrue, script);
@@ -980,7 +1177,7 @@ std::optional<TFinding> MachineUser::Play(std::uint64_t seed, const std::vector<
   std::size_t next = 0;
   while (next < actions.size() && !Finding) {
     Session = TSession{};
-    hostsim::SimScript script(std::chrono::seconds(40));
+    hostsim::SimScript script(std::chrono::seconds(120));
     for (std::size_t k = next; k < actions.size(); ++k) AddAction(script, k);
     script.Click(L"buttonClose", L"ButtonDownloadToFlash");
     auto link = hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(chip.Config().DeviceName));
@@ -1076,16 +1273,19 @@ TEST_F(MachineUser, FixedSeedsOverTheFlashDialogAndItsCfiQueryPlayClean) {
 }
 
 // The long run (CTest label "long", outside the suite's run): every shape,
-// known faults included; TVK_MACHINE_USER_SEEDS=first:count and
-// TVK_MACHINE_USER_ACTIONS choose the seeds and the length.
+// known faults included (TVK_MACHINE_USER_MIX=suite leaves them out);
+// TVK_MACHINE_USER_SEEDS=first:count and TVK_MACHINE_USER_ACTIONS choose the
+// seeds and the length.
 TEST_F(MachineUser, DISABLED_LongRun) {
   std::uint64_t first = 100, count = 20;
   std::size_t actions = 300;
   if (const char* seeds = std::getenv("TVK_MACHINE_USER_SEEDS"))
     std::sscanf(seeds, "%llu:%llu", reinterpret_cast<unsigned long long*>(&first), reinterpret_cast<unsigned long long*>(&count));
   if (const char* length = std::getenv("TVK_MACHINE_USER_ACTIONS")) actions = std::size_t(std::atoi(length));
+  const char* mix = std::getenv("TVK_MACHINE_USER_MIX");
+  const TMix& drawn = mix && std::string(mix) == "suite" ? kSuiteMix : kFullMix;
   std::size_t clean = 0;
-  for (std::uint64_t seed = first; seed < first + count; ++seed) PlaySeed(seed, actions, kFullMix, clean);
+  for (std::uint64_t seed = first; seed < first + count; ++seed) PlaySeed(seed, actions, drawn, clean);
   std::printf("%zu actions played clean\n", clean);
 }
 

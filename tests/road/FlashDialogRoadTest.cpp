@@ -399,6 +399,72 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
   DeleteFileW(file.c_str());
 }
 
+// A writer's failing status is said as the failure it is: a blank check
+// that failed says nothing of its sector ("not blank" is the program's own
+// answer), nor does a CFI query that failed say no flash answered; the flash
+// stays as it was.
+TEST_F(FlashDialogRoad, AWritersFailingStatusIsSaidAsTheFailureNotAsAFactOfTheFlash) {
+  constexpr std::uint32_t kNor = 0x10000000;
+  struct Row {
+    const char* Name;
+    std::uint32_t Command, Status;
+    unsigned Occurrence;  // of the command in the job
+    std::function<void(hostsim::SimScript&)> Play;
+    std::vector<std::wstring> Boxes;
+  };
+  const auto blankCheck = [](const wchar_t* first, const wchar_t* last, std::vector<int> answers) {
+    return [=](hostsim::SimScript& s) {
+      s.Paste(L"EditBlankCheckStart", first).Paste(L"EditBlankCheckEnd", last).Click(L"ButtonBlankCheck");
+      for (int answer : answers) s.Box(answer);
+    };
+  };
+  const auto query = [](const wchar_t* at) {
+    return [=](hostsim::SimScript& s) {
+      s.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device").Paste(L"EditFlashBaseAddress", at).Click(L"ButtonCfiQuery").Box(IDOK);
+    };
+  };
+  const Row rows[] = {
+      {"blank check, a blank sector after one that holds data", 53, 2, 2, blankCheck(L"1", L"2", {IDOK, IDOK}),
+       {L"Sector [1] not blank!\r\nContinue checking ?", L"Blank check of sector 2 failed (SRC_ADDR_ERROR)!"}},
+      {"blank check, a sector that holds data", 53, 12, 1, blankCheck(L"1", L"1", {IDOK}),
+       {L"Blank check of sector 1 failed (STATUS_12)!"}},
+      {"blank check, the first of blank sectors", 53, 9, 1, blankCheck(L"2", L"3", {IDOK}),
+       {L"Blank check of sector 2 failed (SECTOR_NOT_PREPARED_FOR_WRITE_OPERATION)!"}},
+      {"erase of a sector", 52, 2, 1,
+       [](hostsim::SimScript& s) {
+         s.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"2").Click(L"ButtonEraseSectorRange");
+         s.Box(IDOK).Box(IDOK);
+       },
+       {L"Confirm erase sectors:  2  ->  2?", L"Erase of sector 2 failed (status 2)!"}},
+      {"CFI query where the NOR answers", 41, 2, 1, query(L"0x10000000"),
+       {L"CFI query at address 0x10000000 failed (SRC_ADDR_ERROR)!"}},
+      {"CFI query where nothing answers", 0, 0, 0, query(L"0x14000000"),
+       {L"No CFI flash detected at address 0x14000000 !"}},
+  };
+  const auto runsOf = [this](std::uint32_t command) {
+    unsigned runs = 0;
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) runs += c.Command == command;
+    return runs;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // Sector 1 holds data, 2 and 3 are erased; the NOR's first sector holds data.
+    ASSERT_TRUE(Chip.Load(kFlash + kSector, std::vector<std::uint8_t>(kSector, 0x5A)));
+    ASSERT_TRUE(Chip.Load(kFlash + 2 * kSector, std::vector<std::uint8_t>(2 * kSector, 0xFF)));
+    ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(kSector, 0x5A)));
+    const std::vector<std::uint8_t> onChip = OnChip(kFlash, 4 * kSector), nor = OnChip(kNor, kSector);
+    if (row.Command) Flash.FailCommand(row.Command, row.Status, runsOf(row.Command) + row.Occurrence);
+    hostsim::SimScript script;
+    row.Play(script);
+    script.Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(row.Boxes, Texts(script));
+    EXPECT_EQ(onChip, OnChip(kFlash, 4 * kSector));
+    EXPECT_EQ(nor, OnChip(kNor, kSector));
+    Flash.ClearFaults();
+  }
+}
+
 // The user's abort, by Escape or a click on Abort, while a step of a job
 // runs slowly on the chip: at the install of the writer's program, in the
 // middle and at the last step, on the chip's own flash and on the CFI NOR.
