@@ -152,11 +152,15 @@ TEST_F(CfiQueryButton, ASuccessfulQueryShowsTheReportThenConfiguresTheQueriedSpa
             Cfi.Log);
   EXPECT_TRUE(Boxes.All().empty());
   // Each query sets the space from the fields first, where it then runs, and
-  // after it the one queried space: base, base + 2 MB, the default width.
+  // after it the one queried space: base, base + 2 MB, the default width. The
+  // Query button, disabled while its query runs, hands its focus on to the
+  // next control; the flash field it lands on sets the space from the fields
+  // once more as it is left, and they show the queried space by then.
   std::vector<DISPID> spaceCalls;
   for (const hostsim::LoggedCall& call : Cfi.Calls())
     if (call.Id == 508725 || call.Id == 508727) spaceCalls.push_back(call.Id);
-  EXPECT_EQ((std::vector<DISPID>{508725, 508727, 508725, 508727, 508725, 508727, 508725, 508727}), spaceCalls);
+  EXPECT_EQ((std::vector<DISPID>{508725, 508727, 508725, 508727, 508725, 508727, 508725, 508727, 508725, 508727}),
+            spaceCalls);
   ASSERT_EQ(1u, Cfi.Spaces.size());
   EXPECT_EQ(0x10000000u, Cfi.Spaces[0].Start);
   EXPECT_EQ(0x10200000u, Cfi.Spaces[0].End);
