@@ -352,10 +352,10 @@ TEST_F(Formats, ABracketsEndDerivesTheFormatsItsChangesHeldBack) {
     SCOPED_TRACE(c.Name);
     c.Before();
     listener.Formats = 0;
-    controller->BeginUpdate();
-    c.Change();
-    EXPECT_EQ(0, listener.Formats) << "held while updating";
-    controller->EndUpdate();
+    WithinUpdate(*controller, [&] {
+      c.Change();
+      EXPECT_EQ(0, listener.Formats) << "held while updating";
+    });
     EXPECT_EQ(1, listener.Formats);
     c.Check();
   }
