@@ -386,8 +386,10 @@ void TBSDLEntity::ParseBoundaryRegister(const WideString& Text) {
       }
     }
     if (close == WideString::npos) break;
-    // The character just before "(" is not part of the number.
-    const int32_t number = open >= p + 1 ? DecimalOr(std::wstring_view(s).substr(p, open - 1 - p), -1) : -1;
+    // Every character up to "(" belongs to the number: a register may write
+    // "10(BC_1, ...)" with no blank, and dropping the last digit would make
+    // it cell 1.
+    const int32_t number = DecimalOr(std::wstring_view(s).substr(p, open - p), -1);
     if (number < 0) break;
     cells.push_back(ParseBoundaryCell(number, TrimText(std::wstring_view(s).substr(open + 1, close - open - 1))));
     p = close + 1;

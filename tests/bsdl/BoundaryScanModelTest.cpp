@@ -43,9 +43,11 @@ TEST(BoundaryRegister, DecodeTable) {
   const RegisterCase cases[] = {
       {"two cells", L"0 (BC_1, *, control, 1), 1 (BC_1, PA0, output3, X, 0, 1, Z)", false,
        {control0, {1, eCellKind_BC_1, L"PA0", eCellFunction_Output3, eBit_X, 0, eBit_1, eDisableResult_HiZ, 0, -1}}},
-      {"blank before the parenthesis only", L"0 (BC_1, *, internal, X), 10(BC_4, *, input, X)", false,
+      {"no blank before a parenthesis", L"0 (BC_1, *, internal, X), 1(BC_4, *, input, X)", false,
        {{0, eCellKind_BC_1, L"*", eCellFunction_Internal, eBit_X, -1, eBit_0, eDisableResult_Undefined, -1, -1},
         {1, eCellKind_BC_4, L"*", eCellFunction_Input, eBit_X, -1, eBit_0, eDisableResult_Undefined, -1, -1}}},
+      {"no blanks at all", L"0(BC_1,*,control,1),1(BC_1,PA0,output3,X,0,1,Z)", false,
+       {control0, {1, eCellKind_BC_1, L"PA0", eCellFunction_Output3, eBit_X, 0, eBit_1, eDisableResult_HiZ, 0, -1}}},
       {"names without regard to case",
        L"0 (bc_2, *, OBSERVEONLY, 0), 1 (BC_10, *, observe_only, x), 2 (BC_0, *, bogus, Q)", false,
        {{0, eCellKind_BC_2, L"*", eCellFunction_ObserveOnly, eBit_0, -1, eBit_0, eDisableResult_Undefined, -1, -1},
@@ -93,6 +95,20 @@ TEST(BoundaryRegister, DecodeTable) {
       EXPECT_EQ(x.TargetLink, IndexOf(entity, cell.TargetCell));
       EXPECT_EQ(nullptr, cell.Pin);
     }
+  }
+}
+
+// A cell number is every digit before its parenthesis, written against it
+// or not: cell 10 is not read as cell 1.
+TEST(BoundaryRegister, NumbersOfSeveralDigitsAgainstTheirParenthesis) {
+  for (const wchar_t* gap : {L"", L" ", L"\t"}) {
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += (i ? L", " : L"") + std::to_wstring(i) + gap + L"(BC_1, *, internal, X)";
+    SCOPED_TRACE(testing::Message() << "gap of " << std::wstring(gap).size());
+    TBSDLEntity entity;
+    entity.ParseBoundaryRegister(text);
+    ASSERT_EQ(12u, entity.BoundaryCells.size());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(i, entity.BoundaryCells[std::size_t(i)]->CellNumber);
   }
 }
 
