@@ -88,7 +88,9 @@ HRESULT STDMETHODCALLTYPE TRawDisassembler::Disassemble(uint32_t Options, int64_
   *Text = nullptr;
   return Guard([&] {
     if (!FFuncDisassembleInstruction) return;
-    uint32_t address = uint32_t(*Address);
+    // The module takes a 32-bit address: past the end of the space its low
+    // half would name another instruction.
+    uint32_t address = AddressInSpace(*Address, 1);
     FReadError = nullptr;
     const char* answer = FFuncDisassembleInstruction(Options, &address, &ReadCodeFunction, static_cast<void*>(this));
     // The read function cannot raise through the module: the error it kept ends the disassembly here.

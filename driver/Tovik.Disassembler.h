@@ -75,7 +75,8 @@ public:
   // A module that does not load leaves the entry points unbound, unreported.
   HRESULT STDMETHODCALLTYPE LoadModule() override;
   // Without the module's entry point the text is empty and Address stays.
-  // A failed read ends the disassembly with a failure code.
+  // A failed read, or an Address past 0xFFFFFFFF (the module is then not
+  // asked), ends the disassembly with a failure code.
   HRESULT STDMETHODCALLTYPE Disassemble(uint32_t Options, int64_t* Address, BSTR* Text) override;
   HRESULT STDMETHODCALLTYPE SetReducedInstructionSet(int32_t Flag) override;
   HRESULT STDMETHODCALLTYPE SetLittleEndian(int32_t Flag) override;

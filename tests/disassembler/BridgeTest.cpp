@@ -286,6 +286,40 @@ TEST_F(DisassemblerTest, AReadWithAHighHalfFailsAndReadsNothing) {
   }
 }
 
+// The address space ends at 0xFFFFFFFF: an instruction asked for past it (or
+// below 0) is no instruction of the target, and its low half alone would
+// name another one. The module is not asked; the text stays empty and the
+// address where it was.
+TEST_F(DisassemblerTest, AnAddressPastTheAddressSpaceIsNotDisassembled) {
+  const std::uint32_t cells[] = {0x70, 0x47, 0x00, 0xBF};  // readable at address 0
+  const ComRef<tvk::IMemoryReader> reader = Reader(0, cells);
+  Recorder& recorder = RecordAs(L"DisasmARM.dll");
+  recorder.SetAdvance(2);
+  const ComRef<IRawDisassembler> disassembler = Make(L"Cortex-M3", reader.Get(), Folder);
+  ASSERT_EQ(S_OK, disassembler->LoadModule());
+  for (const std::int64_t at : {std::int64_t(0x100000000), std::int64_t(0x108000000), std::int64_t(-1)}) {
+    SCOPED_TRACE(testing::Message() << "at 0x" << ToHex(at));
+    recorder.TakeNotes();
+    std::int64_t address = at;
+    tvk::Bstr text;
+    EXPECT_TRUE(FAILED(disassembler->Disassemble(0, &address, text.Receive())));
+    EXPECT_EQ(nullptr, text.Get());
+    EXPECT_EQ(at, address);
+    EXPECT_EQ(Notes{}, recorder.TakeNotes());
+  }
+  // The last address of the space is one.
+  recorder.TakeNotes();
+  const std::uint32_t last[] = {0x00, 0xBF};
+  const ComRef<tvk::IMemoryReader> lastReader = Reader(0xFFFFFFFE, last);
+  const ComRef<IRawDisassembler> atEnd = Make(L"Cortex-M3", lastReader.Get(), Folder);
+  ASSERT_EQ(S_OK, atEnd->LoadModule());
+  recorder.TakeNotes();
+  std::int64_t address = 0xFFFFFFFE;
+  tvk::Bstr text;
+  EXPECT_EQ(S_OK, atEnd->Disassemble(0, &address, text.Receive()));
+  EXPECT_EQ(L"FFFFFFFE unit 0xBF00", text.Str());
+}
+
 TEST_F(DisassemblerTest, AReadPastTheCapturedCellsEndsTheDisassembly) {
   const std::uint32_t cells[] = {0x00, 0xF0};  // a 32-bit instruction's first half only
   const ComRef<tvk::IMemoryReader> reader = Reader(0x2000, cells);
