@@ -1479,8 +1479,11 @@ void TXPEditButton::MouseDown(TMouseButton button, TShiftState shift, int x, int
   TGraphicControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !Enabled()) return;
   FState = TButtonState::bsDown;
-  if (auto* edit = dynamic_cast<TCustomXPEdit*>(Parent()); edit && edit->CanFocus() && !edit->Focused())
+  if (auto* edit = dynamic_cast<TCustomXPEdit*>(Parent()); edit && edit->CanFocus() && !edit->Focused()) {
+    TControlFreeWatch watch(*this);  // another control's OnExit may free the button or its edit
     edit->SetFocus();
+    if (watch.Freed()) return;
+  }
   Invalidate();
 }
 

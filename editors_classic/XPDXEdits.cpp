@@ -1049,8 +1049,11 @@ void TXPDXEditButton::CMMouseLeave(TMessage& message) {
 
 void TXPDXEditButton::WMLButtonDown(TMessage& message) {
   TVK_INHERITED(message);
-  if (auto* edit = dynamic_cast<TWinControl*>(Parent()); edit && edit->CanFocus() && !edit->Focused())
+  if (auto* edit = dynamic_cast<TWinControl*>(Parent()); edit && edit->CanFocus() && !edit->Focused()) {
+    TControlFreeWatch watch(*this);  // another control's OnExit may free the button or its edit
     edit->SetFocus();
+    if (watch.Freed()) return;
+  }
   Invalidate();
 }
 

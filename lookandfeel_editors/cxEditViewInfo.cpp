@@ -83,8 +83,9 @@ void PaintEditBackground(TcxCanvas& ACanvas, TcxCustomEditViewInfo& AViewInfo, b
     const bool buttonsOverBackground = v.ButtonCount() > 0 && v.Button(0).Data.BackgroundPartiallyTransparent;
     if (!buttonsOverBackground)
       for (const auto& button : v.ButtonsInfo) ACanvas.ExcludeClipRect(button->VisibleBounds);
-    HBRUSH brush = GetSolidBrush(ACanvas, v.BackgroundColor());
     if (!v.DrawBackground(ACanvas)) {
+      // Taken after the handler: colours it asked the cache for may have let a brush taken earlier go.
+      HBRUSH brush = GetSolidBrush(ACanvas, v.BackgroundColor());
       if (v.NativeStyle) {
         v.DrawNativeStyleEditBackground(ACanvas, AFillAll, brush, ABackgroundStyle);
       } else {

@@ -380,6 +380,31 @@ TEST_F(EditPainting, BackgroundModesPaintTheirBoundsAndLeaveTheContentOut) {
     }
 }
 
+// The cache is full of colours found before, so the editor's new background
+// colour is the first the cache would let go; a background handler that
+// leaves the painting to the editor asks for colours of its own meanwhile.
+// The background is still filled with the editor's colour.
+TEST_F(EditPainting, ABackgroundHandlersOwnColoursLeaveTheEditorsFillItsColour) {
+  TcxSolidBrushCache& cache = *SolidBrushCache();
+  cache.Clear();
+  for (int i = 0; i < cache.MaxDepth(); ++i)
+    for (int found = 0; found < 2; ++found) GetSolidBrush(TColor(0x010101 * (i + 1)));
+  TPaintedEditor editor;
+  constexpr TColor kBackground = TColor(0x00C08040);
+  editor.Style().SetColor(kBackground);
+  int asked = 0;
+  editor.ViewInfo.OnDrawBackground = [&](TcxCustomEditViewInfo*, TcxCanvas&, bool& AHandled) {
+    for (int i = 0; i < 3; ++i) GetSolidBrush(TColor(0x00008000 + i));
+    ++asked;
+    AHandled = false;
+  };
+  editor.Calculate(RECT{0, 0, 100, 20}, true);
+  PaintEditBackground(editor.Canvas(), editor.ViewInfo, true, bpsSolid);
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(Rgb(kBackground), editor.Pixel(50, 10));
+  cache.Clear();
+}
+
 TEST_F(EditPainting, TheBackgroundHandlerCanPaintAtAnOffset) {
   TPaintedEditor editor;
   POINT seenOrigin{-1, -1};

@@ -147,35 +147,74 @@ TEST_F(EditUnderRealInput, SwitchingToAnotherFormAndBackKeepsTheSelectionWithout
   EXPECT_EQ(caret, Edit->CaretPos());
 }
 
+// A styled button edit as a program makes one: its button shows the ellipsis.
+class TFocusButtonEdit : public TXPCustomButtonEdit {
+public:
+  TVK_CLASS(TFocusButtonEdit, TXPCustomButtonEdit)
+  using TXPCustomButtonEdit::TXPCustomButtonEdit;
+  TGraphic* GetButtonGlyph(TXPEditButton&) override { return &TXPEditResourceManager::EllipsisGlyph(); }
+};
+
+// Places Control on Parent at Bounds, its window made.
+template <class T>
+T* Placed(T* control, TWinControl* parent, const RECT& bounds) {
+  control->SetParent(parent);
+  control->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  if (auto* window = dynamic_cast<TWinControl*>(control)) window->HandleNeeded();
+  return control;
+}
+
 // The focused edit's OnExit frees the control the user is clicking (the
 // program rebuilds its form as the edit is left): the click goes no further
-// into the freed control.
+// into the freed control. An edit's button focuses its edit as it is
+// pressed: a button the handler freed is not read afterwards, on its own or
+// with its whole edit.
 TEST_F(EditUnderRealInput, AClickedControlFreedByTheFocusedEditsExitIsNotTouchedAfterwards) {
   struct Case {
     const char* Name;
-    TWinControl* (*Create)(TComponent* owner);
+    // Makes the clicked control (guarded) and answers it and the point clicked, in its client.
+    std::pair<TControl*, POINT> (*Create)(TWinControl* form);
   };
+  static constexpr RECT kBounds{10, 100, 130, 125};
+  static constexpr RECT kButton{90, 0, 109, 19};
   const Case cases[] = {
-      {"styled edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPEdit>(o); }},
-      {"styled classic edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPDXEdit>(o); }},
-      {"styled button", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPBitBtn>(o); }},
+      {"styled edit", [](TWinControl* f) { return std::pair<TControl*, POINT>{
+         Placed(new testsupport::TGuarded<TXPEdit>(f), f, kBounds), {20, 10}}; }},
+      {"styled classic edit", [](TWinControl* f) { return std::pair<TControl*, POINT>{
+         Placed(new testsupport::TGuarded<TXPDXEdit>(f), f, kBounds), {20, 10}}; }},
+      {"styled button", [](TWinControl* f) { return std::pair<TControl*, POINT>{
+         Placed(new testsupport::TGuarded<TXPBitBtn>(f), f, kBounds), {20, 10}}; }},
+      {"styled button edit, by its button", [](TWinControl* f) {
+         auto* edit = Placed(new testsupport::TGuarded<TFocusButtonEdit>(f), f, kBounds);
+         TXPEditButton& b = edit->Button();
+         return std::pair<TControl*, POINT>{edit, {b.Left() + b.Width() / 2, b.Height() / 2}}; }},
+      {"styled classic button edit, by its button", [](TWinControl* f) {
+         auto* edit = Placed(new testsupport::TGuarded<TXPDXButtonEdit>(f), f, kBounds);
+         TXPDXEditButton& b = edit->Button();
+         return std::pair<TControl*, POINT>{edit, {b.Left() + b.Width() / 2, b.Height() / 2}}; }},
+      {"a styled edit's button", [](TWinControl* f) {
+         auto* edit = Placed(new TXPEdit(f), f, kBounds);
+         return std::pair<TControl*, POINT>{Placed(new testsupport::TGuarded<TXPEditButton>(f), edit, kButton),
+                                            {8, 8}}; }},
+      {"a styled classic edit's button", [](TWinControl* f) {
+         auto* edit = Placed(new TXPDXEdit(f), f, kBounds);
+         return std::pair<TControl*, POINT>{Placed(new testsupport::TGuarded<TXPDXEditButton>(f), edit, kButton),
+                                            {8, 8}}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     testsupport::TFreedObjectWatch watch;
-    TWinControl* clicked = c.Create(form.get());
-    clicked->SetParent(form.get());
-    clicked->SetBounds(10, 100, 120, 25);
-    clicked->HandleNeeded();
+    const auto [clicked, at] = c.Create(form.get());
+    const POINT screen = clicked->ClientToScreen(at);
     Edit->SetFocus();
     ASSERT_TRUE(Edit->Focused());
     bool freed = false;
-    Edit->OnExit = [&](TObject*) {
+    Edit->OnExit = [&, clicked = clicked](TObject*) {
       if (freed) return;
       freed = true;
       delete clicked;
     };
-    ClickAt(clicked->ClientToScreen(POINT{20, 10}));
+    ClickAt(screen);
     instrument_test::Pump(50);
     Edit->OnExit = nullptr;
     EXPECT_TRUE(freed);
