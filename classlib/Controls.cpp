@@ -848,8 +848,25 @@ void TControl::RequestAlign() {
   if (FParent) FParent->AlignControl(this);
 }
 
+namespace {
+
+bool PassFocusOn(TWinControl& control);
+
+// The focus a windowed control holds is handed on before the control is hidden or disabled, so
+// that the handlers it wakes (the program's OnExit and OnEnter) run before any step of the
+// change, not in the middle of a class's own handling of it. Answers false when they freed
+// Control.
+bool FocusHandedOnFrom(TControl& control) {
+  auto* windowed = dynamic_cast<TWinControl*>(&control);
+  return !windowed || PassFocusOn(*windowed);
+}
+
+}  // namespace
+
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
+  if (!visible && !FocusHandedOnFrom(*this)) return;
+  if (visible == FVisible) return;  // the handlers made the change already
   FVisible = visible;
   Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
   RequestAlign();
@@ -859,6 +876,8 @@ bool TControl::Showing() { return FVisible && FParent && FParent->Showing(); }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == FEnabled) return;
+  if (!enabled && !FocusHandedOnFrom(*this)) return;
+  if (enabled == FEnabled) return;  // the handlers made the change already
   FEnabled = enabled;
   Perform(CM_ENABLEDCHANGED);
 }

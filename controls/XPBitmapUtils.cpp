@@ -109,7 +109,8 @@ void SmoothBitmapRect(TBitmap& bitmap, int left, int top, int right, int bottom,
 
 void GaussianBlur(TBitmap& bitmap, double radius) {
   CheckBitmap(bitmap, true);
-  if (radius <= 0 || bitmap.Empty()) return;
+  // No radius (none at all, or not a number) blurs nothing.
+  if (!(radius > 0) || bitmap.Empty()) return;
   const TKernel kernel = MakeKernel(radius);
   const int w = bitmap.Width(), h = bitmap.Height();
   std::vector<std::uint8_t> line(std::size_t(std::max(w, h)) * 4), out(line.size());
@@ -134,7 +135,8 @@ void AddNoise(TBitmap& bitmap, int left, int top, int right, int bottom, int amo
     std::uint8_t* row = Row(bitmap, y);
     for (int x = left; x < right; ++x) {
       std::uint8_t* p = row + x * 4;
-      SetPixelColor(p, LightenColor(PixelColor(p), std::uint8_t(Random(amount))), 0);
+      // An amount past the last level lightens to it, not by what is left of it in a byte.
+      SetPixelColor(p, LightenColor(PixelColor(p), std::uint8_t(std::min(Random(amount), 255))), 0);
     }
   }
 }
@@ -239,6 +241,8 @@ void AlphaFromColorDistance(TBitmap& bitmap, TColor color) {
 }
 
 void PremultiplyAlpha(TAlphaBitmap& graphic) {
+  // A picture 0 wide may still have rows, and none of them can be read.
+  if (graphic.Empty()) return;
   for (int r = 0; r < graphic.Height(); ++r) {
     auto* row = static_cast<std::uint8_t*>(graphic.ScanLine(r));
     for (int x = 0; x < graphic.Width(); ++x) {

@@ -6,8 +6,11 @@
 #include "Forms.h"
 #include "Panels.h"
 #include "StdCtrls.h"
+#include "XPCombo.h"
 #include "XPDXEdits.h"
 #include "XPEdits.h"
+#include "XPGroups.h"
+#include "XPLists.h"
 #include "XPPageControl.h"
 #include "support/FreedObjectWatch.h"
 #include "support/LafControls.h"
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace tvk;
 
@@ -102,6 +106,70 @@ TEST(HiddenFocus, KeysTypedAfterTheProgramTakesTheFocusedEditOutOfSightGoToTheNe
       EXPECT_EQ(L"xyz", next->Text());
       EXPECT_EQ(next->Handle(), GetFocus());
       EXPECT_EQ(next, form->ActiveControl());
+    }
+}
+
+// The control the focus is handed to frees the control the program takes out of sight, in its
+// OnEnter (the program rebuilds that part of its form): the control hidden or disabled, and the
+// focus it held, are not touched once freed.
+TEST(HiddenFocus, AControlFreedByTheEnterItsFocusLeadsToIsNotTouchedAfterwards) {
+  struct TKind {
+    const char* Name;
+    TWinControl* (*Make)(TComponent* owner);
+    bool HoldsTheEdit;  // the focus is in an edit inside it, else in the control itself
+  };
+  const TKind kinds[] = {
+      {"panel", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TPanel>(o); }, true},
+      {"styled group box", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPGroupBox>(o); },
+       true},
+      {"styled edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPEdit>(o); }, false},
+      {"styled Unicode edit", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPDXEdit>(o); },
+       false},
+      {"styled list box", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPListBox>(o); },
+       false},
+      {"styled combo box", [](TComponent* o) -> TWinControl* { return new testsupport::TGuarded<TXPComboBox>(o); },
+       false},
+  };
+  const struct {
+    const char* Name;
+    void (*Take)(TWinControl& control);
+  } ways[] = {
+      {"hidden", [](TWinControl& control) { control.SetVisible(false); }},
+      {"disabled", [](TWinControl& control) { control.SetEnabled(false); }},
+  };
+  testsupport::TUserHand hand;
+  for (const TKind& kind : kinds)
+    for (const auto& way : ways) {
+      SCOPED_TRACE(testing::Message() << kind.Name << ", " << way.Name);
+      testsupport::TFreedObjectWatch watch;
+      std::unique_ptr<TForm> form(CreateComponent<TForm>(nullptr, kCreateNew));
+      form->SetBounds(40, 40, 400, 300);
+      TWinControl* control = kind.Make(form.get());
+      control->SetBounds(10, 10, 300, 100);
+      control->SetParent(form.get());
+      TWinControl* focused = control;
+      if (kind.HoldsTheEdit) {
+        focused = new TEdit(form.get());
+        focused->SetBounds(10, 30, 200, 24);
+        focused->SetParent(control);
+      }
+      auto* next = new TEdit(form.get());
+      next->SetBounds(10, 150, 200, 24);
+      next->SetParent(form.get());
+      form->Show();
+      ASSERT_TRUE(testsupport::TakeKeyboard(focused->Handle()));
+      bool freed = false;
+      next->OnEnter = [&](TObject*) {
+        if (std::exchange(freed, true)) return;
+        delete control;
+      };
+      way.Take(*control);
+      testsupport::Settle();
+      next->OnEnter = nullptr;
+      EXPECT_TRUE(freed) << "the focus went to the next control";
+      EXPECT_EQ(0, watch.Touches());
+      EXPECT_EQ(next->Handle(), GetFocus());
+      if (!freed) delete control;
     }
 }
 

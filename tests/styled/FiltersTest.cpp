@@ -1,13 +1,16 @@
 // Pixel filters on 32-bit bitmaps, with the random ones seeded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "AlphaImage.h"
 #include "Maths.h"
 #include "PngImage.h"
 #include "StyledTest.h"
 #include "XPBitmapUtils.h"
+#include "XPColors.h"
 #include "ZStreams.h"
 
 using namespace tvk;
@@ -24,6 +27,9 @@ void Ramp(TBitmap& b, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) SetWord(b, x, y, 0x40000000u | std::uint32_t(x * 20) << 16 | std::uint32_t(y * 20) << 8 | 0x30);
 }
+
+// A pixel's word (blue, green, red, alpha bytes) as a colour.
+TColor ColorOf(std::uint32_t word) { return TColor((word >> 16 & 0xFF) | (word & 0xFF00) | (word & 0xFF) << 16); }
 
 std::vector<std::uint32_t> Words(TBitmap& b) {
   std::vector<std::uint32_t> w;
@@ -90,8 +96,11 @@ TEST(Filters, GaussianBlurSpreadsSymmetricallyLosingOnlyToTruncation) {
   TBitmap b;
   MakeCanvas(b, 21, 21, clBlack);
   SetWord(b, 10, 10, 0xFFFFFFFFu);
-  GaussianBlur(b, 0);
-  EXPECT_EQ(0xFFFFFFFFu, Word(b, 10, 10));  // nothing for a radius of 0
+  for (double none : {0.0, -1.0, std::nan("")}) {
+    GaussianBlur(b, none);
+    EXPECT_EQ(0xFFFFFFFFu, Word(b, 10, 10)) << none;  // nothing for a radius of 0 or less, or none at all
+    EXPECT_EQ(0u, Word(b, 9, 10)) << none;
+  }
   GaussianBlur(b, 2);
   EXPECT_LT(Word(b, 10, 10) & 0xFF, 255u);
   EXPECT_EQ(Word(b, 8, 10), Word(b, 12, 10));
@@ -143,6 +152,24 @@ TEST(Filters, NoiseOnlyLightensAndLeavesTheRightAndBottomEdges) {
     }
 }
 
+// An amount past the brightest step lightens as far as it reaches, never by a step cut to a byte.
+TEST(Filters, NoiseOfAnAmountPastTheLastLevelLightensByTheAmountDrawn) {
+  for (int amount : {300, INT_MAX}) {
+    TBitmap b, original;
+    Ramp(b, 10, 4);
+    Ramp(original, 10, 4);
+    SetRandSeed(9);
+    AddNoise(b, 0, 0, 10, 4, amount);
+    SetRandSeed(9);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 9; ++x) {
+        const int drawn = Random(amount);
+        const TColor wanted = LightenColor(ColorOf(Word(original, x, y)), std::uint8_t(std::min(drawn, 255)));
+        EXPECT_EQ(wanted, ColorOf(Word(b, x, y))) << amount << " at " << x << ", " << y << " drawn " << drawn;
+      }
+  }
+}
+
 TEST(Filters, ShadingStaysWithinItsSteps) {
   TBitmap b;
   MakeCanvas(b, 200, 3, 0x808080);
@@ -167,6 +194,10 @@ TEST(Filters, APictureWithNoPixelsIsLeftAlone) {
     EXPECT_NO_THROW(AlphaFromColorDistance(b, clFuchsia)) << w << " x " << h;
     EXPECT_NO_THROW(DisabledGrayBitmap(b)) << w << " x " << h;
     EXPECT_NO_THROW(SmoothBitmapRect(b, 0, 0, 10, 10, 5)) << w << " x " << h;
+    TAlphaBitmap alpha;
+    alpha.SetWidth(w);
+    alpha.SetHeight(h);
+    EXPECT_NO_THROW(PremultiplyAlpha(alpha)) << w << " x " << h;
   }
 }
 
