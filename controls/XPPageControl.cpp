@@ -1187,6 +1187,8 @@ TWinXPTabSheet* TWinXPPageControl::FindNextPage(TWinXPTabSheet* curPage, bool go
 
 void TWinXPPageControl::SetActivePageIndex(int index) {
   SetActivePage(index >= 0 && index < FPages.Count() ? Pages(index) : nullptr);
+  // A page's OnShow or OnHide may have activated another page: the tab follows it.
+  FollowActivePage();
 }
 
 void TWinXPPageControl::SetActivePage(TWinXPTabSheet* page) {
@@ -1201,9 +1203,21 @@ void TWinXPPageControl::SetActivePage(TWinXPTabSheet* page) {
 
 void TWinXPPageControl::ChangeActivePage(TWinXPTabSheet* page) {
   if (page == FActivePage) return;
+  // The focus moves and the pages' OnShow and OnHide run program code, which may change the
+  // active page itself (or free pages): once it did, its change stands, and the page this change
+  // showed is hidden again unless it is the one active now.
+  const unsigned change = ++FActiveChanges;
+  std::optional<TControlFreeWatch> shown;
+  if (page) shown.emplace(*page);
+  const auto superseded = [&] {
+    if (FActiveChanges == change) return false;
+    if (page && !shown->Freed() && page != FActivePage && FPages.IndexOf(page) >= 0) page->SetVisible(false);
+    return true;
+  };
   TCustomForm* form = GetParentForm(this);
   if (form && FActivePage && form->ActiveControl() && FActivePage->ContainsControl(form->ActiveControl())) {
     form->SetActiveControl(FActivePage);
+    if (superseded() || (page && shown->Freed())) return;
     if (form->ActiveControl() != FActivePage) {
       // The focused control kept the focus: the tab goes back.
       FollowActivePage();
@@ -1218,15 +1232,16 @@ void TWinXPPageControl::ChangeActivePage(TWinXPTabSheet* page) {
     if (page->HandleAllocated())
       SetWindowPos(page->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     page->SetVisible(true);
-    if (form && FActivePage && form->ActiveControl() == FActivePage)
+    if (superseded() || shown->Freed()) return;
+    if (form && FActivePage && form->ActiveControl() == FActivePage) {
       form->SetActiveControl(page->CanFocus() ? static_cast<TWinControl*>(page) : this);
+      if (superseded() || shown->Freed()) return;
+    }
   }
   if (FActivePage) {
     // The page left may free the one shown in its OnHide: its removal chose the active page then.
-    std::optional<TControlFreeWatch> shown;
-    if (page) shown.emplace(*page);
     FActivePage->SetVisible(false);
-    if (shown && shown->Freed()) return;
+    if (superseded() || (page && shown->Freed())) return;
   }
   FActivePage = page;
   if (form && page && form->ActiveControl() == page) page->SelectNext(nullptr, true, true);

@@ -346,6 +346,7 @@ private:
   void FollowShownTab() override;
 
   TWinXPTabSheet* FActivePage = nullptr;
+  unsigned FActiveChanges = 0;  // counts the changes of the active page begun
   TList FPages;
 };
 

@@ -71,7 +71,7 @@ void TdxInplaceMRUEdit::AddItem(const WideString& value) {
   if (Sorted()) {
     if (index < 0) {
       items.Add(value);
-      TrimItems();
+      TrimItems(&value);
     }
     return;
   }
@@ -83,10 +83,15 @@ void TdxInplaceMRUEdit::AddItem(const WideString& value) {
   TrimItems();
 }
 
-void TdxInplaceMRUEdit::TrimItems() {
+void TdxInplaceMRUEdit::TrimItems(const WideString* kept) {
   if (FMaxItemCount <= 0) return;
   TStrings& items = Items();
-  while (items.Count() > FMaxItemCount) items.Delete(items.Count() - 1);
+  // The cut takes the last item; in a sorted list the value just accepted may sort last, and stays.
+  while (items.Count() > FMaxItemCount) {
+    int last = items.Count() - 1;
+    if (kept && last > 0 && items.Get(last) == *kept) --last;
+    items.Delete(last);
+  }
 }
 
 std::unique_ptr<TdxEditViewData> TdxInplaceMRUEdit::CreateViewData(bool isPaintCopy) {

@@ -52,7 +52,7 @@ protected:
   void KeyDown(WORD& key, TShiftState shift) override;
 
 private:
-  void TrimItems();
+  void TrimItems(const WideString* kept = nullptr);
 
   std::int32_t FMaxItemCount = 7;  // 0: no limit
   bool FShowEllipsis = true;

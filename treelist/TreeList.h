@@ -1502,7 +1502,7 @@ private:
   void ShowInplaceEditor(bool activate);
   void PrepareInplaceEditor();
   void HideInplaceEditor(bool takeFocus);
-  void SaveInplaceValue();
+  TdxTreeListNode* SaveInplaceValue();  // the node to tell OnEdited of, or none
   void EndEditing(bool takeFocus);
   // Ends an edit for a node notification: without validating (a node being deleted), or keeping a
   // refusal for the caller to raise once the list is consistent again.

@@ -574,8 +574,8 @@ void TCustomdxTreeList::ShowInplaceEditCell() {
   if (FInplaceEdit && !FInplaceEdit->IsVisible()) RestoreEditorWindow();
 }
 
-void TCustomdxTreeList::SaveInplaceValue() {
-  if (FInplaceColumn == -1 || !FInplaceNode || !FInplaceEdit) return;
+TdxTreeListNode* TCustomdxTreeList::SaveInplaceValue() {
+  if (FInplaceColumn == -1 || !FInplaceNode || !FInplaceEdit) return nullptr;
   TdxTreeListNode* node = FInplaceNode;
   // The store may re-sort through the program's handlers, which may free the node: no OnEdited then.
   // The value goes to the column it was typed in, wherever the program moved it; nowhere once it
@@ -583,9 +583,9 @@ void TCustomdxTreeList::SaveInplaceValue() {
   const int column = InplaceColumnNow();
   if (FInplaceEdit->GetEditModified() && column >= 0) {
     Variant value;
-    if (!FollowNode(node, [&] { SaveEditValue(node, column, value, FInplaceEdit); })) return;
+    if (!FollowNode(node, [&] { SaveEditValue(node, column, value, FInplaceEdit); })) return nullptr;
   }
-  DoEdited(node);
+  return node;
 }
 
 int TCustomdxTreeList::InplaceColumnNow() {
@@ -609,13 +609,17 @@ void TCustomdxTreeList::HideInplaceEditor(bool takeFocus) {
     editor->Hide();
     if ((takeFocus || hadFocus) && HandleAllocated() && IsWindowVisible(Handle())) ::SetFocus(Handle());
   };
+  TdxTreeListNode* edited = nullptr;
   try {
-    if (!editor->IsDestroying()) SaveInplaceValue();
+    if (!editor->IsDestroying()) edited = SaveInplaceValue();
   } catch (...) {
     finish();
     throw;
   }
-  finish();
+  // OnEdited is told once the editor has left the cell: a handler that opens it again (on this
+  // cell or another) keeps it open.
+  if (edited && FollowNode(edited, finish)) DoEdited(edited);
+  else if (!edited) finish();
 }
 
 void TCustomdxTreeList::HideEditorWindow() {

@@ -102,3 +102,65 @@ TEST_F(PageFreeing, AChangeHandlerThatRemovesTheFocusedPageTouchesNothingFreed) 
 }
 
 }  // namespace instrument_test
+
+namespace instrument_test {
+
+// A sheet's OnShow or OnHide that removes, frees or activates another page while the user or the
+// program changes from the first page to the second: the page the handlers leave active is the
+// only sheet shown, and its tab is the current one.
+TEST_F(PageFreeing, AShowOrHideHandlerThatChangesThePagesLeavesTheActivePageAloneShown) {
+  enum class TDo { ShowFreesOld, ShowRemovesOld, ShowActivatesThird, HideActivatesThird, HideFreesThird };
+  struct Case {
+    TDo Do;
+    const wchar_t* Active;
+  } cases[] = {{TDo::ShowFreesOld, L"Two"},
+               {TDo::ShowRemovesOld, L"Two"},
+               {TDo::ShowActivatesThird, L"Three"},
+               {TDo::HideActivatesThird, L"Three"},
+               {TDo::HideFreesThird, L"Two"}};
+  for (const Case& c : cases)
+    for (bool byClick : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "case " << int(c.Do) << (byClick ? ", tab click" : ", SetActivePage"));
+      testsupport::TFreedObjectWatch watch;
+      Build();
+      int errors = 0;
+      Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+      int once = 0;
+      const auto free = [this](int i) {
+        delete Sheets[std::size_t(i)];
+        Sheets[std::size_t(i)] = nullptr;
+      };
+      switch (c.Do) {
+        case TDo::ShowFreesOld: Sheets[1]->OnShow = [&](TObject*) { if (!once++) free(0); }; break;
+        case TDo::ShowRemovesOld: Sheets[1]->OnShow = [&](TObject*) { if (!once++) P->RemovePage(Sheets[0]); }; break;
+        case TDo::ShowActivatesThird: Sheets[1]->OnShow = [&](TObject*) { if (!once++) P->SetActivePage(Sheets[2]); }; break;
+        case TDo::HideActivatesThird: Sheets[0]->OnHide = [&](TObject*) { if (!once++) P->SetActivePage(Sheets[2]); }; break;
+        case TDo::HideFreesThird: Sheets[0]->OnHide = [&](TObject*) { if (!once++) free(2); }; break;
+      }
+      if (byClick) {
+        testsupport::TUserHand hand;
+        SetForegroundWindow(Form->Handle());
+        const RECT tab = P->TabRect(1);
+        testsupport::ClickAt(P->ClientToScreen(POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}));
+        testsupport::Settle();
+      } else {
+        P->SetActivePage(Sheets[1]);  // the program's own change
+      }
+      Pump(20);
+      Application().OnException = nullptr;
+      EXPECT_EQ(0, watch.Touches());
+      EXPECT_EQ(0, errors);
+      ASSERT_NE(nullptr, P->ActivePage());
+      EXPECT_EQ(WideString(c.Active), P->ActivePage()->Caption());
+      for (int i = 0; i < P->PageCount(); ++i)
+        EXPECT_EQ(P->Pages(i) == P->ActivePage(), P->Pages(i)->Visible()) << "page " << i;
+      EXPECT_EQ(P->ActivePage()->TabIndex(), P->TabIndex()) << "the current tab is the active page's";
+      for (TWinXPTabSheet* sheet : Sheets)
+        if (sheet) sheet->OnShow = sheet->OnHide = nullptr;
+      delete P;
+      Sheets.clear();
+      Edits.clear();
+    }
+}
+
+}  // namespace instrument_test

@@ -677,6 +677,55 @@ TEST(TreeListEditing, AWindowMadeAnewWhileEditingLeavesNoClosedEditorToTypeInto)
   }
 }
 
+// A program's OnEdited that opens the editor again (on the same cell, or on another row it
+// focuses) leaves that editor open and shown: the next keys edit the cell, Enter stores them, and
+// the one edit is reported once.
+TEST(TreeListEditing, AnEditedHandlerThatOpensTheEditorAgainLeavesItOpenForTheNextKeys) {
+  testsupport::TUserHand hand;
+  struct Case {
+    const char* What;
+    int Focus;  // the row the handler focuses before ShowEditor, -1 none
+    WORD Close;  // the user's key, or 0: the program's CloseEditor
+    const wchar_t* Row0;
+    int Edited;  // the row typed into after the handler
+  } cases[] = {
+      {"same cell, Enter", -1, VK_RETURN, L"r0x", 0},
+      {"same cell, CloseEditor", -1, 0, L"r0x", 0},
+      {"row 3, Enter", 3, VK_RETURN, L"r0x", 3},
+      {"row 3, CloseEditor", 3, 0, L"r0x", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TKeyEditForm f;
+    int edited = 0;
+    f.Tree->OnEdited = [&](TObject*, TdxTreeListNode*) {
+      if (++edited != 1) return;
+      if (c.Focus >= 0) f.Tree->SetFocusedNode(f.Tree->GetItem(c.Focus));
+      f.Tree->ShowEditor();
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+    testsupport::PressKey(VK_F2);
+    testsupport::PressKey(VK_END);
+    testsupport::TypeText(L"x");
+    if (c.Close) testsupport::PressKey(c.Close);
+    else f.Tree->CloseEditor();
+    testsupport::Settle();
+    EXPECT_EQ(1, edited) << "one edit, told once";
+    EXPECT_EQ(c.Row0, f.Row(0));
+    ASSERT_EQ(tsEditing, f.Tree->State());
+    TdxInplaceEdit* editor = f.Tree->InplaceEditor();
+    ASSERT_TRUE(editor && editor->HandleAllocated() && IsWindowVisible(editor->Handle())) << "the editor shows";
+    EXPECT_EQ(editor->Handle(), GetFocus());
+    const std::wstring before = f.Row(c.Edited);
+    testsupport::PressKey(VK_END);
+    testsupport::TypeText(L"y");
+    f.Tree->OnEdited = [&](TObject*, TdxTreeListNode*) { ++edited; };
+    f.Tree->CloseEditor();
+    EXPECT_EQ(before + L"y", f.Row(c.Edited)) << "the keys after the handler reach the cell it opened";
+    EXPECT_EQ(2, edited);
+  }
+}
+
 // Each key that changes the text editor's text reports the change to the list, with the editor as
 // the sender, and to the column; opening the editor on the cell's text reports none.
 TEST(TreeListEditing, TypingInTheTextEditorReportsEachChangeToTheListAndTheColumn) {

@@ -105,6 +105,24 @@ TEST_F(MRUEdit, ASortedListKeepsEveryItemAndAddsNewOnesInOrder) {
   EXPECT_EQ((std::vector<std::wstring>{L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6", L"a7"}), MruItems(*Edit));
 }
 
+// A full sorted list keeps the value just accepted wherever the order puts it; the cut takes
+// another item.
+TEST_F(MRUEdit, AFullSortedListKeepsTheAcceptedValueWhereverItSorts) {
+  Edit->SetSorted(true);
+  const struct {
+    const wchar_t* typed;
+    std::vector<std::wstring> after;
+  } rows[] = {
+      {L"b1", {L"a1", L"a2", L"a3", L"a4", L"a5", L"a6", L"b1"}},
+      {L"a0", {L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6"}},
+  };
+  for (const auto& row : rows) {
+    Open(L"a1");
+    Accept(row.typed);
+    EXPECT_EQ(row.after, MruItems(*Edit)) << "typed " << testing::PrintToString(std::wstring(row.typed));
+  }
+}
+
 TEST_F(MRUEdit, TheHostsButtonSitsBesideTheArrowAndTakesTheGlyph) {
   TdxEditViewInfo vi;
   auto vd = LaidOut(vi);
