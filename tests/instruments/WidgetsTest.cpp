@@ -664,6 +664,41 @@ TEST_F(CheckBox, ReentryFromOnClickIsIgnored) {
   EXPECT_EQ(Clicks, 2);
 }
 
+// A box whose announcement of a change raises still shows the value it took.
+class TPaintCountingBox : public TInstrumentCheckBox {
+public:
+  using TInstrumentCheckBox::TInstrumentCheckBox;
+  int Paints = 0;
+  bool RefuseChange = false;
+
+protected:
+  void Paint() override {
+    ++Paints;
+    TInstrumentCheckBox::Paint();
+  }
+  void CheckStateChanged() override {
+    if (RefuseChange) throw Exception(L"change refused");
+  }
+};
+
+TEST(CheckBoxRepaint, ARaisingAnnouncementStillRepaintsTheLamp) {
+  for (bool byHandler : {true, false}) {
+    SCOPED_TRACE(byHandler ? "OnClick raises" : "CheckStateChanged raises");
+    auto form = MakeForm();
+    auto* box = new TPaintCountingBox(form.get());
+    box->SetBounds(10, 10, 150, 17);
+    box->SetParent(form.get());
+    Pump(50);
+    if (byHandler) box->OnClick = [](TObject*) { throw Exception(L"handler failed"); };
+    box->RefuseChange = !byHandler;
+    const int before = box->Paints;
+    EXPECT_THROW(box->SetChecked(true), Exception);
+    Pump(50);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_GT(box->Paints, before) << "the lamp shows the value it took";
+  }
+}
+
 TEST_F(CheckBox, MouseClicksToggleUnlessReadOnly) {
   Box->SetBounds(10, 10, 150, 17);
   testsupport::TUserHand hand;
