@@ -22,6 +22,7 @@
 #include "XPPageControl.h"
 #include "XPPanels.h"
 #include "XPProgress.h"
+#include "XPScrolls.h"
 #include "XPSplit.h"
 #include "support/RealInput.h"
 
@@ -681,21 +682,69 @@ protected:
   }
 };
 
+// Whether a paint of Control is pending.
+bool RepaintPending(TControl& control) {
+  RECT update{};
+  if (auto* own = dynamic_cast<TWinControl*>(&control); own && own->HandleAllocated())
+    return GetUpdateRect(own->Handle(), &update, FALSE) != 0;
+  GetUpdateRect(control.Parent()->Handle(), &update, FALSE);
+  const RECT bounds = control.BoundsRect();
+  RECT both{};
+  return IntersectRect(&both, &update, &bounds) != 0;
+}
+
 TEST(CheckBoxRepaint, ARaisingAnnouncementStillRepaintsTheLamp) {
-  for (bool byHandler : {true, false}) {
-    SCOPED_TRACE(byHandler ? "OnClick raises" : "CheckStateChanged raises");
+  const auto refuse = [](TObject*) { throw Exception(L"handler failed"); };
+  const struct {
+    const char* Name;
+    std::function<TControl*(TForm&)> Make;
+    std::function<void(TControl&)> Change;
+    std::function<bool(TControl&)> Changed;
+  } cases[] = {
+      {"lamp, OnClick raises",
+       [&](TForm& f) -> TControl* {
+         auto* box = new TPaintCountingBox(&f);
+         box->OnClick = refuse;
+         return box;
+       },
+       [](TControl& c) { static_cast<TPaintCountingBox&>(c).SetChecked(true); },
+       [](TControl& c) { return static_cast<TPaintCountingBox&>(c).Checked(); }},
+      {"lamp, CheckStateChanged raises",
+       [](TForm& f) -> TControl* {
+         auto* box = new TPaintCountingBox(&f);
+         box->RefuseChange = true;
+         return box;
+       },
+       [](TControl& c) { static_cast<TPaintCountingBox&>(c).SetChecked(true); },
+       [](TControl& c) { return static_cast<TPaintCountingBox&>(c).Checked(); }},
+      {"check box, OnClick raises",
+       [&](TForm& f) -> TControl* {
+         auto* box = new TXPCheckBox(&f);
+         box->OnClick = refuse;
+         return box;
+       },
+       [](TControl& c) { static_cast<TXPCheckBox&>(c).SetState(TCheckBoxState::cbChecked); },
+       [](TControl& c) { return static_cast<TXPCheckBox&>(c).State() == TCheckBoxState::cbChecked; }},
+      {"scroll bar, OnChange raises",
+       [&](TForm& f) -> TControl* {
+         auto* bar = new TXPScrollBar(&f);
+         bar->OnChange = refuse;
+         return bar;
+       },
+       [](TControl& c) { static_cast<TXPScrollBar&>(c).SetParams(50, 0, 100); },
+       [](TControl& c) { return static_cast<TXPScrollBar&>(c).Position() == 50; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     auto form = MakeForm();
-    auto* box = new TPaintCountingBox(form.get());
-    box->SetBounds(10, 10, 150, 17);
-    box->SetParent(form.get());
+    TControl* control = c.Make(*form);
+    control->SetBounds(10, 10, 150, 17);
+    control->SetParent(form.get());
     Pump(50);
-    if (byHandler) box->OnClick = [](TObject*) { throw Exception(L"handler failed"); };
-    box->RefuseChange = !byHandler;
-    const int before = box->Paints;
-    EXPECT_THROW(box->SetChecked(true), Exception);
-    Pump(50);
-    EXPECT_TRUE(box->Checked());
-    EXPECT_GT(box->Paints, before) << "the lamp shows the value it took";
+    ASSERT_FALSE(RepaintPending(*control));
+    EXPECT_THROW(c.Change(*control), Exception);
+    EXPECT_TRUE(c.Changed(*control));
+    EXPECT_TRUE(RepaintPending(*control)) << "the control shows the value it took";
   }
 }
 
