@@ -141,11 +141,11 @@ void TCustomInstrumentCheckBox::SetChecked(bool value) {
   TClearUnlessFreed guard{FInChanging, watch};
   if (value == FChecked) return;
   FChecked = value;
-  // The plate has the old glyph baked in, softened edge and all.
-  InvalidateInstrumentBackground(this);
+  // Repainted before the change is announced: the lamp shows its value also when an
+  // announcement raises (the plate's picture, glyph baked in, is rebuilt with it).
+  Invalidate();
   CheckStateChanged();
   TGraphicControl::Click();
-  if (!watch.Freed()) Invalidate();
 }
 
 void TCustomInstrumentCheckBox::SetGlyphStyle(TInstrumentCheckStyle value) {

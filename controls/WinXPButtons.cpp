@@ -759,6 +759,8 @@ void TXPCheckBox::Toggle() {
 void TXPCheckBox::SetState(TCheckBoxState value) {
   if (value == FState) return;
   FState = value;
+  // Repainted before OnClick hears of it: a raising handler leaves the box showing its state.
+  Invalidate();
   if (!IsUserAction()) {
     // OnClick may free the box (a choice that closes its form).
     TControlFreeWatch watch(*this);
@@ -772,7 +774,6 @@ void TXPCheckBox::SetState(TCheckBoxState value) {
     if (watch.Freed()) return;
     FDisableToggle = false;
   }
-  Invalidate();
 }
 
 void TXPCheckBox::Click() {

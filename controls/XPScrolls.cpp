@@ -151,8 +151,9 @@ void TCustomXPScrollBar::SetParams(int position, int min, int max) {
   FMax = max;
   UpdateUsedMax();
   FPosition = ClampScrollPosition(position, FMin, FUsedMax);
-  Change();
+  // Repainted before OnChange hears of it: a raising handler leaves the bar showing its place.
   Invalidate();
+  Change();
 }
 
 void TCustomXPScrollBar::SetPageSize(int value) {

@@ -282,53 +282,63 @@ TdxTreeListHitInfo TCustomdxTreeList::GetHitInfo(POINT pos) {
     }
   }
   const bool fixedLeft = d.FixedBandLeftIndex != -1;
-  if (hit.hitType != htSummaryNodeFooter) {
-    int indent = 0, imageIndent = 0;
-    GetNodeIndent(node, indent, imageIndent);
-    imageIndent = std::min(imageIndent, d.IndentLimit);
-    if (!fixedLeft) imageIndent -= FLeftCoord;
-    if (x < d.CellsRect.left + imageIndent) {
-      // The tree parts, in the row's own coordinates.
-      const int local = x - d.CellsRect.left + (fixedLeft ? 0 : FLeftCoord);
-      const int level = node->Level(), i = FIndent;
-      const bool outlookLeaf = !node->HasChildren() && FPaintStyle == psOutlook;
-      TTreeSpan button, state, image, indentArea;
-      // Levels times the indent in 64 bits: a deep level's parts lie past the limit, not wrapped before it.
-      const int at = ClampSize(std::int64_t(level) * i, 0, kMaxExtent);
-      const int next = ClampSize((std::int64_t(level) + 1) * i, 0, kMaxExtent);
-      if (node->HasChildren() && FShowButtons) button = {at, next, true};
-      if (node->StateIndex() != -1) {
-        int left = next - (outlookLeaf ? i : 0);
-        state = {left, left + FImageStateW, true};
-      }
-      if (node->SelectedIndex() != -1 || node->ImageIndex() != -1) {
-        int w = GetNodeImageWidth(node);
-        if (state.Exists) {
-          image = {state.Right, state.Right + w, true};
-        } else {
+  // The tree parts ask the program's handlers for the node's images: one that frees the node (or
+  // any other) ends the test there, and the point lies over nothing.
+  const bool treePartsAsked = FPaintWalks.RunOutermost([&] {
+    if (hit.hitType != htSummaryNodeFooter) {
+      int indent = 0, imageIndent = 0;
+      GetNodeIndent(node, indent, imageIndent);
+      imageIndent = std::min(imageIndent, d.IndentLimit);
+      if (!fixedLeft) imageIndent -= FLeftCoord;
+      if (x < d.CellsRect.left + imageIndent) {
+        // The tree parts, in the row's own coordinates.
+        const int local = x - d.CellsRect.left + (fixedLeft ? 0 : FLeftCoord);
+        const int level = node->Level(), i = FIndent;
+        const bool outlookLeaf = !node->HasChildren() && FPaintStyle == psOutlook;
+        TTreeSpan button, state, image, indentArea;
+        // Levels times the indent in 64 bits: a deep level's parts lie past the limit, not wrapped before it.
+        const int at = ClampSize(std::int64_t(level) * i, 0, kMaxExtent);
+        const int next = ClampSize((std::int64_t(level) + 1) * i, 0, kMaxExtent);
+        if (node->HasChildren() && FShowButtons) button = {at, next, true};
+        if (node->StateIndex() != -1) {
           int left = next - (outlookLeaf ? i : 0);
-          image = {left, left + w - 1, true};
+          state = {left, left + FImageStateW, true};
         }
-      }
-      const TTreeSpan* first = button.Exists ? &button : state.Exists ? &state : image.Exists ? &image : nullptr;
-      if (first && first->Left > 0) indentArea = {0, first->Left, true};
-      for (TTreeSpan* span : {&indentArea, &button, &state, &image}) {
-        if (!span->Exists) continue;
-        if (!ShowRoot()) {
-          span->Left -= i;
-          span->Right -= i;
+        if (node->SelectedIndex() != -1 || node->ImageIndex() != -1) {
+          int w = GetNodeImageWidth(node);
+          if (state.Exists) {
+            image = {state.Right, state.Right + w, true};
+          } else {
+            int left = next - (outlookLeaf ? i : 0);
+            image = {left, left + w - 1, true};
+          }
         }
-        if (span->Left >= d.IndentLimit)
-          span->Exists = false;
-        else
-          span->Right = std::min(span->Right, d.IndentLimit);
+        const TTreeSpan* first = button.Exists ? &button : state.Exists ? &state : image.Exists ? &image : nullptr;
+        if (first && first->Left > 0) indentArea = {0, first->Left, true};
+        for (TTreeSpan* span : {&indentArea, &button, &state, &image}) {
+          if (!span->Exists) continue;
+          if (!ShowRoot()) {
+            span->Left -= i;
+            span->Right -= i;
+          }
+          if (span->Left >= d.IndentLimit)
+            span->Exists = false;
+          else
+            span->Right = std::min(span->Right, d.IndentLimit);
+        }
+        hit.hitType = indentArea.Contains(local) ? htIndent
+                      : button.Contains(local)   ? htButton
+                      : state.Contains(local)    ? htStateIcon
+                      : image.Contains(local)    ? htIcon
+                                                 : htNowhere;
       }
-      hit.hitType = indentArea.Contains(local) ? htIndent
-                    : button.Contains(local)   ? htButton
-                    : state.Contains(local)    ? htStateIcon
-                    : image.Contains(local)    ? htIcon
-                                               : htNowhere;
     }
+  });
+  if (!treePartsAsked) {
+    hit.hitType = htNowhere;
+    hit.Row = -1;
+    hit.Node = nullptr;
+    return hit;
   }
   const int previewHeight = PreviewLinesHeight(row.PreviewLineCount);
   if (hit.hitType == htLabel && row.PreviewLineCount > 0) {

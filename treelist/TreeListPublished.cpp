@@ -341,17 +341,22 @@ void TdxTreeList::WriteNodeRecord(TStream& stream, TdxTreeListNode* node) {
 }
 
 void TdxTreeList::SaveNodes(TStream& stream) {
-  stream.WriteValue(int32_t(-1));
-  stream.WriteValue(int32_t(Count()));
-  // Depth first, parents before their children, without recursion.
-  std::vector<TdxTreeListNode*> pending;
-  for (int i = Count() - 1; i >= 0; --i) pending.push_back(GetItem(i));
-  while (!pending.empty()) {
-    TdxTreeListNode* node = pending.back();
-    pending.pop_back();
-    WriteNodeRecord(stream, node);
-    for (int i = node->Count() - 1; i >= 0; --i) pending.push_back(node->GetItem(i));
-  }
+  // The record asks the program's handlers for each node's images: one that frees a node ends
+  // the save as failed, touching no node it freed.
+  const bool whole = PaintWalks().RunOutermost([&] {
+    stream.WriteValue(int32_t(-1));
+    stream.WriteValue(int32_t(Count()));
+    // Depth first, parents before their children, without recursion.
+    std::vector<TdxTreeListNode*> pending;
+    for (int i = Count() - 1; i >= 0; --i) pending.push_back(GetItem(i));
+    while (!pending.empty()) {
+      TdxTreeListNode* node = pending.back();
+      pending.pop_back();
+      WriteNodeRecord(stream, node);
+      for (int i = node->Count() - 1; i >= 0; --i) pending.push_back(node->GetItem(i));
+    }
+  });
+  if (!whole) throw EWriteError(L"The nodes changed while they were saved");
 }
 
 int32_t TdxTreeList::ReadNodeRecord(TStream& stream, TdxTreeListNode* node) {
@@ -447,10 +452,15 @@ void TdxTreeList::ReadNodes(TStream& stream) {
     }
     if (count < 0) RaiseBadStream(L"node count");
     // No node is made without a whole record left for it; the complete ones before a cut stay.
-    for (int32_t i = 0; i < count; ++i) {
-      RequireWholeRecord(stream, L"node count");
-      LoadNodeTree(stream, Add());
-    }
+    // The records are set through the program's handlers: one that frees a node ends the read
+    // as failed, touching no node it freed.
+    const bool whole = PaintWalks().RunOutermost([&] {
+      for (int32_t i = 0; i < count; ++i) {
+        RequireWholeRecord(stream, L"node count");
+        LoadNodeTree(stream, Add());
+      }
+    });
+    if (!whole) throw EReadError(L"The nodes changed while they were read");
   });
 }
 

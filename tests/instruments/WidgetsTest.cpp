@@ -22,6 +22,7 @@
 #include "XPPageControl.h"
 #include "XPPanels.h"
 #include "XPProgress.h"
+#include "XPScrolls.h"
 #include "XPSplit.h"
 #include "support/RealInput.h"
 
@@ -662,6 +663,89 @@ TEST_F(CheckBox, ReentryFromOnClickIsIgnored) {
   Box->OnClick = [this](TObject*) { ++Clicks; };
   Box->SetChecked(true);
   EXPECT_EQ(Clicks, 2);
+}
+
+// A box whose announcement of a change raises still shows the value it took.
+class TPaintCountingBox : public TInstrumentCheckBox {
+public:
+  using TInstrumentCheckBox::TInstrumentCheckBox;
+  int Paints = 0;
+  bool RefuseChange = false;
+
+protected:
+  void Paint() override {
+    ++Paints;
+    TInstrumentCheckBox::Paint();
+  }
+  void CheckStateChanged() override {
+    if (RefuseChange) throw Exception(L"change refused");
+  }
+};
+
+// Whether a paint of Control is pending.
+bool RepaintPending(TControl& control) {
+  RECT update{};
+  if (auto* own = dynamic_cast<TWinControl*>(&control); own && own->HandleAllocated())
+    return GetUpdateRect(own->Handle(), &update, FALSE) != 0;
+  GetUpdateRect(control.Parent()->Handle(), &update, FALSE);
+  const RECT bounds = control.BoundsRect();
+  RECT both{};
+  return IntersectRect(&both, &update, &bounds) != 0;
+}
+
+TEST(CheckBoxRepaint, ARaisingAnnouncementStillRepaintsTheLamp) {
+  const auto refuse = [](TObject*) { throw Exception(L"handler failed"); };
+  const struct {
+    const char* Name;
+    std::function<TControl*(TForm&)> Make;
+    std::function<void(TControl&)> Change;
+    std::function<bool(TControl&)> Changed;
+  } cases[] = {
+      {"lamp, OnClick raises",
+       [&](TForm& f) -> TControl* {
+         auto* box = new TPaintCountingBox(&f);
+         box->OnClick = refuse;
+         return box;
+       },
+       [](TControl& c) { static_cast<TPaintCountingBox&>(c).SetChecked(true); },
+       [](TControl& c) { return static_cast<TPaintCountingBox&>(c).Checked(); }},
+      {"lamp, CheckStateChanged raises",
+       [](TForm& f) -> TControl* {
+         auto* box = new TPaintCountingBox(&f);
+         box->RefuseChange = true;
+         return box;
+       },
+       [](TControl& c) { static_cast<TPaintCountingBox&>(c).SetChecked(true); },
+       [](TControl& c) { return static_cast<TPaintCountingBox&>(c).Checked(); }},
+      {"check box, OnClick raises",
+       [&](TForm& f) -> TControl* {
+         auto* box = new TXPCheckBox(&f);
+         box->OnClick = refuse;
+         return box;
+       },
+       [](TControl& c) { static_cast<TXPCheckBox&>(c).SetState(TCheckBoxState::cbChecked); },
+       [](TControl& c) { return static_cast<TXPCheckBox&>(c).State() == TCheckBoxState::cbChecked; }},
+      {"scroll bar, OnChange raises",
+       [&](TForm& f) -> TControl* {
+         auto* bar = new TXPScrollBar(&f);
+         bar->OnChange = refuse;
+         return bar;
+       },
+       [](TControl& c) { static_cast<TXPScrollBar&>(c).SetParams(50, 0, 100); },
+       [](TControl& c) { return static_cast<TXPScrollBar&>(c).Position() == 50; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto form = MakeForm();
+    TControl* control = c.Make(*form);
+    control->SetBounds(10, 10, 150, 17);
+    control->SetParent(form.get());
+    Pump(50);
+    ASSERT_FALSE(RepaintPending(*control));
+    EXPECT_THROW(c.Change(*control), Exception);
+    EXPECT_TRUE(c.Changed(*control));
+    EXPECT_TRUE(RepaintPending(*control)) << "the control shows the value it took";
+  }
 }
 
 TEST_F(CheckBox, MouseClicksToggleUnlessReadOnly) {

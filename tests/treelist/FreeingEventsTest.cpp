@@ -2129,4 +2129,100 @@ TEST(TreeListFreeingEvents, ACheckColumnsChangeEventThatDeletesTheColumnTouchesN
     }
 }
 
+namespace {
+
+// A list of three rows, each with a child, whose nodes and columns are guarded; every row
+// asks the program for its images.
+struct TImageAskingList {
+  std::unique_ptr<TForm> Form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  TdxTreeList* Tree;
+  TImageAskingList() {
+    Form->SetBounds(0, 0, 400, 300);
+    Tree = CreateComponent<TdxTreeList>(Form.get());
+    Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->CreateColumnEx(ComponentClassOf<testsupport::TGuarded<TdxTreeListColumn>>(), Form.get());
+    for (const wchar_t* text : {L"1", L"2", L"3"}) {
+      TdxTreeListNode* node = Tree->Add();
+      node->SetString(0, text);
+      TdxTreeListNode* child = node->AddChild();
+      child->SetString(0, L"c");
+      for (TdxTreeListNode* n : {node, child}) {
+        n->SetImageIndex(5);
+        n->SetStateIndex(0);
+      }
+    }
+  }
+  ~TImageAskingList() { Tree->ClearNodes(); }
+};
+
+// The node stream asks the program's handlers for each node's images as it writes and reads
+// its records; a handler that empties the list ends the save or the load as failed, and
+// nothing freed is touched. A failed load gives the list back the nodes it had.
+TEST(TreeListFreeingEvents, AnImageHandlerThatEmptiesTheListDuringTheNodeStreamTouchesNothingFreed) {
+  for (bool load : {false, true}) {
+    SCOPED_TRACE(load ? "LoadFromStream" : "SaveToStream");
+    testsupport::TFreedObjectWatch watch;
+    TImageAskingList list;
+    TdxTreeList& tree = *list.Tree;
+    TMemoryStream stream;
+    tree.SaveToStream(stream);
+    stream.SetPosition(0);
+    int cleared = 0;
+    // Saved rows have image 5; a row being read has 0 until its record sets it.
+    tree.OnGetImageIndex = [&](TObject*, TdxTreeListNode*, int& index) {
+      if (cleared == 0 && (load ? index == 0 : true)) {
+        ++cleared;
+        tree.ClearNodes();
+      }
+    };
+    TMemoryStream written;
+    if (load)
+      EXPECT_THROW(tree.LoadFromStream(stream), EStreamError);
+    else
+      EXPECT_THROW(tree.SaveToStream(written), EStreamError);
+    tree.OnGetImageIndex = nullptr;
+    EXPECT_EQ(1, cleared);
+    EXPECT_EQ(0, watch.Touches());
+    if (load) {
+      EXPECT_EQ(3, tree.Count()) << "the nodes before the load are back";
+    }
+  }
+}
+
+// A hit test over a row's tree parts asks for the row's images; a handler that deletes the row
+// leaves no freed node read and none in the answer.
+TEST(TreeListFreeingEvents, AnImageHandlerThatDeletesTheRowUnderAHitTestTouchesNothingFreed) {
+  using TAsk = TTLGetImageEvent TdxTreeList::*;
+  const struct {
+    const char* Name;
+    TAsk Event;
+  } cases[] = {{"OnGetStateIndex", &TdxTreeList::OnGetStateIndex},
+               {"OnGetSelectedIndex", &TdxTreeList::OnGetSelectedIndex},
+               {"OnGetImageIndex", &TdxTreeList::OnGetImageIndex}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    TImageAskingList list;
+    TdxTreeList& tree = *list.Tree;
+    list.Form->Show();
+    TdxGridDrawInfo info;
+    tree.CalcDrawInfo(info);
+    const TdxTreeListNode* deleted = nullptr;
+    tree.*c.Event = [&](TObject*, TdxTreeListNode* node, int&) {
+      if (deleted) return;
+      deleted = node;
+      delete node;
+    };
+    const TdxTreeListHitInfo hit = tree.GetHitInfo(POINT{info.CellsRect.left + 2, info.CellsRect.top + 3});
+    tree.*c.Event = nullptr;
+    ASSERT_NE(nullptr, deleted);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_NE(deleted, hit.Node);
+  }
+}
+
+}  // namespace
+
 }  // namespace treelist_test
