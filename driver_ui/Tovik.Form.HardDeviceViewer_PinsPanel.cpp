@@ -830,20 +830,44 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   // A host call may let the panel go (a link's clearing, a device pin, the
   // pictures, the caption): nothing of it is touched after.
   TControlFreeWatch alive(*this);
+  SetStateOfDetails();
+  const bool hideUnassigned = CheckBox_HideUnassignedPins->Checked();
+  const auto shown = [hideUnassigned](const TScanPinLink& link) {
+    return !hideUnassigned || !link.NetName_FPGA.empty();
+  };
+  // The host's device pins are asked, and the pins switched as their rows
+  // will show them, before any row changes: a host call that fails on the way
+  // leaves the rows and the switches as they were.
+  std::vector<TDevicePinFacts> devices;
+  devices.reserve(ScanPinLinks_UnSorted.size());
+  for (const auto& link : ScanPinLinks_UnSorted) {
+    devices.push_back(shown(*link) ? AskDevicePin(*link) : TDevicePinFacts{});
+    if (alive.Freed()) return;
+  }
+  std::vector<std::pair<TScanPinLink*, bool>> switched;  // each pin switched, and how it was
+  try {
+    for (const auto& link : ScanPinLinks_UnSorted) {
+      const bool was = link->UpdateEnabled();
+      link->SetUpdateEnabled(shown(*link));
+      if (alive.Freed()) return;
+      switched.emplace_back(link.get(), was);
+    }
+  } catch (...) {
+    if (!alive.Freed())
+      for (const auto& [link, was] : switched) link->PutBackUpdateEnabled(was);
+    throw;
+  }
   PinList->BeginUpdate();
   try {
     PinList->ClearNodes();
+    // None keeps a freed row when a row below fails to be made.
+    for (const auto& link : ScanPinLinks_UnSorted) link->TreeNode = nullptr;
     ApplyColumnVisibility();
     CellWrappers.clear();
-    SetStateOfDetails();
-    const bool hideUnassigned = CheckBox_HideUnassignedPins->Checked();
-    for (const auto& link : ScanPinLinks_UnSorted) {
-      link->TreeNode = nullptr;
-      link->LastValue = -1;
-      const bool shown = !hideUnassigned || !link->NetName_FPGA.empty();
-      if (shown) AddPinNode(*link);
-      if (alive.Freed()) return;
-      link->SetUpdateEnabled(shown);
+    for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) {
+      TScanPinLink& link = *ScanPinLinks_UnSorted[i];
+      link.LastValue = -1;
+      if (shown(link)) AddPinNode(link, devices[i]);
       if (alive.Freed()) return;
     }
     // The rows come in the description's order: the column the user sorted by orders them again.
@@ -858,6 +882,17 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   if (!alive.Freed()) UpdateCaption();
 }
 
+THardDevicePinsPanel::TDevicePinFacts THardDevicePinsPanel::AskDevicePin(const TScanPinLink& Link) {
+  TDevicePinFacts facts;
+  // Its own reference: a host call may let the panel go, and the link with it.
+  const IDevicePin device = Link.DevicePin();
+  if (!device) return facts;
+  facts.Bank = device.GetIOBank();
+  facts.Flags = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
+  facts.Known = true;
+  return facts;
+}
+
 TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject* Data, int Image,
                                                const WideString& Name) {
   TdxTreeListNode* node = Parent ? Parent->AddChild() : PinList->Add();
@@ -869,7 +904,7 @@ TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject*
   return node;
 }
 
-void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
+void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device) {
   const IScanPin& pin = Link.ScanPin();
   TdxTreeListNode* row = AddNode(nullptr, &Link, kPinImage, pin.GetPinName());
   Link.TreeNode = row;
@@ -879,16 +914,11 @@ void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
   SetCellText(row, PinColumn_Number, pin.GetPinNumber());
   SetCellText(row, PinColumn_PortName, Link.NetName_FPGA);
   SetCellText(row, PinColumn_PortDirection, Link.PortDirection);
-  if (const IDevicePin device = Link.DevicePin()) {
-    // The host's pin: asked first, as any host call may let the panel go.
-    TControlFreeWatch alive(*this);
-    const WideString bank = device.GetIOBank();
-    const bool flags[] = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
-    if (alive.Freed()) return;
-    SetCellText(row, PinColumn_BankNumber, bank);
+  if (Device.Known) {
+    SetCellText(row, PinColumn_BankNumber, Device.Bank);
     const TdxTreeListColumn* const columns[] = {PinColumn_IOPin, PinColumn_VREFPin, PinColumn_CLKPin,
                                                PinColumn_ConfigPin};
-    for (std::size_t i = 0; i < std::size(columns); ++i) SetCellText(row, columns[i], BoolText(flags[i]));
+    for (std::size_t i = 0; i < std::size(columns); ++i) SetCellText(row, columns[i], BoolText(Device.Flags[i]));
   }
   SetCellText(row, PinColumn_IOStandard, Link.IOStandard);
   SetCellText(row, PinColumn_SlewRate, Link.SlewRate);
@@ -967,20 +997,15 @@ void THardDevicePinsPanel::FormShow(TObject*) {
 
 // ---- Switches and the menu
 
-void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
-  SetCellText(Row, PinColumn_LiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
-  auto* link = static_cast<TScanPinLink*>(Row->Data());
-  link->LastValue = -1;
-  SwitchLink(*link, On);  // switching off asks the host, last
-}
-
 void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
-  TControlFreeWatch alive(*this);
-  Link.SetUpdateEnabled(On);
-  if (On || alive.Freed()) return;
-  // What it cleared and pins still updated share (a net, a bus's wires and
-  // shown value): those pins write it again at the next cycle. Any two bus
-  // bits count as sharing, which costs at most a rewrite.
+  if (On) {
+    Link.SetUpdateEnabled(true);
+    return;
+  }
+  // What the clearing clears and pins still updated share (a net, a bus's
+  // wires and shown value): those pins write it again at the next cycle, also
+  // when the host cuts the clearing short. Any two bus bits count as sharing,
+  // which costs at most a rewrite.
   const auto onBus = [](const TScanPinLink& pin) {
     return std::any_of(pin.NetLinks.begin(), pin.NetLinks.end(),
                        [](const auto& net) { return net->NetLinkKind == eNetLink_Bus; });
@@ -996,26 +1021,52 @@ void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
         });
     if (shares) other->LastValue = -1;
   }
+  Link.SetUpdateEnabled(false);
+}
+
+bool THardDevicePinsPanel::SwitchPinRows(const std::vector<TdxTreeListNode*>& Rows, bool On) {
+  // A switch-off asks the host, which may let the panel go: the switches stop there.
+  TControlFreeWatch alive(*this);
+  std::vector<std::pair<TdxTreeListNode*, bool>> switched;  // each row switched, and how its pin was
+  try {
+    for (TdxTreeListNode* row : Rows) {
+      auto* link = static_cast<TScanPinLink*>(row->Data());
+      const bool was = link->UpdateEnabled();
+      // Switched on, it is written again at the next cycle.
+      if (On) link->LastValue = -1;
+      SwitchLink(*link, On);
+      if (alive.Freed()) return false;
+      // The cell follows the pin, once it is switched.
+      SetCellText(row, PinColumn_LiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
+      switched.emplace_back(row, was);
+    }
+  } catch (...) {
+    if (alive.Freed()) throw;
+    // A failed switch leaves the action's pins as they were: those it
+    // switched off are back on and written again at the next cycle.
+    for (const auto& [row, was] : switched) {
+      static_cast<TScanPinLink*>(row->Data())->PutBackUpdateEnabled(was);
+      SetCellText(row, PinColumn_LiveUpdate, was ? kLiveUpdateOn : kLiveUpdateOff);
+    }
+    PinList->Invalidate();
+    throw;
+  }
+  return true;
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
-  // A switch asks the host, which may let the panel go: the switches stop there.
   TControlFreeWatch alive(*this);
   WhileWriting([&] {
+    std::vector<TdxTreeListNode*> rows;
     if (SelectedOnly) {
       TdxTreeListNodeList selected;
       PinList->GetSelectedNodes(selected);
       for (TdxTreeListNode* row : selected)
-        if (row->Level() == 0) {
-          SetRowSwitch(row, On);
-          if (alive.Freed()) return;
-        }
+        if (row->Level() == 0) rows.push_back(row);
     } else {
-      for (int i = 0; i < PinList->Count(); ++i) {
-        SetRowSwitch(PinList->GetItem(i), On);
-        if (alive.Freed()) return;
-      }
+      for (int i = 0; i < PinList->Count(); ++i) rows.push_back(PinList->GetItem(i));
     }
+    if (!SwitchPinRows(rows, On)) return;
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
   });
@@ -1031,15 +1082,15 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
   WhileWriting([&] {
     TdxTreeListNode* row = PinList->FocusedNode();
     if (!row || row->Level() != 0) return;
-    const bool on = State == cbsChecked;
-    SetCellText(row, PinColumn_LiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
-    auto* link = static_cast<TScanPinLink*>(row->Data());
-    // Its highlights were cleared when it was switched off: the next cycle writes it again.
-    if (on) link->LastValue = -1;
     // Each step may ask the host, which may let the panel go meanwhile.
     TControlFreeWatch alive(*this);
-    SwitchLink(*link, on);
-    if (alive.Freed()) return;
+    try {
+      if (!SwitchPinRows({row}, State == cbsChecked)) return;
+    } catch (...) {
+      // The check the user clicked is not written back: the cell keeps the pin's switch.
+      if (!alive.Freed() && PinList->State() == tsEditing) PinList->CancelEditor();
+      throw;
+    }
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
   });
@@ -1979,8 +2030,21 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
 }
 
 void TScanPinLink::SetUpdateEnabled(bool Value) {
+  if (Value) {
+    FUpdateEnabled = true;
+    return;
+  }
+  // Off once its highlights are cleared: a clearing the host fails leaves it
+  // on, and the next cycle writes again what the clearing reached.
+  std::optional<TControlFreeWatch> alive;
+  if (Panel) alive.emplace(*Panel);
+  ResetAllObjectsLiveHighlightValue();
+  if (!alive || !alive->Freed()) FUpdateEnabled = false;
+}
+
+void TScanPinLink::PutBackUpdateEnabled(bool Value) {
   FUpdateEnabled = Value;
-  if (!Value) ResetAllObjectsLiveHighlightValue();
+  LastValue = -1;
 }
 
 void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
@@ -2127,7 +2191,10 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
   for (const auto& link : ScanPinLinks_UnSorted) {
     const int32_t value = values.emplace_back(link->CurrentValue());
     if (alive.Freed()) return;
-    if (link->UpdateEnabled() && value != link->LastValue) (value == 0 ? wentLow : wentHigh).push_back(link.get());
+    // A pin is updated while its row shows it on: a pin whose row a rebuild
+    // the host cut short did not make yet is not.
+    if (link->UpdateEnabled() && link->TreeNode && value != link->LastValue)
+      (value == 0 ? wentLow : wentHigh).push_back(link.get());
   }
   if (!wentLow.empty() || !wentHigh.empty()) {
     // A pin that went high is written after one that went low: it wins on a shared net.
@@ -2300,25 +2367,18 @@ bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) 
 }
 
 bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled) {
-  bool matched = false;
+  std::vector<TdxTreeListNode*> rows;
   for (int i = 0; i < PinList->Count(); ++i) {
     TdxTreeListNode* row = PinList->GetItem(i);
-    auto* link = static_cast<TScanPinLink*>(row->Data());
-    if (!link) continue;
-    for (const auto& netLink : link->NetLinks) {
-      if (!SameHostObject(netLink->TargetNet, ANet)) continue;
-      matched = true;
-      // Switching off clears its highlights, which may let the panel go.
-      TControlFreeWatch alive(*this);
-      SwitchLink(*link, AUpdateEnabled);
-      if (alive.Freed()) return matched;
-      // Its highlights were cleared when it was switched off: the next cycle writes it again.
-      if (AUpdateEnabled) link->LastValue = -1;
-      SetCellText(row, PinColumn_LiveUpdate, AUpdateEnabled ? kLiveUpdateOn : kLiveUpdateOff);
-      PinList->Invalidate();
-    }
+    const auto* link = static_cast<const TScanPinLink*>(row->Data());
+    if (link && std::any_of(link->NetLinks.begin(), link->NetLinks.end(),
+                            [&](const auto& netLink) { return SameHostObject(netLink->TargetNet, ANet); }))
+      rows.push_back(row);
   }
-  return matched;
+  if (rows.empty()) return false;
+  TControlFreeWatch alive(*this);
+  if (SwitchPinRows(rows, AUpdateEnabled) && !alive.Freed()) PinList->Invalidate();
+  return true;
 }
 
 // ---- Host notifications

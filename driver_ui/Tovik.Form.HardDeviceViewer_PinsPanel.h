@@ -24,6 +24,7 @@
 #include "ZUL.Classes.h"
 #include "dxTLClms.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,8 +80,13 @@ public:
   const IScanPin& ScanPin() const { return FScanPin; }
   const IDevicePin& DevicePin() const { return FDevicePin; }
   bool UpdateEnabled() const { return FUpdateEnabled; }
-  // Switching off clears the pin's highlights on the documents.
+  // Switching off clears the pin's highlights on the documents first: a
+  // clearing that raises leaves the pin on.
   void SetUpdateEnabled(bool Value);
+  // The switch as it was before an action that failed, without asking the
+  // host: back on, the next cycle writes the pin again; back off, nothing was
+  // written for it since it went on (no cycle runs inside an action).
+  void PutBackUpdateEnabled(bool Value);
   // The value the host last sampled for the pin.
   int32_t CurrentValue() const { return FScanPin.GetCurrentValue(); }
   // Clears what the pin's nets show, wherever a write reached: PCB nets to 0;
@@ -413,7 +419,14 @@ private:
   void SetState_ControlsNow();
   bool LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled);
   TdxTreeListNode* AddNode(TdxTreeListNode* Parent, TObject* Data, int Image, const WideString& Name);
-  void AddPinNode(TScanPinLink& Link);
+  // What a pin's row shows of the host's device pin.
+  struct TDevicePinFacts {
+    bool Known = false;  // the pin has a device pin
+    WideString Bank;
+    std::array<bool, 4> Flags{};  // IO, VREF, clock and config pin
+  };
+  TDevicePinFacts AskDevicePin(const TScanPinLink& Link);
+  void AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device);
   void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);
   void UpdateCaption();
   void SetStateOfDetails();
@@ -431,7 +444,10 @@ private:
   void LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive);
   void FindBoardComponents();
   void UpdatePCBComponentList();
-  void SetRowSwitch(TdxTreeListNode* Row, bool On);
+  // Switches the pins of Rows (pin rows) and their cells, in order; a host
+  // call failing on the way puts back every pin and cell of Rows, and
+  // raises. False when a host call let the panel go.
+  bool SwitchPinRows(const std::vector<TdxTreeListNode*>& Rows, bool On);
   // The link's live update switched; switched off, pins that share a net with
   // it are written again at the next cycle.
   void SwitchLink(TScanPinLink& Link, bool On);
