@@ -2011,6 +2011,7 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
       if (Alive.Freed() || !pin->UpdateEnabled()) return;
+      ScanPinLink->NoteWritten(ScanPinLink->WrittenSchematicIds, id);
       const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(AModel, id));
       if (!Alive.Freed() && object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
@@ -2024,7 +2025,10 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
     if (Alive.Freed()) return;
     if (const INet bus = targetNet.GetBusNet()) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
-    const IDMObject net = FindModelObject(AModel, targetNet.GetModelKey());
+    const WideString key = targetNet.GetModelKey();
+    if (Alive.Freed()) return;
+    ScanPinLink->NoteWritten(ScanPinLink->WrittenBoardNetKeys, key);
+    const IDMObject net = FindModelObject(AModel, key);
     if (net && !Alive.Freed()) RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
   }
 }
@@ -2047,23 +2051,18 @@ void TScanPinLink::PutBackUpdateEnabled(bool Value) {
   LastValue = -1;
 }
 
-void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
-  if (NetLinks.empty()) {
-    HighlightsWritten = false;
-    return;
-  }
-  // The documents no longer show the last value written: the next cycle
-  // writes the pin again, also when the host cuts this clearing short.
-  LastValue = -1;
-  // Each host call may let the panel go, this link with it: the clearing
-  // stops there (its batch still closed).
-  std::optional<TControlFreeWatch> alive;
-  if (Panel) alive.emplace(*Panel);
-  const auto gone = [&] { return alive && alive->Freed(); };
+namespace {
+
+// Clears what a cycle writes for Nets, inside one batch: a board net to 0; a
+// net's schematic objects, its wires and its bus's wires to "". With Alive
+// (the watch of the window whose host calls may let it go), the clearing
+// stops there (its batch still closed). False when there was nothing to
+// clear on (no data model) or the window went.
+bool ClearNetHighlights(const std::vector<INet>& Nets, TOwedBatchCloses* Owed, const TControlFreeWatch* Alive) {
+  const auto gone = [&] { return Alive && Alive->Freed(); };
   const IUnifiedDataModel model = UnifiedDataModel();
-  if (!model || gone()) return;
-  TDataModelBatch batch(model, OwedBatchCloses, alive ? &*alive : nullptr);
-  // Everything a cycle writes: the net's objects, its wires and its bus's wires.
+  if (!model || gone()) return false;
+  TDataModelBatch batch(model, Owed, Alive);
   const auto clear = [&](const WideString& id) {
     if (gone()) return;
     if (const IDMObject found = FindModelObject(model, id); found && !gone())
@@ -2073,8 +2072,8 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
     for (int32_t i = 0, n = gone() ? 0 : net.GetLineCount(); i < n && !gone(); ++i)
       if (const ILine line = net.GetLine(i)) clear(line.ToDMObject().GetUniqueId());
   };
-  for (std::size_t l = 0; l < NetLinks.size() && !gone(); ++l) {
-    const INet net = NetLinks[l]->TargetNet;
+  for (std::size_t l = 0; l < Nets.size() && !gone(); ++l) {
+    const INet& net = Nets[l];
     if (const IDMObject pcbNet = FindModelObject(model, net.GetModelKey())) {
       if (!gone()) RecordAs<IPCB_Net>(pcbNet).SetLiveHighlightValue(0);
       continue;
@@ -2086,7 +2085,56 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
     if (const INet bus = net.GetBusNet()) clearLines(bus);
   }
   batch.Close();
-  if (!gone()) HighlightsWritten = false;
+  return !gone();
+}
+
+}  // namespace
+
+std::vector<INet> TScanPinLink::Nets() const {
+  std::vector<INet> nets;
+  for (const auto& link : NetLinks) nets.push_back(link->TargetNet);
+  return nets;
+}
+
+void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
+  if (NetLinks.empty()) {
+    HighlightsWritten = false;
+    return;
+  }
+  // The documents no longer show the last value written: the next cycle
+  // writes the pin again, also when the host cuts this clearing short.
+  LastValue = -1;
+  // Each host call may let the panel go, this link with it: the clearing stops there.
+  std::optional<TControlFreeWatch> alive;
+  if (Panel) alive.emplace(*Panel);
+  if (!ClearNetHighlights(Nets(), OwedBatchCloses, alive ? &*alive : nullptr)) return;
+  HighlightsWritten = false;
+  WrittenSchematicIds.clear();
+  WrittenBoardNetKeys.clear();
+}
+
+void TScanPinLink::NoteWritten(std::vector<WideString>& Written, const WideString& Id) {
+  if (std::find(Written.begin(), Written.end(), Id) == Written.end()) Written.push_back(Id);
+}
+
+void TScanPinLink::ResetOrOweHighlights() {
+  try {
+    ResetAllObjectsLiveHighlightValue();
+  } catch (...) {
+    // What the link wrote, by the model's identifiers: the link goes with the
+    // panel, and the objects are looked up afresh (those gone are skipped).
+    // Outside a batch: one the host would not close would be opened again at
+    // every try.
+    CloseOrOwe([schematic = WrittenSchematicIds, boards = WrittenBoardNetKeys] {
+      const IUnifiedDataModel model = UnifiedDataModel();
+      if (!model) return;
+      for (const WideString& id : schematic)
+        if (const IDMObject found = FindModelObject(model, id)) RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
+      for (const WideString& key : boards)
+        if (const IDMObject found = FindModelObject(model, key)) RecordAs<IPCB_Net>(found).SetLiveHighlightValue(0);
+    });
+    throw;
+  }
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
@@ -2275,7 +2323,7 @@ void THardDevicePinsPanel::EndLiveUpdate() {
   const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
                                    [](const auto& link) { return link->LastValue != -1 || link->HighlightsWritten; });
   if (live || written)
-    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
+    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetOrOweHighlights(); });
   if (live) {
     first.Run([&] {
       if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);

@@ -92,6 +92,14 @@ public:
   // Clears what the pin's nets show, wherever a write reached: PCB nets to 0;
   // the nets' schematic objects, their wires and their buses' wires to "".
   void ResetAllObjectsLiveHighlightValue();
+  // The same as its panel goes: a clearing the host refuses is owed by the
+  // module (made again at once, then before its next batch, panel or
+  // handler) for the objects written; the host's error is raised.
+  void ResetOrOweHighlights();
+  // The nets of its links.
+  std::vector<INet> Nets() const;
+  // Id noted in Written, once.
+  static void NoteWritten(std::vector<WideString>& Written, const WideString& Id);
   WideString PinNumber_Full() const { return FScanPin.GetPinNumber(); }
   WideString PinNumber_Numeric() const;
   // Appends the link; a wire whose net is a bus bit also links the bus. Answers the first.
@@ -105,6 +113,9 @@ public:
   // Some document may show a value this pin's links wrote: set before a
   // write, cleared once its highlights are all cleared.
   bool HighlightsWritten = false;
+  // The model's identifiers of the schematic objects and board nets a cycle
+  // wrote since the last clearing.
+  std::vector<WideString> WrittenSchematicIds, WrittenBoardNetKeys;
   // The panel's record of the batch closes the host refused (none: not kept).
   TOwedBatchCloses* OwedBatchCloses = nullptr;
   // The panel that owns the link (none: nothing watched): a host call may let

@@ -1131,6 +1131,30 @@ TEST_F(ClearedValues, APinWithoutARowIsNotWrittenAfterARebuildTheHostCutShort) {
   EXPECT_EQ(0, Model->OpenBatches());
 }
 
+// The panel goes while the host refuses to clear LED0's wire: the error is
+// reported, the clearing is owed, and made once the host answers (here by
+// the next panel's making), before anything new is written.
+TEST_F(ClearedValues, AClearingTheHostRefusesAsThePanelGoesIsMadeOnceItAnswers) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  Sample({1, 0, 1, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"1", LedWire->Writes.back());
+  {
+    testsupport::TApplicationErrors errors;
+    LedWire->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+    DestroyPanel();
+    LedWire->Heal(hd::SchObject_SetLiveHighlightValue);
+    EXPECT_FALSE(errors.Messages.empty()) << "the failure did not show";
+  }
+  ASSERT_EQ(nullptr, Panel);
+  EXPECT_EQ(L"", LedPin->Writes.back()) << Writes(*LedPin);
+  MakePanel();
+  EXPECT_EQ(L"", LedWire->Writes.back()) << Writes(*LedWire);
+  EXPECT_EQ(L"", ClkPin->Writes.back()) << Writes(*ClkPin);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // ---- Notifications
 
 class Notifications : public LiveCycle {
