@@ -830,20 +830,44 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   // A host call may let the panel go (a link's clearing, a device pin, the
   // pictures, the caption): nothing of it is touched after.
   TControlFreeWatch alive(*this);
+  SetStateOfDetails();
+  const bool hideUnassigned = CheckBox_HideUnassignedPins->Checked();
+  const auto shown = [hideUnassigned](const TScanPinLink& link) {
+    return !hideUnassigned || !link.NetName_FPGA.empty();
+  };
+  // The host's device pins are asked, and the pins switched as their rows
+  // will show them, before any row changes: a host call that fails on the way
+  // leaves the rows and the switches as they were.
+  std::vector<TDevicePinFacts> devices;
+  devices.reserve(ScanPinLinks_UnSorted.size());
+  for (const auto& link : ScanPinLinks_UnSorted) {
+    devices.push_back(shown(*link) ? AskDevicePin(*link) : TDevicePinFacts{});
+    if (alive.Freed()) return;
+  }
+  std::vector<std::pair<TScanPinLink*, bool>> switched;  // each pin switched, and how it was
+  try {
+    for (const auto& link : ScanPinLinks_UnSorted) {
+      const bool was = link->UpdateEnabled();
+      link->SetUpdateEnabled(shown(*link));
+      if (alive.Freed()) return;
+      switched.emplace_back(link.get(), was);
+    }
+  } catch (...) {
+    if (!alive.Freed())
+      for (const auto& [link, was] : switched) link->PutBackUpdateEnabled(was);
+    throw;
+  }
   PinList->BeginUpdate();
   try {
     PinList->ClearNodes();
+    // None keeps a freed row when a row below fails to be made.
+    for (const auto& link : ScanPinLinks_UnSorted) link->TreeNode = nullptr;
     ApplyColumnVisibility();
     CellWrappers.clear();
-    SetStateOfDetails();
-    const bool hideUnassigned = CheckBox_HideUnassignedPins->Checked();
-    for (const auto& link : ScanPinLinks_UnSorted) {
-      link->TreeNode = nullptr;
-      link->LastValue = -1;
-      const bool shown = !hideUnassigned || !link->NetName_FPGA.empty();
-      if (shown) AddPinNode(*link);
-      if (alive.Freed()) return;
-      link->SetUpdateEnabled(shown);
+    for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) {
+      TScanPinLink& link = *ScanPinLinks_UnSorted[i];
+      link.LastValue = -1;
+      if (shown(link)) AddPinNode(link, devices[i]);
       if (alive.Freed()) return;
     }
     // The rows come in the description's order: the column the user sorted by orders them again.
@@ -858,6 +882,17 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   if (!alive.Freed()) UpdateCaption();
 }
 
+THardDevicePinsPanel::TDevicePinFacts THardDevicePinsPanel::AskDevicePin(const TScanPinLink& Link) {
+  TDevicePinFacts facts;
+  // Its own reference: a host call may let the panel go, and the link with it.
+  const IDevicePin device = Link.DevicePin();
+  if (!device) return facts;
+  facts.Bank = device.GetIOBank();
+  facts.Flags = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
+  facts.Known = true;
+  return facts;
+}
+
 TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject* Data, int Image,
                                                const WideString& Name) {
   TdxTreeListNode* node = Parent ? Parent->AddChild() : PinList->Add();
@@ -869,7 +904,7 @@ TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject*
   return node;
 }
 
-void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
+void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device) {
   const IScanPin& pin = Link.ScanPin();
   TdxTreeListNode* row = AddNode(nullptr, &Link, kPinImage, pin.GetPinName());
   Link.TreeNode = row;
@@ -879,16 +914,11 @@ void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link) {
   SetCellText(row, PinColumn_Number, pin.GetPinNumber());
   SetCellText(row, PinColumn_PortName, Link.NetName_FPGA);
   SetCellText(row, PinColumn_PortDirection, Link.PortDirection);
-  if (const IDevicePin device = Link.DevicePin()) {
-    // The host's pin: asked first, as any host call may let the panel go.
-    TControlFreeWatch alive(*this);
-    const WideString bank = device.GetIOBank();
-    const bool flags[] = {device.GetIsIOPin(), device.GetIsVREFPin(), device.GetIsCLKPin(), device.GetIsSpecialPin()};
-    if (alive.Freed()) return;
-    SetCellText(row, PinColumn_BankNumber, bank);
+  if (Device.Known) {
+    SetCellText(row, PinColumn_BankNumber, Device.Bank);
     const TdxTreeListColumn* const columns[] = {PinColumn_IOPin, PinColumn_VREFPin, PinColumn_CLKPin,
                                                PinColumn_ConfigPin};
-    for (std::size_t i = 0; i < std::size(columns); ++i) SetCellText(row, columns[i], BoolText(flags[i]));
+    for (std::size_t i = 0; i < std::size(columns); ++i) SetCellText(row, columns[i], BoolText(Device.Flags[i]));
   }
   SetCellText(row, PinColumn_IOStandard, Link.IOStandard);
   SetCellText(row, PinColumn_SlewRate, Link.SlewRate);
@@ -967,20 +997,15 @@ void THardDevicePinsPanel::FormShow(TObject*) {
 
 // ---- Switches and the menu
 
-void THardDevicePinsPanel::SetRowSwitch(TdxTreeListNode* Row, bool On) {
-  SetCellText(Row, PinColumn_LiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
-  auto* link = static_cast<TScanPinLink*>(Row->Data());
-  link->LastValue = -1;
-  SwitchLink(*link, On);  // switching off asks the host, last
-}
-
 void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
-  TControlFreeWatch alive(*this);
-  Link.SetUpdateEnabled(On);
-  if (On || alive.Freed()) return;
-  // What it cleared and pins still updated share (a net, a bus's wires and
-  // shown value): those pins write it again at the next cycle. Any two bus
-  // bits count as sharing, which costs at most a rewrite.
+  if (On) {
+    Link.SetUpdateEnabled(true);
+    return;
+  }
+  // What the clearing clears and pins still updated share (a net, a bus's
+  // wires and shown value): those pins write it again at the next cycle, also
+  // when the host cuts the clearing short. Any two bus bits count as sharing,
+  // which costs at most a rewrite.
   const auto onBus = [](const TScanPinLink& pin) {
     return std::any_of(pin.NetLinks.begin(), pin.NetLinks.end(),
                        [](const auto& net) { return net->NetLinkKind == eNetLink_Bus; });
@@ -996,26 +1021,52 @@ void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
         });
     if (shares) other->LastValue = -1;
   }
+  Link.SetUpdateEnabled(false);
+}
+
+bool THardDevicePinsPanel::SwitchPinRows(const std::vector<TdxTreeListNode*>& Rows, bool On) {
+  // A switch-off asks the host, which may let the panel go: the switches stop there.
+  TControlFreeWatch alive(*this);
+  std::vector<std::pair<TdxTreeListNode*, bool>> switched;  // each row switched, and how its pin was
+  try {
+    for (TdxTreeListNode* row : Rows) {
+      auto* link = static_cast<TScanPinLink*>(row->Data());
+      const bool was = link->UpdateEnabled();
+      // Switched on, it is written again at the next cycle.
+      if (On) link->LastValue = -1;
+      SwitchLink(*link, On);
+      if (alive.Freed()) return false;
+      // The cell follows the pin, once it is switched.
+      SetCellText(row, PinColumn_LiveUpdate, On ? kLiveUpdateOn : kLiveUpdateOff);
+      switched.emplace_back(row, was);
+    }
+  } catch (...) {
+    if (alive.Freed()) throw;
+    // A failed switch leaves the action's pins as they were: those it
+    // switched off are back on and written again at the next cycle.
+    for (const auto& [row, was] : switched) {
+      static_cast<TScanPinLink*>(row->Data())->PutBackUpdateEnabled(was);
+      SetCellText(row, PinColumn_LiveUpdate, was ? kLiveUpdateOn : kLiveUpdateOff);
+    }
+    PinList->Invalidate();
+    throw;
+  }
+  return true;
 }
 
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
-  // A switch asks the host, which may let the panel go: the switches stop there.
   TControlFreeWatch alive(*this);
   WhileWriting([&] {
+    std::vector<TdxTreeListNode*> rows;
     if (SelectedOnly) {
       TdxTreeListNodeList selected;
       PinList->GetSelectedNodes(selected);
       for (TdxTreeListNode* row : selected)
-        if (row->Level() == 0) {
-          SetRowSwitch(row, On);
-          if (alive.Freed()) return;
-        }
+        if (row->Level() == 0) rows.push_back(row);
     } else {
-      for (int i = 0; i < PinList->Count(); ++i) {
-        SetRowSwitch(PinList->GetItem(i), On);
-        if (alive.Freed()) return;
-      }
+      for (int i = 0; i < PinList->Count(); ++i) rows.push_back(PinList->GetItem(i));
     }
+    if (!SwitchPinRows(rows, On)) return;
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
   });
@@ -1031,15 +1082,15 @@ void THardDevicePinsPanel::PinColumn_LiveUpdateToggleClick(TObject*, const WideS
   WhileWriting([&] {
     TdxTreeListNode* row = PinList->FocusedNode();
     if (!row || row->Level() != 0) return;
-    const bool on = State == cbsChecked;
-    SetCellText(row, PinColumn_LiveUpdate, on ? kLiveUpdateOn : kLiveUpdateOff);
-    auto* link = static_cast<TScanPinLink*>(row->Data());
-    // Its highlights were cleared when it was switched off: the next cycle writes it again.
-    if (on) link->LastValue = -1;
     // Each step may ask the host, which may let the panel go meanwhile.
     TControlFreeWatch alive(*this);
-    SwitchLink(*link, on);
-    if (alive.Freed()) return;
+    try {
+      if (!SwitchPinRows({row}, State == cbsChecked)) return;
+    } catch (...) {
+      // The check the user clicked is not written back: the cell keeps the pin's switch.
+      if (!alive.Freed() && PinList->State() == tsEditing) PinList->CancelEditor();
+      throw;
+    }
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
   });
@@ -1960,6 +2011,7 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
   if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindSCH))) {
     const auto write = [&](const WideString& id) {
       if (Alive.Freed() || !pin->UpdateEnabled()) return;
+      ScanPinLink->NoteWritten(ScanPinLink->WrittenSchematicIds, id);
       const auto object = RecordAs<ISch_GraphicalObject>(FindModelObject(AModel, id));
       if (!Alive.Freed() && object && !UpdateBusDisplayValue(object)) object.SetLiveHighlightValue(IntToStr(value));
     };
@@ -1973,33 +2025,44 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
     if (Alive.Freed()) return;
     if (const INet bus = targetNet.GetBusNet()) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
-    const IDMObject net = FindModelObject(AModel, targetNet.GetModelKey());
+    const WideString key = targetNet.GetModelKey();
+    if (Alive.Freed()) return;
+    ScanPinLink->NoteWritten(ScanPinLink->WrittenBoardNetKeys, key);
+    const IDMObject net = FindModelObject(AModel, key);
     if (net && !Alive.Freed()) RecordAs<IPCB_Net>(net).SetLiveHighlightValue(PCBHighlightValue(value));
   }
 }
 
 void TScanPinLink::SetUpdateEnabled(bool Value) {
-  FUpdateEnabled = Value;
-  if (!Value) ResetAllObjectsLiveHighlightValue();
-}
-
-void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
-  if (NetLinks.empty()) {
-    HighlightsWritten = false;
+  if (Value) {
+    FUpdateEnabled = true;
     return;
   }
-  // The documents no longer show the last value written: the next cycle
-  // writes the pin again, also when the host cuts this clearing short.
-  LastValue = -1;
-  // Each host call may let the panel go, this link with it: the clearing
-  // stops there (its batch still closed).
+  // Off once its highlights are cleared: a clearing the host fails leaves it
+  // on, and the next cycle writes again what the clearing reached.
   std::optional<TControlFreeWatch> alive;
   if (Panel) alive.emplace(*Panel);
-  const auto gone = [&] { return alive && alive->Freed(); };
+  ResetAllObjectsLiveHighlightValue();
+  if (!alive || !alive->Freed()) FUpdateEnabled = false;
+}
+
+void TScanPinLink::PutBackUpdateEnabled(bool Value) {
+  FUpdateEnabled = Value;
+  LastValue = -1;
+}
+
+namespace {
+
+// Clears what a cycle writes for Nets, inside one batch: a board net to 0; a
+// net's schematic objects, its wires and its bus's wires to "". With Alive
+// (the watch of the window whose host calls may let it go), the clearing
+// stops there (its batch still closed). False when there was nothing to
+// clear on (no data model) or the window went.
+bool ClearNetHighlights(const std::vector<INet>& Nets, TOwedBatchCloses* Owed, const TControlFreeWatch* Alive) {
+  const auto gone = [&] { return Alive && Alive->Freed(); };
   const IUnifiedDataModel model = UnifiedDataModel();
-  if (!model || gone()) return;
-  TDataModelBatch batch(model, OwedBatchCloses, alive ? &*alive : nullptr);
-  // Everything a cycle writes: the net's objects, its wires and its bus's wires.
+  if (!model || gone()) return false;
+  TDataModelBatch batch(model, Owed, Alive);
   const auto clear = [&](const WideString& id) {
     if (gone()) return;
     if (const IDMObject found = FindModelObject(model, id); found && !gone())
@@ -2009,8 +2072,8 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
     for (int32_t i = 0, n = gone() ? 0 : net.GetLineCount(); i < n && !gone(); ++i)
       if (const ILine line = net.GetLine(i)) clear(line.ToDMObject().GetUniqueId());
   };
-  for (std::size_t l = 0; l < NetLinks.size() && !gone(); ++l) {
-    const INet net = NetLinks[l]->TargetNet;
+  for (std::size_t l = 0; l < Nets.size() && !gone(); ++l) {
+    const INet& net = Nets[l];
     if (const IDMObject pcbNet = FindModelObject(model, net.GetModelKey())) {
       if (!gone()) RecordAs<IPCB_Net>(pcbNet).SetLiveHighlightValue(0);
       continue;
@@ -2022,7 +2085,56 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
     if (const INet bus = net.GetBusNet()) clearLines(bus);
   }
   batch.Close();
-  if (!gone()) HighlightsWritten = false;
+  return !gone();
+}
+
+}  // namespace
+
+std::vector<INet> TScanPinLink::Nets() const {
+  std::vector<INet> nets;
+  for (const auto& link : NetLinks) nets.push_back(link->TargetNet);
+  return nets;
+}
+
+void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
+  if (NetLinks.empty()) {
+    HighlightsWritten = false;
+    return;
+  }
+  // The documents no longer show the last value written: the next cycle
+  // writes the pin again, also when the host cuts this clearing short.
+  LastValue = -1;
+  // Each host call may let the panel go, this link with it: the clearing stops there.
+  std::optional<TControlFreeWatch> alive;
+  if (Panel) alive.emplace(*Panel);
+  if (!ClearNetHighlights(Nets(), OwedBatchCloses, alive ? &*alive : nullptr)) return;
+  HighlightsWritten = false;
+  WrittenSchematicIds.clear();
+  WrittenBoardNetKeys.clear();
+}
+
+void TScanPinLink::NoteWritten(std::vector<WideString>& Written, const WideString& Id) {
+  if (std::find(Written.begin(), Written.end(), Id) == Written.end()) Written.push_back(Id);
+}
+
+void TScanPinLink::ResetOrOweHighlights() {
+  try {
+    ResetAllObjectsLiveHighlightValue();
+  } catch (...) {
+    // What the link wrote, by the model's identifiers: the link goes with the
+    // panel, and the objects are looked up afresh (those gone are skipped).
+    // Outside a batch: one the host would not close would be opened again at
+    // every try.
+    CloseOrOwe([schematic = WrittenSchematicIds, boards = WrittenBoardNetKeys] {
+      const IUnifiedDataModel model = UnifiedDataModel();
+      if (!model) return;
+      for (const WideString& id : schematic)
+        if (const IDMObject found = FindModelObject(model, id)) RecordAs<ISch_GraphicalObject>(found).SetLiveHighlightValue(L"");
+      for (const WideString& key : boards)
+        if (const IDMObject found = FindModelObject(model, key)) RecordAs<IPCB_Net>(found).SetLiveHighlightValue(0);
+    });
+    throw;
+  }
 }
 
 void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
@@ -2127,7 +2239,10 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
   for (const auto& link : ScanPinLinks_UnSorted) {
     const int32_t value = values.emplace_back(link->CurrentValue());
     if (alive.Freed()) return;
-    if (link->UpdateEnabled() && value != link->LastValue) (value == 0 ? wentLow : wentHigh).push_back(link.get());
+    // A pin is updated while its row shows it on: a pin whose row a rebuild
+    // the host cut short did not make yet is not.
+    if (link->UpdateEnabled() && link->TreeNode && value != link->LastValue)
+      (value == 0 ? wentLow : wentHigh).push_back(link.get());
   }
   if (!wentLow.empty() || !wentHigh.empty()) {
     // A pin that went high is written after one that went low: it wins on a shared net.
@@ -2208,7 +2323,7 @@ void THardDevicePinsPanel::EndLiveUpdate() {
   const bool written = std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
                                    [](const auto& link) { return link->LastValue != -1 || link->HighlightsWritten; });
   if (live || written)
-    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetAllObjectsLiveHighlightValue(); });
+    for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetOrOweHighlights(); });
   if (live) {
     first.Run([&] {
       if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
@@ -2300,25 +2415,18 @@ bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) 
 }
 
 bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled) {
-  bool matched = false;
+  std::vector<TdxTreeListNode*> rows;
   for (int i = 0; i < PinList->Count(); ++i) {
     TdxTreeListNode* row = PinList->GetItem(i);
-    auto* link = static_cast<TScanPinLink*>(row->Data());
-    if (!link) continue;
-    for (const auto& netLink : link->NetLinks) {
-      if (!SameHostObject(netLink->TargetNet, ANet)) continue;
-      matched = true;
-      // Switching off clears its highlights, which may let the panel go.
-      TControlFreeWatch alive(*this);
-      SwitchLink(*link, AUpdateEnabled);
-      if (alive.Freed()) return matched;
-      // Its highlights were cleared when it was switched off: the next cycle writes it again.
-      if (AUpdateEnabled) link->LastValue = -1;
-      SetCellText(row, PinColumn_LiveUpdate, AUpdateEnabled ? kLiveUpdateOn : kLiveUpdateOff);
-      PinList->Invalidate();
-    }
+    const auto* link = static_cast<const TScanPinLink*>(row->Data());
+    if (link && std::any_of(link->NetLinks.begin(), link->NetLinks.end(),
+                            [&](const auto& netLink) { return SameHostObject(netLink->TargetNet, ANet); }))
+      rows.push_back(row);
   }
-  return matched;
+  if (rows.empty()) return false;
+  TControlFreeWatch alive(*this);
+  if (SwitchPinRows(rows, AUpdateEnabled) && !alive.Freed()) PinList->Invalidate();
+  return true;
 }
 
 // ---- Host notifications

@@ -24,6 +24,7 @@
 #include "ZUL.Classes.h"
 #include "dxTLClms.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,13 +80,26 @@ public:
   const IScanPin& ScanPin() const { return FScanPin; }
   const IDevicePin& DevicePin() const { return FDevicePin; }
   bool UpdateEnabled() const { return FUpdateEnabled; }
-  // Switching off clears the pin's highlights on the documents.
+  // Switching off clears the pin's highlights on the documents first: a
+  // clearing that raises leaves the pin on.
   void SetUpdateEnabled(bool Value);
+  // The switch as it was before an action that failed, without asking the
+  // host: back on, the next cycle writes the pin again; back off, nothing was
+  // written for it since it went on (no cycle runs inside an action).
+  void PutBackUpdateEnabled(bool Value);
   // The value the host last sampled for the pin.
   int32_t CurrentValue() const { return FScanPin.GetCurrentValue(); }
   // Clears what the pin's nets show, wherever a write reached: PCB nets to 0;
   // the nets' schematic objects, their wires and their buses' wires to "".
   void ResetAllObjectsLiveHighlightValue();
+  // The same as its panel goes: a clearing the host refuses is owed by the
+  // module (made again at once, then before its next batch, panel or
+  // handler) for the objects written; the host's error is raised.
+  void ResetOrOweHighlights();
+  // The nets of its links.
+  std::vector<INet> Nets() const;
+  // Id noted in Written, once.
+  static void NoteWritten(std::vector<WideString>& Written, const WideString& Id);
   WideString PinNumber_Full() const { return FScanPin.GetPinNumber(); }
   WideString PinNumber_Numeric() const;
   // Appends the link; a wire whose net is a bus bit also links the bus. Answers the first.
@@ -99,6 +113,9 @@ public:
   // Some document may show a value this pin's links wrote: set before a
   // write, cleared once its highlights are all cleared.
   bool HighlightsWritten = false;
+  // The model's identifiers of the schematic objects and board nets a cycle
+  // wrote since the last clearing.
+  std::vector<WideString> WrittenSchematicIds, WrittenBoardNetKeys;
   // The panel's record of the batch closes the host refused (none: not kept).
   TOwedBatchCloses* OwedBatchCloses = nullptr;
   // The panel that owns the link (none: nothing watched): a host call may let
@@ -413,7 +430,14 @@ private:
   void SetState_ControlsNow();
   bool LiveUpdateNetNow(const INet& ANet, bool AUpdateEnabled);
   TdxTreeListNode* AddNode(TdxTreeListNode* Parent, TObject* Data, int Image, const WideString& Name);
-  void AddPinNode(TScanPinLink& Link);
+  // What a pin's row shows of the host's device pin.
+  struct TDevicePinFacts {
+    bool Known = false;  // the pin has a device pin
+    WideString Bank;
+    std::array<bool, 4> Flags{};  // IO, VREF, clock and config pin
+  };
+  TDevicePinFacts AskDevicePin(const TScanPinLink& Link);
+  void AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device);
   void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);
   void UpdateCaption();
   void SetStateOfDetails();
@@ -431,7 +455,10 @@ private:
   void LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive);
   void FindBoardComponents();
   void UpdatePCBComponentList();
-  void SetRowSwitch(TdxTreeListNode* Row, bool On);
+  // Switches the pins of Rows (pin rows) and their cells, in order; a host
+  // call failing on the way puts back every pin and cell of Rows, and
+  // raises. False when a host call let the panel go.
+  bool SwitchPinRows(const std::vector<TdxTreeListNode*>& Rows, bool On);
   // The link's live update switched; switched off, pins that share a net with
   // it are written again at the next cycle.
   void SwitchLink(TScanPinLink& Link, bool On);

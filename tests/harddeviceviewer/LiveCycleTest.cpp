@@ -1036,6 +1036,125 @@ TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle
   EXPECT_EQ(L"", BitPins[0]->Writes.back()) << "the bit switched off stays cleared";
 }
 
+// A switch-off whose clearing the host fails leaves every pin of the action
+// as it was: shown on, updated, its objects written again at the next cycle.
+// Asked again once the host answers, the same action switches them off and
+// clears what they wrote.
+TEST_F(ClearedValues, ASwitchOffTheHostFailsLeavesItsPinsOnAndAskedAgainSwitchesThemOff) {
+  const std::vector<const wchar_t*> all = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
+  int raised = 0;
+  const struct {
+    const char* Road;
+    std::function<void()> SwitchOff;
+    std::vector<const wchar_t*> Pins;
+    hostsim::SimLiveObject* Refuses;  // refuses its clearing; the pins before it in the list are cleared by then
+  } roads[] = {
+      {"a click on CLK's check cell", [&] { ClickCell(L"40", Panel->PinColumn_LiveUpdate); }, {L"40"}, ClkPin},
+      {"Disable Selected over 12, 13 and CLK",
+       [&] {
+         ClickCell(L"12", Panel->PinColumn_PinName);
+         ASSERT_TRUE(testsupport::TakeKeyboard(List().Handle()));
+         testsupport::PressKey(VK_DOWN, {VK_SHIFT});
+         testsupport::PressKey(VK_DOWN, {VK_SHIFT});
+         testsupport::Settle();
+         ChooseFromMenu('D', L"40");
+       },
+       {L"12", L"13", L"40"}, ClkPin},
+      {"Disable All", [&] { ChooseFromMenu('B', L"12"); }, all, ClkPin},
+      {"the host switches LED0's net off",
+       [&] {
+         try {
+           EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false));
+         } catch (const tvk::Exception&) {
+           ++raised;
+         }
+       },
+       {L"12"}, LedWire},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    DestroyPanel();
+    MakePanel();
+    ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+    Sample({1, 0, 1, 1, 0, 1, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"1", ClkPin->Writes.back());
+    {
+      testsupport::TApplicationErrors errors;
+      testsupport::RecordedDialogs dialogs;
+      raised = 0;
+      road.Refuses->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+      road.SwitchOff();
+      road.Refuses->Heal(hd::SchObject_SetLiveHighlightValue);
+      EXPECT_FALSE(errors.Messages.empty() && dialogs.All().empty() && raised == 0) << "the failure did not show";
+    }
+    for (const wchar_t* pin : road.Pins) {
+      EXPECT_TRUE(Link(pin).UpdateEnabled()) << "pin " << pin;
+      EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(pin))) << "pin " << pin;
+    }
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(L"1", ClkPin->Writes.back()) << Writes(*ClkPin);
+    EXPECT_EQ(L"1", LedPin->Writes.back()) << Writes(*LedPin);
+    EXPECT_EQ(L"1", LedWire->Writes.back()) << Writes(*LedWire);
+    EXPECT_EQ(L"2", BoardLed->Writes.back()) << Writes(*BoardLed);
+    EXPECT_EQ(L"0005", BusWire->Writes.back()) << Writes(*BusWire);
+
+    raised = 0;
+    road.SwitchOff();
+    EXPECT_EQ(0, raised);
+    for (const wchar_t* pin : road.Pins) {
+      EXPECT_FALSE(Link(pin).UpdateEnabled()) << "pin " << pin;
+      EXPECT_EQ(L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(pin))) << "pin " << pin;
+    }
+    EXPECT_EQ(L"", road.Refuses->Writes.back()) << Writes(*road.Refuses);
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(L"", road.Refuses->Writes.back()) << Writes(*road.Refuses);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
+// A rebuild the host cuts short while it switches off a pin it hides (pin 12,
+// without a port once the project is gone, still on the board's net): the
+// list shows no row of it, and an Update writes nothing of it either.
+TEST_F(ClearedValues, APinWithoutARowIsNotWrittenAfterARebuildTheHostCutShort) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins"));
+  ASSERT_TRUE(Panel->CheckBox_HideUnassignedPins->Checked());
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  BoardLed->FailWith(hd::PCBNet_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_ANY_THROW(Panel->SetProjectDetails(L"", L"Board1"));
+  BoardLed->Heal(hd::PCBNet_SetLiveHighlightValue);
+  ASSERT_FALSE(Link(L"12").NetLinks.empty()) << "pin 12 is still linked to the board's net";
+  ASSERT_EQ(nullptr, Row(L"12"));
+  ASSERT_TRUE(UserClicks(L"Button_Update"));
+  EXPECT_TRUE(BoardLed->Writes.empty()) << Writes(*BoardLed);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
+// The panel goes while the host refuses to clear LED0's wire: the error is
+// reported, the clearing is owed, and made once the host answers (here by
+// the next panel's making), before anything new is written.
+TEST_F(ClearedValues, AClearingTheHostRefusesAsThePanelGoesIsMadeOnceItAnswers) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  Sample({1, 0, 1, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(L"1", LedWire->Writes.back());
+  {
+    testsupport::TApplicationErrors errors;
+    LedWire->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+    DestroyPanel();
+    LedWire->Heal(hd::SchObject_SetLiveHighlightValue);
+    EXPECT_FALSE(errors.Messages.empty()) << "the failure did not show";
+  }
+  ASSERT_EQ(nullptr, Panel);
+  EXPECT_EQ(L"", LedPin->Writes.back()) << Writes(*LedPin);
+  MakePanel();
+  EXPECT_EQ(L"", LedWire->Writes.back()) << Writes(*LedWire);
+  EXPECT_EQ(L"", ClkPin->Writes.back()) << Writes(*ClkPin);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // ---- Notifications
 
 class Notifications : public LiveCycle {

@@ -402,8 +402,8 @@ std::optional<std::string> PinsMachineUser::Judge(const TAction& a, bool ticked,
   const bool boardLinked = !p.ComboBox_PCBComponent->Text().empty();
   // "Update" with Live Update unticked is one cycle: what it wrote stays
   // until the update stops (a pin off, the box ticked and unticked, another
-  // project, the panel closed).
-  if (live || a.Kind == TKind::LiveBox || ProjectChanged || a.Kind == TKind::Reopen) OneCycle = false;
+  // project, the panel closed); a click on the box that failed left it as it was.
+  if (live || (a.Kind == TKind::LiveBox && !failed) || ProjectChanged || a.Kind == TKind::Reopen) OneCycle = false;
   if (a.Kind == TKind::Update && sampled == 1 && !live) OneCycle = true;
   bool pcb = false;
   const auto updated = [&](int pin) { return (live || OneCycle) && (pcb ? boardLinked : sheetLinked) && switchedOn(pin); };
