@@ -2,8 +2,11 @@
 
 #include "ZUL.Util.h"
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvk {
 
@@ -16,8 +19,10 @@ struct TZipLibrary {
 #undef XZIP_FIELD
 };
 TZipLibrary gZip;
-// The wrapper constructed last; the library's callback goes to it.
-TXCeedZip* gCurrent = nullptr;
+// The living wrappers in the order they were made. A record goes to the
+// wrapper of the zip object it names; one that names none of them goes to the
+// wrapper made last.
+std::vector<TXCeedZip*> gLiving;
 
 // Loads the library from the host's System folder and binds every entry point;
 // it stays loaded. Nothing is bound unless everything is.
@@ -69,20 +74,33 @@ TXCeedZip::TXCeedZip(std::wstring_view ZipFileName) {
   gZip.XzSetZipFilenameA(hZip, Ansi(ZipFileName).c_str());
   gZip.XzSetXceedZipCallback(hZip, &TXCeedZip::Callback);
   FListResults = std::make_unique<TStringList>();
-  gCurrent = this;
+  gLiving.push_back(this);
 }
 
 TXCeedZip::~TXCeedZip() {
-  FListResults.reset();
+  // Whatever the library reports while its object goes reaches nobody.
+  FClosing = true;
   gZip.XceedZipShutdownDLL();
   gZip.XzDestroyXceedZip(hZip);
-  if (gCurrent == this) gCurrent = nullptr;
+  std::erase(gLiving, this);
+}
+
+// The wrapper a record of the library belongs to, or none.
+TXCeedZip* TXCeedZip::Addressee(const void* Record) {
+  int32_t handle = 0;
+  std::memcpy(&handle, static_cast<const char*>(Record) + offsetof(xzip::TWarningRec, hZip), sizeof handle);
+  for (auto it = gLiving.rbegin(); it != gLiving.rend(); ++it)
+    if ((*it)->hZip == handle) return (*it)->FClosing ? nullptr : *it;
+  for (auto it = gLiving.rbegin(); it != gLiving.rend(); ++it)
+    if (!(*it)->FClosing) return *it;
+  return nullptr;
 }
 
 // Called by the library: nothing may leave it.
 void XZIP_CALL TXCeedZip::Callback(int32_t Kind, void* Record) {
-  TXCeedZip* self = gCurrent;
-  if (!self || !Record) return;
+  if (!Record) return;
+  TXCeedZip* self = Addressee(Record);
+  if (!self) return;
   try {
     switch (Kind) {
       case xzip::kListedFile: {

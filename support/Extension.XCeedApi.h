@@ -1,8 +1,9 @@
 #pragma once
 // A thin wrapper over the outside zip library "ZipComponents.DLL", loaded from
 // the host's System folder. Each wrapper holds one zip object of the library,
-// bound to one archive. The library's callback carries no context, so it goes
-// to the wrapper constructed last: one wrapper at a time.
+// bound to one archive. The library's callback carries no context but the
+// zip object its record names: it goes to that object's wrapper, and a record
+// that names none of them to the wrapper constructed last.
 #include "Exception.h"
 #include "Lists.h"
 #include "XceedZipLibrary.h"
@@ -26,8 +27,8 @@ public:
 
 class TXCeedZip {
 public:
-  // Loads and binds the library (every time), creates the zip object for the
-  // archive and becomes the current wrapper; raises EZipLibraryError.
+  // Loads and binds the library (every time) and creates the zip object for
+  // the archive; raises EZipLibraryError.
   explicit TXCeedZip(std::wstring_view ZipFileName);
   // The library's shut-down call, then the zip object's destruction.
   ~TXCeedZip();
@@ -66,8 +67,10 @@ public:
 
 private:
   static void XZIP_CALL Callback(int32_t Kind, void* Record);
+  static TXCeedZip* Addressee(const void* Record);
 
   int32_t hZip = 0;
+  bool FClosing = false;
   std::unique_ptr<TStringList> FListResults;
 };
 

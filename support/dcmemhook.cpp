@@ -21,6 +21,8 @@ using TRegistry = std::vector<std::unique_ptr<TWatchedBlock>>;
 TStartupCounter gMemHookCounter;
 bool gInstalled = false;
 std::unique_ptr<TRegistry> gRegistry;  // absent until the first watch
+// The entry whose release is being told, out of the registry meanwhile.
+TWatchedBlock* gTelling = nullptr;
 
 TRegistry::iterator LowerBound(TRegistry& registry, const void* block) {
   return std::lower_bound(registry.begin(), registry.end(), block,
@@ -46,6 +48,9 @@ void WatchBlock(const void* block, std::intptr_t data, TBlockWatcher watcher) {
 }
 
 void UnwatchBlock(const void* block, TBlockWatcher watcher) {
+  // A watcher stopped while the block's release is told hears nothing more.
+  for (TWatchedBlock* telling = gTelling; telling && telling->Block == block; telling = nullptr)
+    std::erase(telling->Watchers, watcher);
   if (!gRegistry) return;
   auto it = Find(*gRegistry, block);
   if (it == gRegistry->end()) return;
@@ -66,13 +71,25 @@ void AddressReleased(std::uintptr_t address) noexcept {
   // blocks meanwhile changes the registry, never this entry.
   std::unique_ptr<TWatchedBlock> entry = std::move(*it);
   gRegistry->erase(it);
-  for (const TBlockWatcher& watcher : entry->Watchers) {
+  // Each watcher still on the entry hears once: one may stop others, or
+  // itself, and free them meanwhile.
+  TWatchedBlock* const outer = gTelling;
+  gTelling = entry.get();
+  std::vector<TBlockWatcher> told;
+  for (;;) {
+    auto next = std::find_if(entry->Watchers.begin(), entry->Watchers.end(), [&](const TBlockWatcher& w) {
+      return std::find(told.begin(), told.end(), w) == told.end();
+    });
+    if (next == entry->Watchers.end()) break;
+    const TBlockWatcher watcher = *next;
+    told.push_back(watcher);
     try {
       watcher(entry->Data);
     } catch (...) {
       // The block is gone whatever a watcher makes of it.
     }
   }
+  gTelling = outer;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The zip wrapper over the stand-in library: the calls in their order, real
 // unpacking of deflated and stored entries, the callback routed to the wrapper
-// constructed last, and a library that is missing.
+// of its archive, and a library that is missing.
 #include "BSDLFixture.h"
 #include "Extension.XCeedApi.h"
 #include "support/LiveCapture.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace tvk;
 using namespace testsupport;
@@ -67,24 +68,48 @@ TEST(ZipWrapper, ConstructionInitialisesCreatesNamesAndRegistersTheCallback) {
   EXPECT_EQ(L"The zip file is damaged", first.GetErrorMessage(2));
 }
 
-TEST(ZipWrapper, ListingGoesToTheWrapperConstructedLast) {
+TEST(ZipWrapper, ListingClearsTheEarlierNames) {
   ZipLibraryCopy library;
   TXCeedZip first(Fixture(L"archive\\STM32F103_LQFP48.Zip"));
   EXPECT_EQ(0, first.List());
   ASSERT_EQ(2, first.ListResults().Count());
   EXPECT_EQ(L"STM32F103_LQFP48.bsd", first.ListResults()[0]);
   EXPECT_EQ(L"MakeArchives.sh", first.ListResults()[1]);
-  EXPECT_EQ(0, first.List());  // the earlier names are cleared first
-  EXPECT_EQ(2, first.ListResults().Count());
-  {
-    TXCeedZip second(Fixture(L"archive\\Stored.Zip"));
-    EXPECT_EQ(0, first.List());  // the first's names arrive at the second
-    EXPECT_EQ(0, first.ListResults().Count());
-    EXPECT_EQ(2, second.ListResults().Count());
-  }
-  // The second is gone: nobody is current, and nothing is routed.
   EXPECT_EQ(0, first.List());
-  EXPECT_EQ(0, first.ListResults().Count());
+  EXPECT_EQ(2, first.ListResults().Count());
+}
+
+// Two wrappers alive at once: each archive's names and events reach the
+// wrapper of that archive, whichever was made last or goes first.
+TEST(ZipWrapper, EachWrapperHearsOnlyItsOwnArchive) {
+  ZipLibraryCopy library;
+  struct Row {
+    const char* Name;
+    bool SecondGoesFirst;
+  };
+  for (const Row row : {Row{"the second goes first", true}, Row{"the first goes first", false}}) {
+    SCOPED_TRACE(row.Name);
+    auto first = std::make_unique<TXCeedZip>(Fixture(L"archive\\STM32F103_LQFP48.Zip"));
+    auto second = std::make_unique<TXCeedZip>(Fixture(L"archive\\Stored.Zip"));
+    int firstStatus = 0, secondStatus = 0;
+    first->EventGlobalStatus = [&](const xzip::TGlobalStatusRec*) { ++firstStatus; };
+    second->EventGlobalStatus = [&](const xzip::TGlobalStatusRec*) { ++secondStatus; };
+    EXPECT_EQ(0, first->List());
+    EXPECT_EQ(0, second->List());
+    ASSERT_EQ(2, first->ListResults().Count());
+    EXPECT_EQ(1, second->ListResults().Count());
+    EXPECT_EQ(L"STM32F103_LQFP48.bsd", first->ListResults()[0]);
+    TestFolder target;
+    first->SetUnzipToFolder(target.Path());
+    first->AddFilesToProcess(L"*.*");
+    EXPECT_EQ(0, first->UnZip());
+    EXPECT_LT(0, firstStatus);
+    EXPECT_EQ(0, secondStatus);
+    (row.SecondGoesFirst ? second : first).reset();
+    TXCeedZip& left = *(first ? first : second);
+    EXPECT_EQ(0, left.List());
+    EXPECT_EQ(first ? 2 : 1, left.ListResults().Count());
+  }
 }
 
 TEST(ZipWrapper, ANameWithoutAZeroInItsFieldIsTakenWhole) {

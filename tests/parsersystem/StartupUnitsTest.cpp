@@ -9,6 +9,7 @@
 #include "dcparser.h"
 #include "dcsystem.h"
 #include "support/ErrorText.h"
+#include "support/FreedObjectWatch.h"
 
 using namespace tvk;
 using testsupport::ErrorText;
@@ -239,6 +240,50 @@ TEST(PackagedCollections, ItemsCarryTheirGroupAndMessagesReachEveryCollection) {
   late.Dispatch(remove);
   EXPECT_EQ(1, late.Count());
   EXPECT_EQ(3u, late.Heard.size());  // handled by the collection, not the default
+}
+
+// A watcher may stop another watcher of the same block, and free it, while
+// the block's release is being told: the one stopped hears nothing more.
+TEST(ReleaseNotification, AWatcherStoppedWhileTheReleaseIsToldHearsNothing) {
+  ASSERT_TRUE(MemHookUnitStartup());
+  struct Row {
+    const char* Name;
+    bool StopsItself;
+  };
+  for (const Row row : {Row{"another", false}, Row{"itself and another", true}}) {
+    SCOPED_TRACE(row.Name);
+    int block = 0;
+    testsupport::TFreedObjectWatch freed;
+    auto* later = new testsupport::TGuarded<TWatcher>;
+    TWatcher first, last;
+    struct TStopper : TObject {
+      void Heard(std::intptr_t) {
+        ++Calls;
+        if (StopsItself) UnwatchBlock(Block, TBlockWatcher::Bind<&TStopper::Heard>(this));
+        UnwatchBlock(Block, Later->Method());
+        delete Later;
+        Later = nullptr;
+      }
+      const void* Block = nullptr;
+      testsupport::TGuarded<TWatcher>* Later = nullptr;
+      bool StopsItself = false;
+      int Calls = 0;
+    } stopper;
+    stopper.Block = &block;
+    stopper.Later = later;
+    stopper.StopsItself = row.StopsItself;
+    WatchBlock(&block, 5, first.Method());
+    WatchBlock(&block, 5, TBlockWatcher::Bind<&TStopper::Heard>(&stopper));
+    WatchBlock(&block, 5, later->Method());
+    WatchBlock(&block, 5, last.Method());
+    BlockReleased(&block);
+    EXPECT_EQ(0, freed.Touches());
+    EXPECT_EQ(1, stopper.Calls);
+    EXPECT_EQ((std::vector<std::intptr_t>{5}), first.Data);
+    EXPECT_EQ((std::vector<std::intptr_t>{5}), last.Data);  // the rest still hear
+    EXPECT_FALSE(IsBlockWatched(&block));
+  }
+  MemHookUnitShutdown();
 }
 
 TEST(Utilities, FormatAndRaise) {
