@@ -163,6 +163,10 @@ public:
   bool QueryOk() const override { return false; }
   bool QueryFlash(TRemoteCommandResult&) override { return false; }
   bool DeviceFlash(TDeviceFlash&) override { return false; }
+  bool ProgramLoaded(WideString& File) const override {
+    File = FDriverFileName;
+    return FInternalIsDriverLoaded;
+  }
 
   // ---- Served properties of the remote driver (plain field accesses)
   HRESULT SetRemoteDriverDeviceTitle(const WideString& Value) override;

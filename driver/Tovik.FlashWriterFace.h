@@ -87,6 +87,9 @@ struct IFlashWriterFace : public IUnknown {
   // ---- Every family: Count bytes of flash space FlashSpace from Address, as
   // the writer reads them back; raises when the read did not take place.
   virtual void ReadFlashBytes(uint32_t FlashSpace, uint32_t Address, uint32_t Count, uint32_t* Cells) = 0;
+  // ---- Every family: whether the target-resident program was read from its
+  // file (File: that file's name); without it no job reaches the chip.
+  virtual bool ProgramLoaded(WideString& File) const = 0;
 
 protected:
   ~IFlashWriterFace() = default;

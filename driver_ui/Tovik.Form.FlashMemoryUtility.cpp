@@ -1020,6 +1020,15 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
 TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form)
     : FFlashUtilityForm(Form), FWriter(Form.FFlashUtility) {
   Form.FAbort = false;
+  // A writer of the module whose program file is missing or damaged answers
+  // every job with a status that would read as a fact of the flash ("1
+  // difference", "failed"): the user hears what is wrong, and nothing runs.
+  if (ComRef<IFlashWriterFace> face = Form.Face(FWriter)) {
+    WideString file;
+    if (!face->ProgramLoaded(file))
+      throw Exception(L"The flash writer's program file \"" + file +
+                      L"\" is missing or could not be read: nothing was done on the chip.");
+  }
   Form.SetControllerState(eControlState_Working, false);
   try {
     // A program that never answered its start-up is out again, RAM put

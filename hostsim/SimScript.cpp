@@ -167,7 +167,7 @@ SimScript& SimScript::Click(const std::wstring& component, const std::wstring& h
 namespace {
 
 // What a step that types into a field has done so far.
-enum class TTyping { Focusing, Clicked, ShiftHeld, Extended, Selected, Entered, Completed };
+enum class TTyping { Focusing, Clicked, AtHome, ShiftHeld, Extended, Selected, Entered, Completed };
 
 }  // namespace
 
@@ -198,10 +198,15 @@ SimScript& SimScript::Enter(std::wstring what, const std::wstring& component, Te
       }
       case TTyping::Clicked:
         // Then selects the whole text, which what comes next replaces: Home,
-        // and End with Shift held while End is handled (an edit may read
-        // Shift from the keyboard as it is then).
+        // and End with Shift held while End is handled. An edit may read
+        // Shift from the keyboard as each key is handled, so each goes in a
+        // tick of its own, as a user's hand does: Shift pressed with Home
+        // would find Home extending from the clicked caret.
         if (!Holds(window, GetFocus()) || !KeysReach(window)) return false;
         script.Send(input::Chord(VK_HOME));
+        *state = TTyping::AtHome;
+        return false;
+      case TTyping::AtHome:
         script.Send({input::KeyInput(VK_SHIFT, true)});
         *state = TTyping::ShiftHeld;
         return false;

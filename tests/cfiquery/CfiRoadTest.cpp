@@ -11,15 +11,19 @@
 #include "SimHost.h"
 #include "SimRack.h"
 #include "SimScript.h"
+#include "ModuleInit.h"
 #include "Tovik.Classes.RemoteExecute.h"
 #include "ZUL.Classes.h"
 #include "ZUL.Util.h"
 #include "support/FlashDialogHistory.h"
 #include "support/HexFile.h"
 #include "support/HostCall.h"
+#include "support/TestFolder.h"
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cfiquery_test {
 
@@ -61,7 +65,8 @@ protected:
     Chip.PowerOnReset();
     static const int32_t kind = KindOf(Chip.Config().DeviceName);
     ASSERT_LE(0, kind);
-    ASSERT_EQ(S_OK, tvk::GetTovikDriverImpl(kind, &Driver));
+    MakeDriver(kind);
+    ASSERT_NE(nullptr, Driver);
     ASSERT_EQ(S_OK, testsupport::Call(Driver, kSetTovikDevice, {testsupport::Obj(Board->DeviceDispatch())}).Hr);
   }
   void TearDown() override {
@@ -75,6 +80,9 @@ protected:
     EXPECT_EQ(std::vector<std::wstring>{}, Board->ProtocolErrors());
     testsupport::ForgetFlashDialogHistory();
   }
+
+  // The driver and its writers, which read their programs' files as they are made.
+  virtual void MakeDriver(int32_t kind) { ASSERT_EQ(S_OK, tvk::GetTovikDriverImpl(kind, &Driver)); }
 
   // The host opens the dialog while Script plays; Close ends both.
   void RunDialog(hostsim::SimScript& script) {
@@ -297,6 +305,97 @@ TEST_F(CfiRoad, AnEraseTheFlashProgramNeverFinishesEndsAtItsLimitAndSaysSo) {
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
   EXPECT_EQ((std::vector<std::uint32_t>{40, 50}), commands) << "the erase never finished";
+}
+
+// An installation whose Templates folder lost the writers' programs: the
+// driver is made where the module's folder holds an empty one.
+class CfiRoadWithoutThePrograms : public CfiRoad {
+protected:
+  void MakeDriver(int32_t kind) override {
+    const std::wstring module = Folder.Folder(L"module") + L"StandIn.TVK";
+    Folder.Folder(L"module\\Templates");
+    wchar_t system[MAX_PATH + 1] = {};
+    GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\HostToolchains.dll").c_str(), module.c_str(), FALSE));
+    StandIn = LoadLibraryW(module.c_str());
+    ASSERT_NE(nullptr, StandIn);
+    const HINSTANCE previous = tvk::ModuleInstance();
+    tvk::SetModuleInstance(StandIn);
+    CfiRoad::MakeDriver(kind);
+    tvk::SetModuleInstance(previous);
+  }
+  void TearDown() override {
+    CfiRoad::TearDown();
+    if (StandIn) FreeLibrary(StandIn);
+  }
+  std::wstring Missing(const wchar_t* file) const {
+    return L"The flash writer's program file \"" + Folder.Path() + L"module\\Templates\\" + file +
+           L"\" is missing or could not be read: nothing was done on the chip.";
+  }
+
+  testsupport::TestFolder Folder;
+  HMODULE StandIn = nullptr;
+};
+
+// Every job of the dialog, on the chip's own flash and on the NOR, tells the
+// user that its writer's program is missing, and never a result of the flash
+// ("1 difference", a failed download or erase, "not blank", "not detected"):
+// the flash and target RAM keep what they held, and the chip ran nothing.
+TEST_F(CfiRoadWithoutThePrograms, EveryJobSaysTheWritersProgramIsMissingAndTheChipIsUntouched) {
+  constexpr std::uint32_t kSector4 = 0x08001000;
+  const std::vector<std::uint8_t> old(4 * 1024, 0x5A);
+  ASSERT_TRUE(Chip.Load(kSector4, old));
+  ASSERT_TRUE(Chip.Load(kNor, old));
+  std::vector<std::uint8_t> ram(0x1000);
+  for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
+  ASSERT_TRUE(Chip.Load(0x20000000, ram));
+  const std::wstring file = testsupport::WriteHexFile(L"tvk_cfi_no_program.hex", kSector4, std::vector<std::uint8_t>(256, 0x12));
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Click(L"ButtonDownloadToFlash")
+      .Box(IDOK)
+      .Click(L"ButtonVerify")
+      .Box(IDOK)
+      .Type(L"EditStartSectorNumber", L"4")
+      .Type(L"EditEndSectorNumber", L"4")
+      .Click(L"ButtonEraseSectorRange")
+      .Box(IDOK)
+      .Box(IDOK)
+      .Paste(L"EditEraseStartAddress", L"0x08001010")
+      .Paste(L"EditEraseEndAddress", L"0x080013FF")
+      .Click(L"ButtonEraseAddressRange")
+      .Box(IDOK)
+      .Box(IDOK)
+      .Click(L"CheckPreserveData")
+      .Click(L"ButtonEraseAddressRange")
+      .Box(IDOK)
+      .Box(IDOK)
+      .Click(L"ButtonEraseEntireDevice")
+      .Box(IDOK)
+      .Box(IDOK)
+      .Type(L"EditBlankCheckStart", L"4")
+      .Type(L"EditBlankCheckEnd", L"4")
+      .Click(L"ButtonBlankCheck")
+      .Box(IDOK)
+      .Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Paste(L"EditFlashBaseAddress", L"0x10000000")
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK);
+  RunDialog(script);
+  DeleteFileW(file.c_str());
+
+  const std::wstring onChip = Missing(L"ARM_RD_STM32F10X.hex"), nor = Missing(L"ARM_RD_STM32_CFI.hex");
+  EXPECT_EQ((std::vector<std::wstring>{onChip, onChip, L"Confirm erase sectors:  4  ->  4?", onChip,
+                                       L"Confirm erase address range:0x08001010 -> 0x080013FF ?", onChip,
+                                       L"Confirm erase address range:0x08001010 -> 0x080013FF ?", onChip,
+                                       L"Erase entire device ?", onChip, onChip, nor}),
+            Texts(script));
+  EXPECT_EQ(old, OnChip(kSector4, old.size()));
+  EXPECT_EQ(old, OnChip(kNor, old.size()));
+  EXPECT_EQ(ram, OnChip(0x20000000, ram.size()));
+  EXPECT_TRUE(Flash.Commands().empty()) << "no program ran";
 }
 
 }  // namespace cfiquery_test

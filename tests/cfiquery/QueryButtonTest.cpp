@@ -41,6 +41,7 @@ public:
   void SetSelectedSPIData(const tvk::TSPIData&) override {}
   void SetSelectedDevice(const tvk::WideString&) override {}
   bool GetFlashData(const tvk::IProject&) override { return false; }
+  bool ProgramLoaded(tvk::WideString&) const override { return true; }
   int64_t BaseAddress() const override { return FBase; }
   int64_t Size() const override { return FSize; }
   bool QueryOk() const override { return FQueryOk; }

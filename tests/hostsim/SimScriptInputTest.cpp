@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace simtest {
 
@@ -55,12 +56,17 @@ struct TTyped {
   WNDPROC Edit = nullptr;
   std::wstring ShiftedChars;  // characters that came while Shift was down
   int Changes = 0;
+  // Shift on the keyboard as each Home and End was handled: an edit that
+  // reads it then extends its selection by the key only while it is down.
+  std::vector<bool> ShiftAtHome, ShiftAtEnd;
 };
 
 LRESULT CALLBACK FieldProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* typed = reinterpret_cast<TTyped*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (msg == hostsim::ComponentQueryMessage()) return AnswersQuery(window, msg, wParam, L"Field") ? 1 : 0;
   if (msg == WM_CHAR && GetKeyState(VK_SHIFT) < 0) typed->ShiftedChars += wchar_t(wParam);
+  if (msg == WM_KEYDOWN && (wParam == VK_HOME || wParam == VK_END))
+    (wParam == VK_HOME ? typed->ShiftAtHome : typed->ShiftAtEnd).push_back(GetAsyncKeyState(VK_SHIFT) < 0);
   return CallWindowProcW(typed->Edit, window, msg, wParam, lParam);
 }
 
@@ -189,6 +195,20 @@ TEST_F(SimScriptInput, TypedTextArrivesAsKeystrokesAndAPasteIsOneChange) {
   EXPECT_EQ(L"A", Typed.ShiftedChars);
   EXPECT_EQ(L"x y", hostsim::SimScript::WindowText(Field));
   EXPECT_EQ(1, Typed.Changes - changesBeforePaste);
+}
+
+// The whole text is selected as a user selects it, Home alone and then End
+// with Shift held, also in a field that already has the focus: Shift is up
+// on the keyboard while Home is handled and down while End is.
+TEST_F(SimScriptInput, TheSelectionKeysArriveAsAUserPressesThemOneAfterTheOther) {
+  hostsim::SimScript script(5s);
+  bool done = false;
+  script.Type(L"Field", L"first").Type(L"Field", L"second").Do([&] { done = true; });
+  PlayInLoop(script, done);
+  EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
+  EXPECT_EQ(L"second", hostsim::SimScript::WindowText(Field));
+  EXPECT_EQ((std::vector<bool>{false, false}), Typed.ShiftAtHome);
+  EXPECT_EQ((std::vector<bool>{true, true}), Typed.ShiftAtEnd);
 }
 
 }  // namespace simtest

@@ -145,19 +145,14 @@ std::string TAction::Text() const {
 }
 
 // Shapes of action that meet faults already known and being mended beside
-// this runner; the fixed seeds of the suite's run draw none of them, the
-// long run draws them all.
-enum class TKnownFault {
-  // After a box refused a flash setting as the user left its field, a click
-  // into the field, Home and Shift+End select nothing: what the user types
-  // or pastes next goes after the refused text.
-  NoSelectionAfterRefusal,
-};
+// this runner (none now); the fixed seeds of the suite's run draw none of
+// them, the long run draws them all.
+enum class TKnownFault {};
 struct TMix {
   std::set<TKnownFault> Excluded;
   bool Excludes(TKnownFault f) const { return Excluded.count(f) != 0; }
 };
-const TMix kSuiteMix{{TKnownFault::NoSelectionAfterRefusal}};
+const TMix kSuiteMix{};
 const TMix kFullMix{};
 
 // The mix leaves out the shapes of the known faults it names (none now).
@@ -222,14 +217,14 @@ void DrawBlocks(TDice& dice, TAction& a) {
 
 // A file as a little-endian ELF program, and an edit of the flash settings
 // before the action, from dice of their own as well.
-void DrawFileKindAndSettings(TDice& dice, TAction& a, const TMix& mix) {
+void DrawFileKindAndSettings(TDice& dice, TAction& a, const TMix&) {
   a.Elf = dice.Chance(35) && (a.Kind == TKind::Download || a.Kind == TKind::Verify);
   const unsigned edit = dice.Below(100);
   a.Settings = edit < 76 ? TSettingsEdit::None : edit < 82 ? TSettingsEdit::BadTyped : edit < 88 ? TSettingsEdit::BadPasted
                : edit < 94 ? TSettingsEdit::Slip : TSettingsEdit::Emptied;
   a.SizeField = dice.Chance(50);
   a.BadText = dice.Below(4);
-  a.PutBackByBackspace = dice.Chance(50) || mix.Excludes(TKnownFault::NoSelectionAfterRefusal);
+  a.PutBackByBackspace = dice.Chance(50);
 }
 
 std::vector<TAction> DrawSequence(std::uint64_t seed, std::size_t count, const TMix& mix) {
