@@ -388,18 +388,20 @@ enum class TListHand {
 // first click changes nothing and the second follows it in time.
 void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::function<void(TControl&)>& hang) {
   TCustomdxContainer* control = nullptr;
-  POINT at{};
+  // Where row 2 lies when the user's hand goes to it: the form a cell's
+  // action is done again on stands a step aside.
+  std::function<POINT()> rowAt;
   std::function<void()> refocus;
   const int focusedRow = hand == TListHand::TwoClicks ? 2 : 0;
   if (inspector) {
     TGuardedInspector* made = MakeInspector(s);
     control = made;
-    at = InspectorRowPoint(*made, 2);
+    rowAt = [made] { return InspectorRowPoint(*made, 2); };
     refocus = [made, focusedRow] { made->SetFocusedNode(made->Rows(focusedRow)->Node()); };
   } else {
     TdxTreeList* made = MakeTreeList(s);
     control = made;
-    at = TreeRowPoint(*made, 2);
+    rowAt = [made] { return TreeRowPoint(*made, 2); };
     refocus = [made, focusedRow] { made->SetFocusedNode(made->GetItem(focusedRow)); };
   }
   refocus();
@@ -409,10 +411,11 @@ void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::func
     if (!s.FormGone()) refocus();
   };
   hang(*control);
-  if (hand == TListHand::Click) return s.Act([at] { ClickOn(at); }, reset);
+  if (hand == TListHand::Click) return s.Act([rowAt] { ClickOn(rowAt()); }, reset);
   if (hand == TListHand::TwoClicks)
     return s.Act(
-        [at] {
+        [rowAt] {
+          const POINT at = rowAt();
           MoveMouseTo(at);
           WaitOutDoubleClick();
           EXPECT_TRUE(ClickTwiceQuicklyAt(at));
@@ -423,10 +426,11 @@ void RunListCell(TEventStage& s, bool inspector, TListHand hand, const std::func
   s.Does(opFreeOther, [target] { delete target; });
   control->SetDragMode(TDragMode::dmAutomatic);
   const POINT to = Centre(*target);
-  if (hand == TListHand::Drop) return s.Act([at, to] { DragFromTo(at, to); }, reset);
+  if (hand == TListHand::Drop) return s.Act([rowAt, to] { DragFromTo(rowAt(), to); }, reset);
   // The press gives the control the keyboard: Escape goes to it.
   s.Act(
-      [at, to] {
+      [rowAt, to] {
+        const POINT at = rowAt();
         MoveMouseTo(at);
         WaitOutDoubleClick();
         MouseDown();
@@ -590,7 +594,8 @@ void OpenBlobPopup(TEventStage& s, std::function<void(TControl&)> install) {
              IsWindowVisible(edit->Popup()->Handle());
     };
     ClickOn(tvk_test::EditButtonPoint(*edit, 0));
-    PumpUntil(shows, 1500);
+    // Nothing shows once the form went with it.
+    PumpUntil([shows, &s] { return shows() || s.FormGone(); }, 1500);
     if (shows()) PressKey(VK_ESCAPE);
     PumpUntil([shows] { return !shows(); }, 1500);
   });
@@ -1105,10 +1110,11 @@ const std::vector<TEventRow>& Rows() {
          const TCarrier carrier = carriers[s.Action()];
          TControl* control = MakeCarrier(s, carrier);
          control->OnDblClick = s.Notify();
-         const POINT at = carrier == TCarrier::ListBox ? RowPoint(*static_cast<TCustomXPListBox*>(control), 1)
-                                                       : Centre(*control);
-         s.Act([control, at] {
+         s.Act([control, carrier] {
            if (auto* windowed = dynamic_cast<TWinControl*>(control)) Focus(*windowed);
+           const POINT at = carrier == TCarrier::ListBox ? RowPoint(*static_cast<TCustomXPListBox*>(control), 1)
+                                                         : Centre(*control);
+           MoveMouseTo(at);
            WaitOutDoubleClick();
            EXPECT_TRUE(ClickTwiceQuicklyAt(at));
          });

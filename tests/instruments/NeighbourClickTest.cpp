@@ -78,7 +78,7 @@ TEST_F(NeighbourClick, ActsOnWhatLiesBesideTheFirst) {
     }
     EXPECT_EQ(c.AfterFirst, afterFirst);
     EXPECT_EQ(c.AfterSecond, c.Current());
-    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    testsupport::Settle();
   }
   EXPECT_EQ(2, pageChanges) << "the pages changed twice";
 }

@@ -540,12 +540,15 @@ TEST(QuickSecondClick, IsAClickUnlessTheControlHasAUseForADoubleClick) {
       c.Control->OnClick = [&](TObject*) { ++clicks; };
       c.Control->OnDblClick = nullptr;
       if (handler) c.Control->OnDblClick = [&](TObject*) { ++dblClicks; };
+      // A pair of its own: where the last pair's lay, after the double-click time.
+      testsupport::MoveMouseTo(c.Control->ClientToScreen(c.At));
+      testsupport::WaitOutDoubleClick();
       ClickTwiceQuickly(*c.Control, c.At);
       EXPECT_EQ(clicks, handler ? c.Clicks : c.ClicksWithout);
       EXPECT_EQ(dblClicks, handler ? c.DblClicks : 0);
       c.Control->OnClick = nullptr;
       c.Control->OnDblClick = nullptr;
-      testsupport::PumpFor(GetDoubleClickTime() + 50);
+      testsupport::Settle();
     }
   }
   EXPECT_TRUE(lamps.Switch->Checked()) << "four clicks: back on";

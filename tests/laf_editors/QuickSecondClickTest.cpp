@@ -103,10 +103,13 @@ TEST_F(QuickSecondClick, OnAPartThatStepsStepsTwice) {
     ASSERT_EQ(0, c.Steps());
     {
       testsupport::TUserHand hand;
+      // A pair of its own: where the last pair's lay, after the double-click time.
+      testsupport::MoveMouseTo(c.Control->ClientToScreen(c.At()));
+      testsupport::WaitOutDoubleClick();
       ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(c.Control->ClientToScreen(c.At())));
     }
     EXPECT_EQ(2, c.Steps());
-    testsupport::PumpFor(GetDoubleClickTime() + 50);
+    testsupport::Settle();
   }
 }
 

@@ -269,6 +269,10 @@ public:
     if (!FAct) return "the row hands no action to Act, so none can be done again";
     try {
       if (FReset) FReset();
+      // The form a step aside, past the double-click rectangle: the user's
+      // press again on the same part of it is a click of its own at once,
+      // not the second of a double click with the first action's.
+      if (!FGone) Form->SetLeft(Form->Left() + GetSystemMetrics(SM_CXDOUBLECLK));
       Settle();
       FHeard = 0;
       FAct();
@@ -418,12 +422,9 @@ private:
     if (FControlWatch->Freed()) return;
     // The middle, or beside it when the last press lay there: a click of its own.
     const RECT r = control.ClientRect();
-    POINT at = control.ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    const auto& last = input_detail::LastPress();
-    if (last.Made && std::abs(at.x - last.At.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-        std::abs(at.y - last.At.y) <= GetSystemMetrics(SM_CYDOUBLECLK))
-      at.x += (r.right - r.left) / 4 > GetSystemMetrics(SM_CXDOUBLECLK) ? (r.right - r.left) / 4 : 0;
-    MoveMouseTo(at);
+    const POINT topLeft = control.ClientToScreen(POINT{r.left, r.top});
+    const POINT bottomRight = control.ClientToScreen(POINT{r.right, r.bottom});
+    MoveMouseTo(SpotOfItsOwn(RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}));
     WaitOutDoubleClick();
     Click();
     Settle();

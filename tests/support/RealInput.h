@@ -129,6 +129,22 @@ inline void WaitOutDoubleClick() {
   const DWORD since = GetTickCount() - last.Tick, time = GetDoubleClickTime();
   if (since <= time) Sleep(time - since + 1);
 }
+
+// Where in Part (a rectangle of the screen) a press of its own goes: the
+// middle, or, when the last press lay within the double-click rectangle
+// around it, beside the middle where Part has room, as a user's next click
+// on the same part lands a little off the last one. Only where Part has no
+// room does WaitOutDoubleClick wait.
+inline POINT SpotOfItsOwn(const RECT& part) {
+  POINT at{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+  const input_detail::TLastPress& last = input_detail::LastPress();
+  const int cx = GetSystemMetrics(SM_CXDOUBLECLK), cy = GetSystemMetrics(SM_CYDOUBLECLK);
+  if (last.Made && std::abs(at.x - last.At.x) <= cx / 2 && std::abs(at.y - last.At.y) <= cy / 2 &&
+      part.right - part.left > 6 * cx)
+    at.x = last.At.x + cx;
+  return at;
+}
+
 // A press where the pointer is and the first move of a drag, queued at once.
 inline void MouseDownAndMoveTo(POINT screen, TInputButton button = TInputButton::Left) {
   input_detail::TLastPress& last = input_detail::LastPress();

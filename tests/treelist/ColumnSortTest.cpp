@@ -33,8 +33,9 @@ struct TSortForm : TTreeForm {
     Tree->CalcDrawInfo(info);
     for (const tvk::TdxGridHeaderDrawInfo& h : info.HeadersInfo) {
       if (h.AbsoluteIndex != column) continue;
-      const POINT at{(h.HeaderRect.left + h.HeaderRect.right) / 2, (h.HeaderRect.top + h.HeaderRect.bottom) / 2};
-      testsupport::MoveMouseTo(Tree->ClientToScreen(at));
+      const POINT topLeft = Tree->ClientToScreen(POINT{h.HeaderRect.left, h.HeaderRect.top});
+      const POINT bottomRight = Tree->ClientToScreen(POINT{h.HeaderRect.right, h.HeaderRect.bottom});
+      testsupport::MoveMouseTo(testsupport::SpotOfItsOwn(RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}));
       if (shift) testsupport::KeyDown(VK_SHIFT);
       if (ctrl) testsupport::KeyDown(VK_CONTROL);
       testsupport::WaitOutDoubleClick();
