@@ -2227,7 +2227,8 @@ RECT TCustomdxTreeList::CellRect(TdxTreeListNode* node, int column) {
                              [a](const TdxGridHeaderDrawInfo& h) { return h.AbsoluteIndex == a; });
   if (header == info.HeadersInfo.end()) return result;
   int indent = 0, imageIndent = 0;
-  GetNodeIndent(node, indent, imageIndent);
+  // A node its image handlers freed has no cell.
+  if (!GetNodeIndent(node, indent, imageIndent)) return result;
   int x = header->HeaderRect.left + (info.FixedBandLeftIndex == -1 ? FLeftCoord : 0);
   int cellIndent = 0;
   if (header->BandIndex == 0 && x - info.CellsRect.left < indent) cellIndent = indent + info.CellsRect.left - x;
@@ -2245,7 +2246,9 @@ RECT TCustomdxTreeList::CellRect(TdxTreeListNode* node, int column) {
 }
 
 RECT TCustomdxTreeList::GetEditRect(TdxTreeListNode* node, int column) {
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
   RECT r = CellRect(node, column);
+  if (watch.Freed) return r;
   int a = GetFocusedAbsoluteIndex(column);
   if (a < 0) return r;
   int v = GetVisibleBandIndex(GetColumnBandIndex(a));
@@ -2262,7 +2265,7 @@ RECT TCustomdxTreeList::GetEditRect(TdxTreeListNode* node, int column) {
     r.right -= 1;
   }
   int indent = 0, imageIndent = 0;
-  GetNodeIndent(node, indent, imageIndent);
+  if (!GetNodeIndent(node, indent, imageIndent)) return RECT{-1, -1, -1, -1};
   TdxGridDrawInfo panels;
   CalcRectInfo(panels, false);
   bool firstCell = v == 0 && c == 0;
@@ -2281,17 +2284,24 @@ RECT TCustomdxTreeList::GetEditRect(TdxTreeListNode* node, int column) {
   return r;
 }
 
-void TCustomdxTreeList::GetNodeIndent(TdxTreeListNode* node, int& indent, int& imageIndent) {
+bool TCustomdxTreeList::GetNodeIndent(TdxTreeListNode* node, int& indent, int& imageIndent) {
   indent = imageIndent = 0;
-  if (!node) return;
+  if (!node) return true;
   // Levels times the indent in 64 bits: a deep node under a wide indent stays within the size bound.
   const std::int64_t level = node->Level();
   std::int64_t wide = FIndent * (level + (node->HasChildren() || FPaintStyle == psStandard ? 1 : 0));
   if (!ShowRoot()) wide -= FIndent;
   indent = ClampSize(wide, -kMaxSize);
-  imageIndent = ClampSize(std::int64_t(indent) + (node->StateIndex() != -1 ? FImageStateW : 0) +
-                              GetNodeImageWidth(node),
-                          -kMaxSize);
+  // The state and the images are the program's to answer: a handler that frees the node ends the
+  // measure at the indent.
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
+  const int state = node->StateIndex() != -1 ? FImageStateW : 0;
+  imageIndent = indent;
+  if (watch.Freed) return false;
+  const int image = GetNodeImageWidth(node);
+  if (watch.Freed) return false;
+  imageIndent = ClampSize(std::int64_t(indent) + state + image, -kMaxSize);
+  return true;
 }
 
 int TCustomdxTreeList::GetNodeImageWidth(TdxTreeListNode* node) {

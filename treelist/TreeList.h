@@ -545,7 +545,8 @@ public:
   // Column is a visible column index; (-1, -1, -1, -1) for a cell not shown.
   RECT CellRect(TdxTreeListNode* node, int column);
   RECT GetEditRect(TdxTreeListNode* node, int column);
-  void GetNodeIndent(TdxTreeListNode* node, int& indent, int& imageIndent);
+  // Answers false when the program's image handlers freed the node on the way.
+  bool GetNodeIndent(TdxTreeListNode* node, int& indent, int& imageIndent);
   int GetVisibleNodeCount() const { return AbsoluteCount(); }
 
   // --- navigation and text export

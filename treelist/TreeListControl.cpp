@@ -1402,9 +1402,26 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
       }
       if (treeColumn) {
         width += std::int64_t(level + rootLevels) * Indent();
-        if (node->StateIndex() != -1 && StateImages()) width += StateImages()->Width();
+        // The state and the images are the program's to answer too, and may free nodes.
+        const bool state = node->StateIndex() != -1;
+        if (FreedNodeCount() != freed) {
+          if (restarts++ > 0) break;
+          widest = 0;
+          level = 0;
+          node = TopNode();
+          continue;
+        }
+        if (state && StateImages()) width += StateImages()->Width();
         TImageList* images = GetNodeImages(node);
-        if (images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1)) width += images->Width();
+        if (FreedNodeCount() == freed && images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1))
+          width += images->Width();
+        if (FreedNodeCount() != freed) {
+          if (restarts++ > 0) break;
+          widest = 0;
+          level = 0;
+          node = TopNode();
+          continue;
+        }
       }
       widest = std::max(widest, width);
       node = NextKeepingLevel(node, level);
@@ -1777,8 +1794,10 @@ namespace tvk {
 bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, int x, int y) {
   TdxTreeListColumn* c = ColumnAt(column);
   if (!FSingleClickCheckEdit || !c || !node) return false;
+  // The cell's image handlers may free nodes: no edit for a click on one gone.
+  const uint64_t freed = FreedNodeCount();
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));
-  if (cell.right <= cell.left) return false;
+  if (FreedNodeCount() != freed || cell.right <= cell.left) return false;
   // The clicked node's cell: a column that borrows another's behaviour node by node answers for it.
   TdxTreeListNode* const actual = c->ActualNode();
   c->SetActualNode(node);

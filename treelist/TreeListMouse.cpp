@@ -1016,16 +1016,17 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
   const RECT plain{0, 0, LONG(std::min<int64_t>(FRowHeight, widest)), 16};
   RECT cell = plain;
   WideString text;
+  // The cell's and the text's handlers may free the node: a node gone has no picture.
+  TNodeFreeWatch watch(FNodeFreeWatch, node);
   if (GetValueCount() > 0 && column >= 0) {
     cell = CellRect(node, GetFocusedVisibleIndex(column));
+    if (watch.Freed) return;
     // The picture holds what shows of the cell: a column far wider than the list is cut to the
     // cells area (a cell scrolled out of it to that area's size).
     if (RECT shown; IntersectRect(&shown, &cell, &cells)) cell = shown;
     cell.right = cell.left + LONG(std::min<int64_t>(int64_t(cell.right) - cell.left, widest));
     cell.bottom = cell.top + LONG(std::min<int64_t>(int64_t(cell.bottom) - cell.top, tallest));
     if (cell.right <= cell.left || cell.bottom <= cell.top) cell = plain;
-    // The text's handlers may free the node: a node gone has no picture.
-    TNodeFreeWatch watch(FNodeFreeWatch, node);
     text = GetNodeDragText(node, column);
     if (watch.Freed) return;
   }
@@ -1041,12 +1042,17 @@ void TCustomdxTreeList::CreateNodeDragImage(TdxTreeListNode* node, int column) {
     DrawFocusRect(canvas.Handle(), &r);
     InflateRect(&r, -1, -1);
   }
-  if (int state = node->StateIndex(); state != -1 && FStateImages) {
+  const int state = node->StateIndex();
+  if (watch.Freed) return;
+  if (state != -1 && FStateImages) {
     FStateImages->Draw(canvas, r.left, r.top, state);
     r.left += FStateImages->Width();
   }
   TImageList* images = GetNodeImages(node);
-  if (int image = node->ImageIndex(); image != -1 && images) {
+  if (watch.Freed) return;
+  const int image = node->ImageIndex();
+  if (watch.Freed) return;
+  if (image != -1 && images) {
     images->Draw(canvas, r.left, r.top, image);
     r.left += images->Width();
   }
@@ -1749,13 +1755,16 @@ void TCustomdxTreeList::DoHotTrackNode(const TdxTreeListHotTrackInfo& info, TCur
 void TCustomdxTreeList::InvalidateHotTrack(const TdxTreeListHotTrackInfo& info) {
   if (!HandleAllocated()) return;
   if (info.Node && info.Column >= 0) {
+    // The cell's image handlers may free the node: a node gone leaves nothing of its own to repaint.
+    TNodeFreeWatch watch(FNodeFreeWatch, info.Node);
     RECT cell = CellRect(info.Node, GetFocusedVisibleIndex(info.Column));
+    if (watch.Freed) return;
     if (cell.right > cell.left) InvalidateRect(Handle(), &cell, FALSE);
     RECT row;
     GetNodeRowRect(info.Node, row);
     if (row.bottom > row.top) {
       int indent = 0, imageIndent = 0;
-      GetNodeIndent(info.Node, indent, imageIndent);
+      if (!GetNodeIndent(info.Node, indent, imageIndent)) return;
       row.right = std::min(int(row.right), int(row.left) + imageIndent);
       if (row.right > row.left) InvalidateRect(Handle(), &row, FALSE);
     }
@@ -1827,7 +1836,14 @@ void TCustomdxTreeList::UpdateTooltip(const TdxTreeListHitInfo& hit) {
   FTooltipNode = hit.Node;
   FTooltipColumn = hit.Column;
   if (!hit.Node || hit.Column < 0) return;
+  TNodeFreeWatch watch(FNodeFreeWatch, hit.Node);
   RECT rect = GetEditRect(hit.Node, GetFocusedVisibleIndex(hit.Column));
+  // The cell's image handlers may free the node: no tip for a node gone.
+  if (watch.Freed) {
+    FTooltipNode = nullptr;
+    FTooltipColumn = -1;
+    return;
+  }
   WideString text;
   GetCellText(hit.Node, hit.Column, text);
   bool show = false, done = false;

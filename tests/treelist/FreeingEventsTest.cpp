@@ -2223,6 +2223,73 @@ TEST(TreeListFreeingEvents, AnImageHandlerThatDeletesTheRowUnderAHitTestTouchesN
   }
 }
 
+
+// Exposes the node drag picture, which a drag begins.
+struct TDragPictureList : TdxTreeList {
+  using TdxTreeList::CreateNodeDragImage;
+};
+
+// Every step that measures a row's tree parts asks the program's handlers for the node's state
+// and images, then goes on with the node; a handler that deletes it ends the step there.
+TEST(TreeListFreeingEvents, AnImageHandlerThatDeletesTheRowAStepMeasuresTouchesNothingFreed) {
+  using TAsk = TTLGetImageEvent TdxTreeList::*;
+  const struct {
+    const char* Name;
+    TAsk Event;
+  } events[] = {{"OnGetStateIndex", &TdxTreeList::OnGetStateIndex},
+                {"OnGetSelectedIndex", &TdxTreeList::OnGetSelectedIndex},
+                {"OnGetImageIndex", &TdxTreeList::OnGetImageIndex}};
+  const struct {
+    const char* Name;
+    void (*Step)(TdxTreeList& tree, TdxTreeListNode* node);
+  } steps[] = {
+      {"CellRect", [](TdxTreeList& tree, TdxTreeListNode* node) { (void)tree.CellRect(node, 0); }},
+      {"GetEditRect", [](TdxTreeList& tree, TdxTreeListNode* node) { (void)tree.GetEditRect(node, 0); }},
+      {"IsClickEdit", [](TdxTreeList& tree, TdxTreeListNode* node) { (void)tree.IsClickEdit(0, node, 2, 2); }},
+      {"UpdateTooltip",
+       [](TdxTreeList& tree, TdxTreeListNode* node) {
+         TdxTreeListHitInfo hit{};
+         hit.Node = node;
+         hit.Column = 0;
+         tree.UpdateTooltip(hit);
+       }},
+      {"UpdateHotTrack",
+       [](TdxTreeList& tree, TdxTreeListNode* node) {
+         TdxTreeListHitInfo hit{};
+         hit.Node = node;
+         hit.Column = 0;
+         hit.hitType = htLabel;
+         tree.UpdateHotTrack(hit);
+       }},
+      {"ApplyBestFit", [](TdxTreeList& tree, TdxTreeListNode*) { tree.ApplyBestFit(tree.Columns(0)); }},
+      {"CreateNodeDragImage",
+       [](TdxTreeList& tree, TdxTreeListNode* node) {
+         static_cast<TDragPictureList&>(tree).CreateNodeDragImage(node, 0);
+       }},
+  };
+  for (const auto& step : steps)
+    for (const auto& e : events) {
+      SCOPED_TRACE(std::string(step.Name) + " " + e.Name);
+      testsupport::TFreedObjectWatch watch;
+      TImageAskingList list;
+      TdxTreeList& tree = *list.Tree;
+      tree.FSingleClickCheckEdit = true;
+      list.Form->Show();
+      TdxTreeListNode* const row = tree.GetItem(1);
+      const TdxTreeListNode* deleted = nullptr;
+      tree.*e.Event = [&](TObject*, TdxTreeListNode* node, int&) {
+        if (deleted || node != row) return;
+        deleted = node;
+        delete node;
+      };
+      step.Step(tree, row);
+      tree.*e.Event = nullptr;
+      if (!deleted) continue;  // this step does not ask that event for the row
+      EXPECT_EQ(0, watch.Touches());
+      EXPECT_EQ(2, tree.Count());
+    }
+}
+
 }  // namespace
 
 }  // namespace treelist_test
