@@ -1698,6 +1698,7 @@ void THardDevicePinsPanel::CreateViews() {
     if (leftWithThePanel(symbol, footprint)) return;
     FSchSymbol = std::move(symbol);
     FPCBFootprint = std::move(footprint);
+    FSymbolShowsSome = FFootprintShowsSome = false;  // new pictures show every pin
   });
 }
 
@@ -1780,10 +1781,11 @@ void THardDevicePinsPanel::DrawSymbol() {
   if (alive.Freed()) return;
   FSchSymbol->DrawComponentPart();
   if (alive.Freed()) return;
+  ShowShownPins(true, false);
+  if (alive.Freed()) return;
   WideString renamings;
-  const WideString pins = AssignedPinList(&renamings);
-  if (CheckBox_HideUnassignedPins->Checked()) FSchSymbol->ShowSpecifiedPinsOnly(pins);
-  if (!alive.Freed()) FSchSymbol->RenameSpecifiedPins(renamings);
+  AssignedPinList(&renamings);
+  FSchSymbol->RenameSpecifiedPins(renamings);
 }
 
 void THardDevicePinsPanel::DrawFootprint() {
@@ -1791,7 +1793,65 @@ void THardDevicePinsPanel::DrawFootprint() {
   FPCBFootprint->SetFootprint(FFootprintName, FDatafilePath);
   FPCBFootprint->DrawFootprintModel();
   // Footprint pins keep their names.
-  if (!alive.Freed() && CheckBox_HideUnassignedPins->Checked()) FPCBFootprint->ShowSpecifiedPinsOnly(AssignedPinList());
+  if (!alive.Freed()) ShowShownPins(false, true);
+}
+
+bool THardDevicePinsPanel::ShownPinList(WideString& Pins) const {
+  // The assigned pins switched on, by numeric pin number, while the
+  // unassigned ones are hidden; else the rows switched on, in row order.
+  if (CheckBox_HideUnassignedPins->Checked()) {
+    Pins.clear();
+    for (int i = 0; i < ScanPinLinks_ByDesignator_Numeric->Count(); ++i) {
+      const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
+      if (link && !link->NetName_FPGA.empty() && link->UpdateEnabled()) Pins += PinListItem(*link);
+    }
+    return false;
+  }
+  bool every = true;
+  Pins = RowPinList([&](TdxTreeListNode* row) {
+    const bool on = SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn);
+    every = every && on;
+    return on;
+  });
+  return every;
+}
+
+void THardDevicePinsPanel::ShowShownPins(bool ToSymbol, bool ToFootprint) {
+  // A picture keeps what it was last told: one that shows only some pins is
+  // told when every pin shows again. A call that fails may still have landed.
+  WideString pins;
+  const bool every = ShownPinList(pins);
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  if (ToSymbol) {
+    if (!every) {
+      FSymbolShowsSome = true;
+      FSchSymbol->ShowSpecifiedPinsOnly(pins);
+    } else if (FSymbolShowsSome) {
+      FSchSymbol->ShowAllPins();
+      if (!alive.Freed()) FSymbolShowsSome = false;
+    }
+    if (alive.Freed()) return;
+  }
+  if (ToFootprint) {
+    if (!every) {
+      FFootprintShowsSome = true;
+      FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+    } else if (FFootprintShowsSome) {
+      // The footprint editor has no call for every pin: it is given every row's.
+      FPCBFootprint->ShowSpecifiedPinsOnly(RowPinList([](TdxTreeListNode*) { return true; }));
+      if (!alive.Freed()) FFootprintShowsSome = false;
+    }
+  }
+}
+
+void THardDevicePinsPanel::ClearPictureHighlights() {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  WhileWriting([&] {
+    // A collapsed section's too: expanded later, it would show the old levels.
+    FSchSymbol->HighlightPins(WideString());
+    if (!alive.Freed()) FPCBFootprint->HighlightPins(WideString());
+  });
 }
 
 void THardDevicePinsPanel::HighlightActivePins() {
@@ -1815,15 +1875,7 @@ void THardDevicePinsPanel::HighlightActivePins() {
 
 void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
-  const WideString pins =
-      RowPinList([this](TdxTreeListNode* row) {
-        return SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn);
-      });
-  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
-  WhileWriting([&] {
-    FSchSymbol->ShowSpecifiedPinsOnly(pins);
-    if (!alive.Freed()) FPCBFootprint->ShowSpecifiedPinsOnly(pins);
-  });
+  WhileWriting([&] { ShowShownPins(true, true); });
 }
 
 void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint) {
@@ -2255,6 +2307,8 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   WideString board;
   try {
     if (!on) ClearAllHighlights();  // the next cycle writes them again
+    if (alive.Freed()) return;
+    if (!on) ClearPictureHighlights();
     if (alive.Freed()) return;
     if (const IClient client = GetHostClient())
       if (const ITimerManager timers = client.GetTimerManager()) {

@@ -382,6 +382,9 @@ public:
   bool FHasSelectionChangesToHandle = false;
   // The pictures are being told the list's selection.
   bool FShowingSelection = false;
+  // A picture was told to show only some pins (or may have been, by a call
+  // that failed): showing every pin again takes a call of its own.
+  bool FSymbolShowsSome = false, FFootprintShowsSome = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle, another write to the host's documents or a call into the
@@ -450,6 +453,12 @@ private:
   // ",n" for each top-level row that passes Wanted, in row order.
   template <class F>
   WideString RowPinList(F&& Wanted) const;
+  // ",n" for each pin the pictures show, and whether that is every pin.
+  bool ShownPinList(WideString& Pins) const;
+  // The pictures named show the pins of ShownPinList.
+  void ShowShownPins(bool ToSymbol, bool ToFootprint);
+  // No picture keeps a pin marked high.
+  void ClearPictureHighlights();
 
   // The list's selection, when it changed since, shown in both pictures.
   void HandleSelectionChanges();
