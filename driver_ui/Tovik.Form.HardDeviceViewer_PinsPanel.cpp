@@ -855,6 +855,9 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   PinList->EndUpdate();
   FSchLibraryPath.clear();
   RefreshViews();
+  if (alive.Freed()) return;
+  // The rows are new and none is selected: neither is a pin in the pictures.
+  if (FPicturesShowSelection) ShowSelectionInViews(true, true);
   if (!alive.Freed()) UpdateCaption();
 }
 
@@ -1698,7 +1701,8 @@ void THardDevicePinsPanel::CreateViews() {
     if (leftWithThePanel(symbol, footprint)) return;
     FSchSymbol = std::move(symbol);
     FPCBFootprint = std::move(footprint);
-    FSymbolShowsSome = FFootprintShowsSome = false;  // new pictures show every pin
+    // New pictures show every pin, none selected.
+    FSymbolShowsSome = FFootprintShowsSome = FPicturesShowSelection = false;
   });
 }
 
@@ -1886,6 +1890,7 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   TControlFreeWatch alive(*this);
   WhileWriting([&] {
     const bool was = std::exchange(FShowingSelection, true);
+    if (!pins.empty()) FPicturesShowSelection = true;
     try {
       if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
       if (ToFootprint && !alive.Freed()) FPCBFootprint->ShowPinsAsSelected(pins);
@@ -1893,7 +1898,9 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
       if (!alive.Freed()) FShowingSelection = was;
       throw;
     }
-    if (!alive.Freed()) FShowingSelection = was;
+    if (alive.Freed()) return;
+    FShowingSelection = was;
+    if (pins.empty() && ToSymbol && ToFootprint) FPicturesShowSelection = false;
   });
 }
 
@@ -1922,6 +1929,7 @@ void THardDevicePinsPanel::CheckBox_InstallLibraryClick(TObject*) {
 }
 
 void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
+  if (!Pins.empty()) FPicturesShowSelection = true;  // the reporting picture shows it
   TStringList items;
   items.SetCaseSensitive(false);
   items.SetCommaText(Pins);

@@ -385,6 +385,8 @@ public:
   // A picture was told to show only some pins (or may have been, by a call
   // that failed): showing every pin again takes a call of its own.
   bool FSymbolShowsSome = false, FFootprintShowsSome = false;
+  // A picture shows pins as selected (told so, or selected there by its user).
+  bool FPicturesShowSelection = false;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle, another write to the host's documents or a call into the

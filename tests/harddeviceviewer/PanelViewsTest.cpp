@@ -283,6 +283,33 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
   EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
 }
 
+// A rebuild makes the rows anew, none selected: no picture goes on showing
+// the pins the list selected before it, by any road of a rebuild.
+TEST_F(PanelViews, ARebuildThatDropsTheSelectionClearsItInThePictures) {
+  MakePanel();
+  const struct {
+    const char* Road;
+    std::function<void()> Rebuild;
+  } roads[] = {
+      {"Hide Unassigned I/O Pins", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); }},
+      {"Rebuild Links", [&] { ASSERT_TRUE(UserClicks(L"Button_RebuildPCBLinks")); }},
+      {"the project taken away", [&] { Panel->SetProjectDetails(L"", L""); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    ASSERT_EQ(S_OK, Footprint->UserSelects(L",12,40"));
+    ASSERT_EQ(2, Panel->PinList->SelectedCount());
+    ASSERT_EQ(std::vector<std::wstring>(3, L",12,40"), SymbolLines(L"selected"));
+    const std::size_t toldFootprint = Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected);
+    road.Rebuild();
+    ASSERT_EQ(0, Panel->PinList->SelectedCount());
+    EXPECT_EQ(std::vector<std::wstring>(3, L""), SymbolLines(L"selected"));
+    // The footprint shows the selection its user made there until told otherwise.
+    EXPECT_EQ(toldFootprint + 1, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected));
+    EXPECT_EQ(L"", FootprintLine(L"selected"));
+  }
+}
+
 // The painters made anew and drawn with one host call of theirs failing: the
 // error reaches the caller, and once the host answers again the next refresh
 // shows the symbol's three parts and the footprint, with every loaded
