@@ -212,6 +212,8 @@ void BuildPinsPanel(TComponent& root) {
   f.CollapseSection_PCBFootprint = static_cast<TXPCollapseSection*>(f.CollapseSectionsPanel_Symbols->AddNewSection());
   f.CollapseSection_PCBFootprint->SetName(L"CollapseSection_PCBFootprint");
   f.CollapseSection_PCBFootprint->SetCaption(L"CollapseSection_PCBFootprint");
+  for (TXPCollapseSection* section : {f.CollapseSection_SchematicSymbol, f.CollapseSection_PCBFootprint})
+    section->OnExpand = [&f](TObject* s) { f.SectionExpanded(s); };
   const auto notFound = [&f](TXPCollapseSection* section, const wchar_t* panelName, const wchar_t* labelName,
                              TPanel*& panel, TLabel*& label) {
     panel = PlaceControl<TPanel>(f, section, panelName, 0, 0, 300, 200);
@@ -1703,6 +1705,8 @@ void THardDevicePinsPanel::CreateViews() {
     FPCBFootprint = std::move(footprint);
     // New pictures show every pin, none selected.
     FSymbolShowsSome = FFootprintShowsSome = FPicturesShowSelection = false;
+    FSymbolHighPins.clear();
+    FFootprintHighPins.clear();
   });
 }
 
@@ -1853,8 +1857,12 @@ void THardDevicePinsPanel::ClearPictureHighlights() {
   TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
   WhileWriting([&] {
     // A collapsed section's too: expanded later, it would show the old levels.
+    FHighPins.clear();
     FSchSymbol->HighlightPins(WideString());
-    if (!alive.Freed()) FPCBFootprint->HighlightPins(WideString());
+    if (alive.Freed()) return;
+    FSymbolHighPins.clear();
+    FPCBFootprint->HighlightPins(WideString());
+    if (!alive.Freed()) FFootprintHighPins.clear();
   });
 }
 
@@ -1869,11 +1877,32 @@ void THardDevicePinsPanel::HighlightActivePins() {
     if (alive.Freed()) return;
     if (high) pins += PinListItem(*link);
   }
+  FHighPins = pins;
   WhileWriting([&] {
-    // A collapsed section's picture is left as it is.
-    if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
-    if (alive.Freed()) return;
-    if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
+    // A collapsed section's picture is left as it is, until it is expanded.
+    if (!CollapseSection_SchematicSymbol->Collapsed()) {
+      FSchSymbol->HighlightPins(pins);
+      if (alive.Freed()) return;
+      FSymbolHighPins = pins;
+    }
+    if (!CollapseSection_PCBFootprint->Collapsed()) {
+      FPCBFootprint->HighlightPins(pins);
+      if (!alive.Freed()) FFootprintHighPins = pins;
+    }
+  });
+}
+
+void THardDevicePinsPanel::SectionExpanded(TObject* Section) {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  WhileWriting([&] {
+    if (Section == CollapseSection_SchematicSymbol && FSymbolHighPins != FHighPins) {
+      FSchSymbol->HighlightPins(FHighPins);
+      if (!alive.Freed()) FSymbolHighPins = FHighPins;
+    } else if (Section == CollapseSection_PCBFootprint && FFootprintHighPins != FHighPins) {
+      FPCBFootprint->HighlightPins(FHighPins);
+      if (!alive.Freed()) FFootprintHighPins = FHighPins;
+    }
   });
 }
 

@@ -256,6 +256,8 @@ public:
   void HighlightActivePins();
   void ShowLiveUpdatePinsOnly();
   void ShowSelectionInViews(bool ToSymbol, bool ToFootprint);
+  // A section expanded: its picture shows the levels of the last update.
+  void SectionExpanded(TObject* Section);
   TSchComponentPainter* SchSymbol() const { return FSchSymbol.get(); }
   TPCBFootprintPainter* PCBFootprint() const { return FPCBFootprint.get(); }
 
@@ -387,6 +389,8 @@ public:
   bool FSymbolShowsSome = false, FFootprintShowsSome = false;
   // A picture shows pins as selected (told so, or selected there by its user).
   bool FPicturesShowSelection = false;
+  // The pins the last update found high, and what each picture was last told of them.
+  WideString FHighPins, FSymbolHighPins, FFootprintHighPins;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle, another write to the host's documents or a call into the

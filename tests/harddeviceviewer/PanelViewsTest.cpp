@@ -127,6 +127,14 @@ TEST_F(PanelViews, PinsReadingHighAreHighlightedInTheExpandedSectionsOnly) {
   Panel->Button_UpdateClick(nullptr);
   EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight")) << "collapsed: left as it was";
   EXPECT_EQ(L",13 (0,255)", FootprintLine(L"highlight"));
+
+  // Expanded again, it shows the levels of the last update, not older ones.
+  Panel->CollapseSection_SchematicSymbol->SetCollapsed(false);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",13 (255,0)"), SymbolLines(L"highlight"));
+  const std::size_t told = Footprint->Editor()->CallCount(hd::ModelEditor_HighlightPins);
+  Panel->CollapseSection_PCBFootprint->SetCollapsed(true);
+  Panel->CollapseSection_PCBFootprint->SetCollapsed(false);
+  EXPECT_EQ(told, Footprint->Editor()->CallCount(hd::ModelEditor_HighlightPins)) << "nothing new to show";
 }
 
 // Live Update unticked: no picture keeps a pin marked high, also the picture
