@@ -212,6 +212,8 @@ void BuildPinsPanel(TComponent& root) {
   f.CollapseSection_PCBFootprint = static_cast<TXPCollapseSection*>(f.CollapseSectionsPanel_Symbols->AddNewSection());
   f.CollapseSection_PCBFootprint->SetName(L"CollapseSection_PCBFootprint");
   f.CollapseSection_PCBFootprint->SetCaption(L"CollapseSection_PCBFootprint");
+  for (TXPCollapseSection* section : {f.CollapseSection_SchematicSymbol, f.CollapseSection_PCBFootprint})
+    section->OnExpand = [&f](TObject* s) { f.SectionExpanded(s); };
   const auto notFound = [&f](TXPCollapseSection* section, const wchar_t* panelName, const wchar_t* labelName,
                              TPanel*& panel, TLabel*& label) {
     panel = PlaceControl<TPanel>(f, section, panelName, 0, 0, 300, 200);
@@ -879,6 +881,9 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
   PinList->EndUpdate();
   FSchLibraryPath.clear();
   RefreshViews();
+  if (alive.Freed()) return;
+  // The rows are new and none is selected: neither is a pin in the pictures.
+  if (FPicturesShowSelection) ShowSelectionInViews(true, true);
   if (!alive.Freed()) UpdateCaption();
 }
 
@@ -1749,6 +1754,10 @@ void THardDevicePinsPanel::CreateViews() {
     if (leftWithThePanel(symbol, footprint)) return;
     FSchSymbol = std::move(symbol);
     FPCBFootprint = std::move(footprint);
+    // New pictures show every pin, none selected.
+    FSymbolShowsSome = FFootprintShowsSome = FPicturesShowSelection = false;
+    FSymbolHighPins.clear();
+    FFootprintHighPins.clear();
   });
 }
 
@@ -1831,10 +1840,11 @@ void THardDevicePinsPanel::DrawSymbol() {
   if (alive.Freed()) return;
   FSchSymbol->DrawComponentPart();
   if (alive.Freed()) return;
+  ShowShownPins(true, false);
+  if (alive.Freed()) return;
   WideString renamings;
-  const WideString pins = AssignedPinList(&renamings);
-  if (CheckBox_HideUnassignedPins->Checked()) FSchSymbol->ShowSpecifiedPinsOnly(pins);
-  if (!alive.Freed()) FSchSymbol->RenameSpecifiedPins(renamings);
+  AssignedPinList(&renamings);
+  FSchSymbol->RenameSpecifiedPins(renamings);
 }
 
 void THardDevicePinsPanel::DrawFootprint() {
@@ -1842,7 +1852,69 @@ void THardDevicePinsPanel::DrawFootprint() {
   FPCBFootprint->SetFootprint(FFootprintName, FDatafilePath);
   FPCBFootprint->DrawFootprintModel();
   // Footprint pins keep their names.
-  if (!alive.Freed() && CheckBox_HideUnassignedPins->Checked()) FPCBFootprint->ShowSpecifiedPinsOnly(AssignedPinList());
+  if (!alive.Freed()) ShowShownPins(false, true);
+}
+
+bool THardDevicePinsPanel::ShownPinList(WideString& Pins) const {
+  // The assigned pins switched on, by numeric pin number, while the
+  // unassigned ones are hidden; else the rows switched on, in row order.
+  if (CheckBox_HideUnassignedPins->Checked()) {
+    Pins.clear();
+    for (int i = 0; i < ScanPinLinks_ByDesignator_Numeric->Count(); ++i) {
+      const auto* link = static_cast<const TScanPinLink*>(ScanPinLinks_ByDesignator_Numeric->Objects(i));
+      if (link && !link->NetName_FPGA.empty() && link->UpdateEnabled()) Pins += PinListItem(*link);
+    }
+    return false;
+  }
+  bool every = true;
+  Pins = RowPinList([&](TdxTreeListNode* row) {
+    const bool on = SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn);
+    every = every && on;
+    return on;
+  });
+  return every;
+}
+
+void THardDevicePinsPanel::ShowShownPins(bool ToSymbol, bool ToFootprint) {
+  // A picture keeps what it was last told: one that shows only some pins is
+  // told when every pin shows again. A call that fails may still have landed.
+  WideString pins;
+  const bool every = ShownPinList(pins);
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  if (ToSymbol) {
+    if (!every) {
+      FSymbolShowsSome = true;
+      FSchSymbol->ShowSpecifiedPinsOnly(pins);
+    } else if (FSymbolShowsSome) {
+      FSchSymbol->ShowAllPins();
+      if (!alive.Freed()) FSymbolShowsSome = false;
+    }
+    if (alive.Freed()) return;
+  }
+  if (ToFootprint) {
+    if (!every) {
+      FFootprintShowsSome = true;
+      FPCBFootprint->ShowSpecifiedPinsOnly(pins);
+    } else if (FFootprintShowsSome) {
+      // The footprint editor has no call for every pin: it is given every row's.
+      FPCBFootprint->ShowSpecifiedPinsOnly(RowPinList([](TdxTreeListNode*) { return true; }));
+      if (!alive.Freed()) FFootprintShowsSome = false;
+    }
+  }
+}
+
+void THardDevicePinsPanel::ClearPictureHighlights() {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  WhileWriting([&] {
+    // A collapsed section's too: expanded later, it would show the old levels.
+    FHighPins.clear();
+    FSchSymbol->HighlightPins(WideString());
+    if (alive.Freed()) return;
+    FSymbolHighPins.clear();
+    FPCBFootprint->HighlightPins(WideString());
+    if (!alive.Freed()) FFootprintHighPins.clear();
+  });
 }
 
 void THardDevicePinsPanel::HighlightActivePins() {
@@ -1856,25 +1928,38 @@ void THardDevicePinsPanel::HighlightActivePins() {
     if (alive.Freed()) return;
     if (high) pins += PinListItem(*link);
   }
+  FHighPins = pins;
   WhileWriting([&] {
-    // A collapsed section's picture is left as it is.
-    if (!CollapseSection_SchematicSymbol->Collapsed()) FSchSymbol->HighlightPins(pins);
-    if (alive.Freed()) return;
-    if (!CollapseSection_PCBFootprint->Collapsed()) FPCBFootprint->HighlightPins(pins);
+    // A collapsed section's picture is left as it is, until it is expanded.
+    if (!CollapseSection_SchematicSymbol->Collapsed()) {
+      FSchSymbol->HighlightPins(pins);
+      if (alive.Freed()) return;
+      FSymbolHighPins = pins;
+    }
+    if (!CollapseSection_PCBFootprint->Collapsed()) {
+      FPCBFootprint->HighlightPins(pins);
+      if (!alive.Freed()) FFootprintHighPins = pins;
+    }
+  });
+}
+
+void THardDevicePinsPanel::SectionExpanded(TObject* Section) {
+  if (!FSchSymbol || !FPCBFootprint) return;
+  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
+  WhileWriting([&] {
+    if (Section == CollapseSection_SchematicSymbol && FSymbolHighPins != FHighPins) {
+      FSchSymbol->HighlightPins(FHighPins);
+      if (!alive.Freed()) FSymbolHighPins = FHighPins;
+    } else if (Section == CollapseSection_PCBFootprint && FFootprintHighPins != FHighPins) {
+      FPCBFootprint->HighlightPins(FHighPins);
+      if (!alive.Freed()) FFootprintHighPins = FHighPins;
+    }
   });
 }
 
 void THardDevicePinsPanel::ShowLiveUpdatePinsOnly() {
   if (!FSchSymbol || !FPCBFootprint) return;
-  const WideString pins =
-      RowPinList([this](TdxTreeListNode* row) {
-        return SameTextIgnoringCase(CellText(row, PinColumn_LiveUpdate), kLiveUpdateOn);
-      });
-  TControlFreeWatch alive(*this);  // a picture's host call may let the panel go
-  WhileWriting([&] {
-    FSchSymbol->ShowSpecifiedPinsOnly(pins);
-    if (!alive.Freed()) FPCBFootprint->ShowSpecifiedPinsOnly(pins);
-  });
+  WhileWriting([&] { ShowShownPins(true, true); });
 }
 
 void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint) {
@@ -1885,6 +1970,7 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
   TControlFreeWatch alive(*this);
   WhileWriting([&] {
     const bool was = std::exchange(FShowingSelection, true);
+    if (!pins.empty()) FPicturesShowSelection = true;
     try {
       if (ToSymbol) FSchSymbol->ShowPinsAsSelected(pins);
       if (ToFootprint && !alive.Freed()) FPCBFootprint->ShowPinsAsSelected(pins);
@@ -1892,7 +1978,9 @@ void THardDevicePinsPanel::ShowSelectionInViews(bool ToSymbol, bool ToFootprint)
       if (!alive.Freed()) FShowingSelection = was;
       throw;
     }
-    if (!alive.Freed()) FShowingSelection = was;
+    if (alive.Freed()) return;
+    FShowingSelection = was;
+    if (pins.empty() && ToSymbol && ToFootprint) FPicturesShowSelection = false;
   });
 }
 
@@ -1921,6 +2009,7 @@ void THardDevicePinsPanel::CheckBox_InstallLibraryClick(TObject*) {
 }
 
 void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
+  if (!Pins.empty()) FPicturesShowSelection = true;  // the reporting picture shows it
   TStringList items;
   items.SetCaseSensitive(false);
   items.SetCommaText(Pins);
@@ -2370,6 +2459,8 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   WideString board;
   try {
     if (!on) ClearAllHighlights();  // the next cycle writes them again
+    if (alive.Freed()) return;
+    if (!on) ClearPictureHighlights();
     if (alive.Freed()) return;
     if (const IClient client = GetHostClient())
       if (const ITimerManager timers = client.GetTimerManager()) {

@@ -273,6 +273,8 @@ public:
   void HighlightActivePins();
   void ShowLiveUpdatePinsOnly();
   void ShowSelectionInViews(bool ToSymbol, bool ToFootprint);
+  // A section expanded: its picture shows the levels of the last update.
+  void SectionExpanded(TObject* Section);
   TSchComponentPainter* SchSymbol() const { return FSchSymbol.get(); }
   TPCBFootprintPainter* PCBFootprint() const { return FPCBFootprint.get(); }
 
@@ -399,6 +401,13 @@ public:
   bool FHasSelectionChangesToHandle = false;
   // The pictures are being told the list's selection.
   bool FShowingSelection = false;
+  // A picture was told to show only some pins (or may have been, by a call
+  // that failed): showing every pin again takes a call of its own.
+  bool FSymbolShowsSome = false, FFootprintShowsSome = false;
+  // A picture shows pins as selected (told so, or selected there by its user).
+  bool FPicturesShowSelection = false;
+  // The pins the last update found high, and what each picture was last told of them.
+  WideString FHighPins, FSymbolHighPins, FFootprintHighPins;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle, another write to the host's documents or a call into the
@@ -477,6 +486,12 @@ private:
   // ",n" for each top-level row that passes Wanted, in row order.
   template <class F>
   WideString RowPinList(F&& Wanted) const;
+  // ",n" for each pin the pictures show, and whether that is every pin.
+  bool ShownPinList(WideString& Pins) const;
+  // The pictures named show the pins of ShownPinList.
+  void ShowShownPins(bool ToSymbol, bool ToFootprint);
+  // No picture keeps a pin marked high.
+  void ClearPictureHighlights();
 
   // The list's selection, when it changed since, shown in both pictures.
   void HandleSelectionChanges();

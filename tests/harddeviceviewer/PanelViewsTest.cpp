@@ -5,6 +5,9 @@
 
 #include "HostExports.h"
 #include "support/CaptureTaker.h"
+#include "SimInput.h"
+
+#include <functional>
 
 namespace harddeviceviewer_test {
 namespace {
@@ -24,6 +27,27 @@ protected:
   }
   std::wstring FootprintLine(const std::wstring& kind) const { return Footprint->Form()->Line(kind); }
   HWND Dock() const { return Panels->PanelWindow(Panel->FPanelName); }
+  // The user's click on the docked panel's control of that name.
+  bool UserClicks(const wchar_t* name) { return UserClicksModuleControl(Dock(), name); }
+  // The user's click on the check cell of a pin's live update switch.
+  void UserSwitches(const wchar_t* number) {
+    tvk::TdxTreeList& list = *Panel->PinList;
+    const RECT cell = list.CellRect(Row(number), list.GetFocusedVisibleIndex(Panel->PinColumn_LiveUpdate->Index()));
+    POINT at{};
+    ASSERT_TRUE(hostsim::input::PointOver(list.Handle(), cell, at)) << "the cell does not show";
+    MoveMouseTo(at);
+    WaitOutDoubleClick();
+    Click();
+    Settle();
+    if (list.State() == tvk::tsEditing) list.CloseEditor();
+  }
+  // A tick of the panel's scan timer, as the host fires it.
+  HRESULT Tick() {
+    for (const hostsim::SimClient::SimTimer& timer : Host.Timers())
+      if (timer.Handler == Panel->HostDispatch()) return Host.FireTimer(timer.Id);
+    ADD_FAILURE() << "no scan timer";
+    return E_FAIL;
+  }
 };
 
 TEST_F(PanelViews, TheSymbolsPartsAndTheFootprintAreDrawnWithTheLinkedPinsRenamed) {
@@ -103,6 +127,61 @@ TEST_F(PanelViews, PinsReadingHighAreHighlightedInTheExpandedSectionsOnly) {
   Panel->Button_UpdateClick(nullptr);
   EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight")) << "collapsed: left as it was";
   EXPECT_EQ(L",13 (0,255)", FootprintLine(L"highlight"));
+
+  // Expanded again, it shows the levels of the last update, not older ones.
+  Panel->CollapseSection_SchematicSymbol->SetCollapsed(false);
+  EXPECT_EQ(std::vector<std::wstring>(3, L",13 (255,0)"), SymbolLines(L"highlight"));
+  const std::size_t told = Footprint->Editor()->CallCount(hd::ModelEditor_HighlightPins);
+  Panel->CollapseSection_PCBFootprint->SetCollapsed(true);
+  Panel->CollapseSection_PCBFootprint->SetCollapsed(false);
+  EXPECT_EQ(told, Footprint->Editor()->CallCount(hd::ModelEditor_HighlightPins)) << "nothing new to show";
+}
+
+// Live Update unticked: no picture keeps a pin marked high, also the picture
+// of a collapsed section (expanded later, it would show the old level).
+TEST_F(PanelViews, UntickingLiveUpdateClearsThePicturesHighlights) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), SymbolLines(L"highlight"));
+  ASSERT_EQ(L",12,40 (0,255)", FootprintLine(L"highlight"));
+  Panel->CollapseSection_SchematicSymbol->SetCollapsed(true);
+
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  ASSERT_FALSE(Panel->CheckBox_ScanPins->Checked());
+  EXPECT_EQ(std::vector<std::wstring>(3, L" (255,0)"), SymbolLines(L"highlight"));
+  EXPECT_EQ(L" (0,255)", FootprintLine(L"highlight"));
+}
+
+// The pictures show the pins the list shows: "Hide Unassigned I/O Pins"
+// unticked brings the unassigned pins back, a pin switched off is hidden
+// whatever that box says, and a rebuild that switches every pin on again
+// shows them all.
+TEST_F(PanelViews, ThePicturesShowThePinsTheSwitchesAndTheHideBoxLeave) {
+  MakePanel();
+  const struct {
+    const char* Step;
+    std::function<void()> Act;
+    const wchar_t *Symbol, *Footprint;
+  } steps[] = {
+      {"unassigned hidden", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); }, L",12,20,21,22,23,40",
+       L",12,20,21,22,23,40"},
+      {"unassigned shown again", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); }, L"all",
+       L",12,13,40,20,21,22,23"},
+      {"pin 40 switched off", [&] { UserSwitches(L"40"); }, L",12,13,20,21,22,23", L",12,13,20,21,22,23"},
+      {"unassigned hidden, pin 12 off", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); UserSwitches(L"12"); },
+       L",20,21,22,23,40", L",20,21,22,23,40"},
+      {"unassigned shown, every pin on again", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); }, L"all",
+       L",12,13,40,20,21,22,23"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Step);
+    step.Act();
+    EXPECT_EQ(std::vector<std::wstring>(3, step.Symbol), SymbolLines(L"only"));
+    EXPECT_EQ(step.Footprint, FootprintLine(L"only"));
+  }
 }
 
 TEST_F(PanelViews, SwitchingPinsShowsOnlyTheSwitchedOnOnes) {
@@ -210,6 +289,33 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
   EXPECT_FALSE(Row(L"40")->Selected());
   EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
   EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
+}
+
+// A rebuild makes the rows anew, none selected: no picture goes on showing
+// the pins the list selected before it, by any road of a rebuild.
+TEST_F(PanelViews, ARebuildThatDropsTheSelectionClearsItInThePictures) {
+  MakePanel();
+  const struct {
+    const char* Road;
+    std::function<void()> Rebuild;
+  } roads[] = {
+      {"Hide Unassigned I/O Pins", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins")); }},
+      {"Rebuild Links", [&] { ASSERT_TRUE(UserClicks(L"Button_RebuildPCBLinks")); }},
+      {"the project taken away", [&] { Panel->SetProjectDetails(L"", L""); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    ASSERT_EQ(S_OK, Footprint->UserSelects(L",12,40"));
+    ASSERT_EQ(2, Panel->PinList->SelectedCount());
+    ASSERT_EQ(std::vector<std::wstring>(3, L",12,40"), SymbolLines(L"selected"));
+    const std::size_t toldFootprint = Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected);
+    road.Rebuild();
+    ASSERT_EQ(0, Panel->PinList->SelectedCount());
+    EXPECT_EQ(std::vector<std::wstring>(3, L""), SymbolLines(L"selected"));
+    // The footprint shows the selection its user made there until told otherwise.
+    EXPECT_EQ(toldFootprint + 1, Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected));
+    EXPECT_EQ(L"", FootprintLine(L"selected"));
+  }
 }
 
 // The painters made anew and drawn with one host call of theirs failing: the
