@@ -277,6 +277,7 @@ bool TADIv5Engine::WriteWordChecked(uint32_t address, uint32_t value) {
 }
 
 bool TADIv5Engine::PowerUpDebugPort() {
+  ++FPowerUps;
   FApSelect = 0;
   FDpCtrlStat = FDPSelectValue = FApCswValue = FApTarValue = CACHE_INVALID;
   FApTarKnown = false;

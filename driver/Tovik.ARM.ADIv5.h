@@ -226,6 +226,7 @@ public:
   void InitializeCore() { ClearStatusCheckGuard(); }
   // For a processor reset: a latched status check may work again.
   void ClearStatusCheckGuard() { FJTAGCheckPending = false; }
+  uint64_t PowerUps() const { return FPowerUps; }
   // For a new host device: the guard is cleared and the port's cached
   // registers (SELECT, CSW, TAR) are unknown.
   void HostDeviceChanged();
@@ -262,6 +263,7 @@ protected:
   uint32_t FMemAccessTCK = 0;                      // declared for the levels above; unused here
   uint32_t FTarAutoIncBlock = adiv5::TAR_AUTOINC_BLOCK;  // not consulted: TAR is written per word
   bool FJTAGCheckPending = false;                  // guard: a status check runs, or latched
+  uint64_t FPowerUps = 0;                          // power-ups begun: any may follow the chip's power-on reset
 
 private:
   bool Scan(uint32_t instruction, uint32_t address, bool read, uint32_t value, TDapScanAnswer& answer);

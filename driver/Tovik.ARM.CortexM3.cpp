@@ -153,6 +153,7 @@ void TCortexM3Core::InitializeCore() {
   if (!FFpEnabled && !FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE)) return;
   if (!FAdi.ReadWordChecked(FP_CTRL, fpCtrl)) return;
   FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
+  FFpPowerUps = FAdi.PowerUps();
 
   uint32_t dwtCtrl = 0;
   if (!FAdi.ReadWordChecked(DWT_CTRL, dwtCtrl)) return;
@@ -181,6 +182,22 @@ void TCortexM3Core::PowerPortBeforeSetUp() {
 bool TCortexM3Core::WriteWordChecked(uint32_t address, uint32_t value) {
   PowerPortBeforeSetUp();
   return FAdi.WriteWordChecked(address, value);
+}
+
+// A port powered again may have lost its power with the chip's, whose
+// power-on reset turns the unit off and leaves the comparators matching
+// nothing: it is read again then, and turned on.
+bool TCortexM3Core::FlashPatchUnitOn() {
+  if (FAdi.PowerUps() == FFpPowerUps) return FFpEnabled;
+  const uint64_t powerUps = FAdi.PowerUps();
+  uint32_t fpCtrl = 0;
+  if (!FAdi.ReadWordChecked(FP_CTRL, fpCtrl)) return false;
+  if (!(fpCtrl & FP_CTRL_ENABLE) &&
+      (!FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE) || !FAdi.ReadWordChecked(FP_CTRL, fpCtrl)))
+    return false;
+  FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
+  FFpPowerUps = powerUps;
+  return FFpEnabled;
 }
 
 void TCortexM3Core::InitWatchPoints() {

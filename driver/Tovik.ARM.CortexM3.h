@@ -308,6 +308,9 @@ public:
   // A checked word write through the debug port (a comparator's), its port
   // powered first when nothing set the core up yet.
   bool WriteWordChecked(uint32_t address, uint32_t value);
+  // Whether the flash patch unit is on, turned on again where a power-on
+  // reset of the chip may have turned it off since it was last read.
+  bool FlashPatchUnitOn();
 
   // State.
   bool Initialized() const { return FInitialized; }
@@ -359,6 +362,7 @@ private:
   bool FPortPowered = false;        // a power-up of the debug port succeeded
   bool FJlinkInitialized = false;   // the J-Link binding was initialised for this driver
   bool FFpEnabled = false;          // FP_CTRL's enable bit as last read
+  uint64_t FFpPowerUps = 0;         // the engine's power-ups when FP_CTRL was last read
   int32_t FFpNumCode = 0;           // flash patch code comparators
   int32_t FFpNumLit = 0;            // flash patch literal comparators
   int32_t FDwtNumComp = 0;          // data watchpoint comparators

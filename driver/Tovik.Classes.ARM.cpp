@@ -1221,6 +1221,7 @@ public:
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FCore->WriteWordChecked(address, value); }
   bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
+  bool FlashPatchUnitOn() override { return D.FCore->FlashPatchUnitOn(); }
 
 private:
   TARM_Cortex_M3& D;

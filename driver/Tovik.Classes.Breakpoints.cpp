@@ -362,8 +362,10 @@ TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
   if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
   if (value) FSet = true;
-  const bool written =
-      WithJtagChannel(FDriver, [&] { return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value); });
+  // A comparator set while the unit is off stops nothing: no enable then.
+  const bool written = WithJtagChannel(FDriver, [&] {
+    return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value) && (value == 0 || FDriver.FlashPatchUnitOn());
+  });
   if (!value && written) FSet = false;
   return written;
 }

@@ -68,6 +68,9 @@ public:
   // Whether the probe holds a breakpoint of its own in the code region: it
   // then holds a comparator the flash patch breakpoints know nothing of.
   virtual bool ProbeHoldsCodeRegionBreakpoint() { return false; }
+  // Whether the flash patch unit is on (turned on again where the chip may
+  // have lost it): a comparator matches nothing while it is off.
+  virtual bool FlashPatchUnitOn() { return true; }
 
 protected:
   ~ICortexM3BreakpointDriver() = default;

@@ -220,10 +220,10 @@ bool CheckAlteraToolsVersion(WideString& version) {
   std::size_t p = line.find(L"Version");
   if (p == WideString::npos) p = line.find(L"Release");
   if (p == WideString::npos) return false;
+  // The version runs to the first blank after it, or to the line's end.
   std::wstring_view rest = TrimBlanks(std::wstring_view(line).substr(p + 7));
-  std::size_t blank = rest.find(L' ');
-  if (blank == std::wstring_view::npos) return false;
-  WideString found(rest.substr(0, blank));
+  if (rest.empty()) return false;
+  WideString found(rest.substr(0, rest.find(L' ')));
   if (!ListedVersion(found, L"AlteraVersions.Txt")) return false;
   version = found;
   return true;

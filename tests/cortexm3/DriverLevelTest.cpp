@@ -430,6 +430,36 @@ TEST_F(CortexM3Driver, AHostThatFailsTheTransactionLeavesNoChannelOpen) {
   }
 }
 
+// The board switched off and on while the debugger keeps it: the chip's
+// power-on reset turned the flash patch unit off. A hardware breakpoint
+// enabled afterwards answers enabled only with the unit on, and stops the
+// running core there, whether or not a status query came between.
+TEST_F(CortexM3Driver, AHardwareBreakpointEnabledAfterTheBoardWasPowerCycledStopsTheCore) {
+  for (const bool queryBetween : {true, false}) {
+    SCOPED_TRACE(queryBetween ? "status query after the power cycle" : "no query between");
+    ASSERT_EQ(S_OK, Call(D(), kIsRunning).Hr);  // sets the core up
+    ASSERT_TRUE(Chip.FpEnabled());
+    Chip.PowerOnReset();
+    Board->Dp().PowerOnReset();
+    if (queryBetween) {
+      Call(D(), kIsRunning);  // meets the port without power, and powers it
+      Call(D(), kIsRunning);
+    }
+    TCall lent = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewHardBreakpoint);
+    ASSERT_NE(nullptr, lent.Dispatch());
+    const tvk::ISoftBreakpoint breakpoint(lent.Dispatch());
+    breakpoint.SetAddress(kBranch);
+    // Without a query between, the first write meets the port without power
+    // and fails; the host asks again.
+    EXPECT_TRUE(breakpoint.Enable() || (!queryBetween && breakpoint.Enable()));
+    EXPECT_TRUE(Chip.FpEnabled());
+    EXPECT_EQ(S_OK, Call(D(), kContinue).Hr);
+    EXPECT_TRUE(Bool(Call(D(), kIsPaused)));
+    EXPECT_EQ(SimStop::Comparator, Chip.LastStop());
+    EXPECT_TRUE(breakpoint.Disable());
+  }
+}
+
 TEST_F(CortexM3Driver, SettingTheDeviceAgainClearsALatchedStatusCheckButSetsNothingUpAgain) {
   ASSERT_FALSE(Bool(Call(D(), kIsPaused)));
   ASSERT_TRUE(Chip.LoadWords(kSram, {0x44332211}));

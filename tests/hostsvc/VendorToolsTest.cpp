@@ -119,7 +119,8 @@ TEST_F(VendorTools, AlteraVersionFromTheReadme) {
   } cases[] = {
       {"Version 9.1 Build 222 10/21/2009", true, L"9.1"},
       {"Quartus II Version   9.1  Build", true, L"9.1"},
-      {"Version 9.1", false, L""},  // nothing after the version
+      {"Quartus II Version 9.1", true, L"9.1"},  // the version ends the line
+      {"Quartus II Version ", false, L""},       // no version after the word
       {"Release 10.0sp1 notes", true, L"10.0sp1"},
       {"version 9.1 Build", false, L""},  // matched with case
       {"Version 7.2 Build 1", false, L""},
