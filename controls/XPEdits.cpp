@@ -29,7 +29,9 @@ constexpr TColor kEditFrameColor = 0xB99D7F;
 constexpr int kEditButtonWidth = 19;
 constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
 
-bool KeyboardShiftDown() { return GetAsyncKeyState(VK_SHIFT) < 0; }
+// Shift as it was when the key being handled was typed: keys typed ahead of a
+// busy window keep their own chords.
+bool KeyboardShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
 
 int RadixBase(TRadix radix) {
   switch (radix) {

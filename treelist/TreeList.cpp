@@ -941,7 +941,8 @@ bool TCustomdxTreeList::IsImmediateEditor(int column) {
   return immediate;
 }
 
-bool TCustomdxTreeList::InplaceEditWantTabs() { return Op(aoTabs) && GetAsyncKeyState(VK_CONTROL) >= 0; }
+// Ctrl as it was when the Tab being handled was typed, as the inspector reads it.
+bool TCustomdxTreeList::InplaceEditWantTabs() { return Op(aoTabs) && GetKeyState(VK_CONTROL) >= 0; }
 
 TdxPopupBorderStyle TCustomdxTreeList::GetDefaultPopupBorderStyle(TdxEditBorderStyle) {
   return FLookAndFeel != lfStandard ? pbSingle : pbFrame3D;

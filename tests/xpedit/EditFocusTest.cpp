@@ -104,29 +104,36 @@ TEST_F(EditUnderRealInput, AFocusingRightClickSelectsTheWholeTextAndItsMenuOffer
   EXPECT_EQ(16, Edit->SelLength()) << "closing the menu keeps the selection";
 }
 
-// Shift as the product reads it (the key's state at the moment the key is
-// handled): held while Home is handled it extends the selection; a chord
-// typed ahead, whose Shift is up again before Home is handled, does not.
-TEST_F(EditUnderRealInput, ShiftHomeSelectsBackToTheStartOnlyWhileShiftIsStillHeld) {
+// Shift as the product reads it: as it was when the key was typed, so that
+// Shift+Home selects back to the start whether Shift is still held as Home is
+// handled or the chord was typed ahead of a busy window and is up again; and
+// Home typed alone ahead of a Shift that is down by then moves without selecting.
+TEST_F(EditUnderRealInput, ShiftHomeSelectsBackToTheStartAsTheKeysWereTyped) {
   TCustomXPEdit::ShiftKeyDown = ProductShiftKeyDown;
   Edit->SetText(L"abc");
   struct Row {
     const char* Name;
-    bool HeldWhileHandled;
+    int Road;
     int SelLength;
-  } rows[] = {{"held", true, 3}, {"typed ahead", false, 0}};
+  } rows[] = {{"held", 0, 3}, {"typed ahead", 1, 3}, {"Home typed ahead of a Shift", 2, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     Edit->SetFocus();
     Edit->SetSelStart(3);
-    if (row.HeldWhileHandled) {
+    if (row.Road == 0) {
       testsupport::KeyDown(VK_SHIFT);
       PressKey(VK_HOME);
       PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
       testsupport::KeyUp(VK_SHIFT);
-    } else {
+    } else if (row.Road == 1) {
       PressKey(VK_HOME, {VK_SHIFT});
       PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+    } else {
+      // Home, then Shift held, queued before the edit handles either.
+      PressKey(VK_HOME);
+      testsupport::KeyDown(VK_SHIFT);
+      PumpUntil([this] { return Edit->CaretPos() == 0; }, 1000);
+      testsupport::KeyUp(VK_SHIFT);
     }
     Application().ProcessMessages();
     EXPECT_EQ(0, Edit->CaretPos());
