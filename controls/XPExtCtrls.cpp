@@ -368,6 +368,8 @@ void TXPBaseCustomSpeedButton::SetAllowAllUp(bool value) {
 void TXPBaseCustomSpeedButton::SetGroupIndex(int value) {
   if (value == FGroupIndex) return;
   FGroupIndex = value;
+  // Outside every group no button stays down, and none could raise it again.
+  if (value == 0 && FDown) ApplyDown(false);
   UpdateExclusive();
 }
 

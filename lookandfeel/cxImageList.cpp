@@ -222,7 +222,10 @@ int TcxImageList::Add(TBitmap* AImage, TBitmap* AMask) {
   if (!AImage || AImage->Empty()) return -1;
   // Without a mask every pixel is kept (a mask as large as the image, so that a strip is covered).
   HBITMAP opaque = AMask ? nullptr : CreateOpaqueImageMask(AImage->Width(), AImage->Height());
-  const int index = ImageList_Add(Handle(), AImage->Handle(), AMask ? AMask->Handle() : opaque);
+  const int before = Count();
+  int index = ImageList_Add(Handle(), AImage->Handle(), AMask ? AMask->Handle() : opaque);
+  // The system answers an index also for a picture narrower than one image, of which it adds nothing.
+  if (Count() == before) index = -1;
   if (opaque) DeleteObject(opaque);
   if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, AMask, clNone);
   Changed();
@@ -436,6 +439,8 @@ bool TcxImageList::LoadImage(HINSTANCE AInstance, const WideString& AResourceNam
 }
 
 void TcxImageList::SetHandle(HIMAGELIST AValue) {
+  // Its own handle given back: wrapped, it would be emptied and destroyed with the wrapper.
+  if (AValue && HandleAllocated() && AValue == Handle()) return;
   TCustomImageList wrapper(nullptr);
   wrapper.TCustomImageList::SetHandle(AValue);  // destroyed with the wrapper
   Assign(wrapper);

@@ -130,16 +130,38 @@ std::unique_ptr<TcxTabViewInfo> TcxTab::CreateViewInfo(TcxTabsViewInfo* ATabsVie
   return std::make_unique<TcxTabViewInfo>(this, ATabsViewInfo);
 }
 
+// A tab followed through its destroy notice: a tab made later at its address is another tab.
+struct TcxCustomTabControlProperties::TFollowedTab {
+  explicit TFollowedTab(TcxTab* ATab) : Tab(ATab) {
+    if (Tab) Tab->DestroyHandlers().Add(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
+  }
+  ~TFollowedTab() {
+    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
+  }
+  TFollowedTab(const TFollowedTab&) = delete;
+  TFollowedTab& operator=(const TFollowedTab&) = delete;
+  void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
+  TcxTab* Tab;  // null once destroyed
+};
+
 void TcxTab::AssignTo(TPersistent& Dest) const {
   auto* dest = Dest.Is<TcxTab>() ? static_cast<TcxTab*>(&Dest) : nullptr;
   if (!dest) return TPersistent::AssignTo(Dest);
+  // The program's image index is asked before anything is written, and each setter
+  // notifies: a handler that frees either tab ends the copy there.
+  using TFollowedTab = TcxCustomTabControlProperties::TFollowedTab;
+  TFollowedTab source(const_cast<TcxTab*>(this)), target(dest);
+  const int imageIndex = GetProperties()->GetTabImageIndex(this);
+  if (!source.Tab || !target.Tab) return;
+  const bool visible = FVisible, selected = FSelected;
   dest->FCaption = FCaption;
   dest->FEnabled = FEnabled;
   dest->FHighlighted = FHighlighted;
-  dest->SetImageIndex(GetProperties()->GetTabImageIndex(this));
   dest->FObject = FObject;
-  dest->SetVisible(FVisible);
-  dest->SetSelected(FSelected);
+  dest->SetImageIndex(imageIndex);
+  if (!target.Tab) return;
+  dest->SetVisible(visible);
+  if (target.Tab) dest->SetSelected(selected);
 }
 
 // ---- TcxPCNewButton
@@ -518,20 +540,6 @@ void TcxCustomTabControlProperties::SetStyle(TcxPCStyleID AValue) {
   FStyle = AValue;
   CallNotifyEventIfAssigned(OnStyleChanged, this);
 }
-
-// A tab followed through its destroy notice: a tab made later at its address is another tab.
-struct TcxCustomTabControlProperties::TFollowedTab {
-  explicit TFollowedTab(TcxTab* ATab) : Tab(ATab) {
-    if (Tab) Tab->DestroyHandlers().Add(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
-  }
-  ~TFollowedTab() {
-    if (Tab) Tab->DestroyHandlers().Remove(EventHandlerOf<&TFollowedTab::TabDestroyed>(this));
-  }
-  TFollowedTab(const TFollowedTab&) = delete;
-  TFollowedTab& operator=(const TFollowedTab&) = delete;
-  void TabDestroyed(TObject*, const void*) { Tab = nullptr; }
-  TcxTab* Tab;  // null once destroyed
-};
 
 void TcxCustomTabControlProperties::SetTabIndex(int AValue) {
   if (InLoading()) {

@@ -502,6 +502,7 @@ public:
 
 private:
   friend class TcxTabs;
+  friend class TcxTab;
   template <class T>
   void SetValue(T& AField, T AValue, TcxCustomTabControlPropertiesChangedType AType);
   IcxControlComponentState* ComponentState() const;

@@ -165,6 +165,12 @@ TEST_F(SpeedButtons, GroupsAndAllowAllUp) {
   ClickAt(B->Handle(), 5, 5, 5, 5);
   EXPECT_FALSE(B->Down());
   EXPECT_EQ(Clicks, 4);
+  // A down button taken out of its group comes up: outside a group none stays down.
+  ClickAt(A->Handle(), 5, 5, 5, 5);
+  ASSERT_TRUE(A->Down());
+  A->SetGroupIndex(0);
+  EXPECT_FALSE(A->Down());
+  EXPECT_EQ(A->State(), TButtonState::bsUp);
 }
 
 TEST_F(SpeedButtons, ReleaseOutsideFiresNothing) {

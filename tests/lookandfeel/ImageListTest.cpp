@@ -373,6 +373,34 @@ TEST_F(GlyphDrawing, ImageListMaskedAndUnmaskedAdditions) {
   EXPECT_EQ(2, list.Count());
 }
 
+// A picture narrower than one image adds nothing: each addition answers -1 and
+// leaves the list and its stored images as they were.
+TEST_F(GlyphDrawing, ImageListAdditionOfAPictureNarrowerThanAnImageFails) {
+  TcxImageList list;
+  list.Add(SolidBitmap(16, 16, clRed, TPixelFormat::pf32bit).get(), nullptr);
+  auto narrow = SolidBitmap(10, 16, clBlue, TPixelFormat::pf32bit);
+  auto narrowMask = SolidBitmap(10, 16, clBlack, TPixelFormat::pf1bit);
+  const struct {
+    const char* Name;
+    std::function<int()> Add;
+  } additions[] = {
+      {"Add", [&] { return list.Add(narrow.get(), nullptr); }},
+      {"Add with a mask", [&] { return list.Add(narrow.get(), narrowMask.get()); }},
+      {"AddMasked", [&] { return list.AddMasked(narrow.get(), clFuchsia); }},
+      {"AddMasked with clNone", [&] { return list.AddMasked(narrow.get(), clNone); }},
+      {"Insert", [&] {
+         list.Insert(0, narrow.get(), nullptr);
+         return -1;
+       }},
+  };
+  for (const auto& addition : additions) {
+    SCOPED_TRACE(addition.Name);
+    EXPECT_EQ(-1, addition.Add());
+    EXPECT_EQ(1, list.Count());
+    EXPECT_EQ(1, list.ImageInfos().Count());
+  }
+}
+
 TEST_F(GlyphDrawing, ImageListMovesByNeighbourSwaps) {
   TcxImageList list;
   const TColor colours[] = {clRed, clLime, clBlue, clYellow};
@@ -581,6 +609,12 @@ TEST_F(GlyphDrawing, ImageListLoadsABitmapResourceAndTakesAHandle) {
   EXPECT_EQ(2, taken.Count());
   EXPECT_EQ(2, taken.ImageInfos().Count());
   EXPECT_EQ(16, taken.Width());
+
+  // The list's own handle given back changes nothing.
+  taken.SetHandle(taken.Handle());
+  EXPECT_EQ(2, taken.Count());
+  EXPECT_EQ(2, taken.ImageInfos().Count());
+  EXPECT_EQ(2, taken.Add(SolidBitmap(16, 16, clRed, TPixelFormat::pf32bit).get(), nullptr));
 }
 
 TEST_F(GlyphDrawing, ImageListAddBitmapCentresOrStretchesToTheListSize) {

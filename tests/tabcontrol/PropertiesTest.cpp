@@ -382,6 +382,36 @@ TEST_F(TabControl, AChangeAllowedAfterItsHandlerMovedTabsActivatesTheTabAskedFor
   EXPECT_EQ(std::vector{1}, created) << "the new tab's index";
 }
 
+// A program's image-index handler frees a tab while one tab is assigned to another:
+// the assignment ends there, writing, reading and announcing no freed tab.
+TEST_F(TabControl, AnImageIndexHandlerThatFreesATabEndsAnAssignmentBetweenTabs) {
+  const struct {
+    const char* Name;
+    int Deleted;
+  } rows[] = {{"the destination freed", 2}, {"the source freed", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TcxCustomTabControlProperties& p = Owner({40, 40, 40, 40}).Properties();
+    TcxTab* source = p.Tabs().Tabs(0);
+    TcxTab* dest = p.Tabs().Tabs(2);
+    TcxTab* deleted = p.Tabs().Tabs(row.Deleted);
+    source->SetVisible(false);
+    bool asked = false;
+    p.OnGetImageIndex = [&](TObject*, int, int&) {
+      if (!std::exchange(asked, true)) p.Tabs().Delete(row.Deleted);
+    };
+    TTabNotices notices(p.Tabs());
+    dest->Assign(*source);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(3, p.Tabs().Count());
+    EXPECT_EQ(notices.Tabs_.end(), std::find(notices.Tabs_.begin(), notices.Tabs_.end(), deleted))
+        << "a notice about the freed tab";
+    if (row.Deleted != 2) {
+      EXPECT_TRUE(dest->Visible()) << "nothing taken from the freed source";
+    }
+  }
+}
+
 TEST_F(TabControl, NewTabButtonAddsAndActivatesUnlessHandled) {
   TTabOwner& owner = Owner({40});
   TcxCustomTabControlProperties& p = owner.Properties();
