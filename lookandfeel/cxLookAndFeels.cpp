@@ -292,7 +292,7 @@ void TcxLookAndFeel::DefineProperties(TFiler& Filer) {
       [this](TStream& AStream) {
         uint32_t length = 0;
         AStream.ReadBuffer(&length, sizeof(length));
-        if (length > 0x100000) throw EReadError(L"Invalid skin name");
+        if (length > kMaxSkinNameLength) throw EReadError(L"Invalid skin name");
         WideString name(length, L'\0');
         if (length) AStream.ReadBuffer(name.data(), length * sizeof(wchar_t));
         SetSkinName(name);
@@ -355,7 +355,8 @@ void TcxLookAndFeel::SetNativeStyle(bool Value) {
 void TcxLookAndFeel::SetSkinName(const TdxSkinName& Value) {
   const TdxSkinName old = SkinName();
   FAssignedValues |= lfvSkinName;
-  FData.SkinName = Value;
+  // Held to what a stream read takes back.
+  FData.SkinName = Value.substr(0, kMaxSkinNameLength);
   if (GetEffectiveSkinName() != old) Changed(lfvSkinName);
 }
 

@@ -16,6 +16,8 @@ using TcxLookAndFeelValues = unsigned;
 constexpr TcxLookAndFeelValues cxLookAndFeelAllValues = lfvKind | lfvNativeStyle | lfvSkinName;
 
 using TdxSkinName = WideString;
+// The longest skin name a stream read takes back.
+constexpr std::size_t kMaxSkinNameLength = 0x100000;
 
 struct TcxLookAndFeelData {
   TcxLookAndFeelKind Kind = lfUltraFlat;

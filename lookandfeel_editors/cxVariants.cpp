@@ -196,13 +196,24 @@ bool IsNullOrEmptyText(const Variant& V) { return VarIsNull(V) || (VarIsStr(V) &
 
 void ReadVariantFromStream(TStream& AStream, Variant& V) { ReadVariantAtDepth(AStream, V, 0); }
 
-void WriteVariantToStream(TStream& AStream, const Variant& V) {
+namespace {
+
+// Lists nested deeper than a read takes back (ADepth: the lists around V).
+bool NestedTooDeep(const Variant& V, int ADepth) {
+  if (!VarIsArray(V) || VarArrayDimCount(V) != 1) return false;
+  if (ADepth >= kMaxStreamedListDepth) return true;
+  for (int i = VarArrayLowBound(V, 1), high = VarArrayHighBound(V, 1); i <= high; ++i)
+    if (NestedTooDeep(VarArrayGet(V, i), ADepth + 1)) return true;
+  return false;
+}
+
+void WriteVariant(TStream& AStream, const Variant& V) {
   if (VarIsArray(V)) {
     if (VarArrayDimCount(V) != 1) RaiseWriteError();
     const int low = VarArrayLowBound(V, 1), high = VarArrayHighBound(V, 1);
     WriteTag(AStream, vaList);
     WriteTaggedInteger(AStream, int64_t(high) - low + 1);
-    for (int i = low; i <= high; ++i) WriteVariantToStream(AStream, VarArrayGet(V, i));
+    for (int i = low; i <= high; ++i) WriteVariant(AStream, VarArrayGet(V, i));
     return;
   }
   const Variant value = VarResolveRef(V);
@@ -235,6 +246,14 @@ void WriteVariantToStream(TStream& AStream, const Variant& V) {
     RaiseWriteError();
   }
   WriteTaggedString(AStream, text);
+}
+
+}  // namespace
+
+void WriteVariantToStream(TStream& AStream, const Variant& V) {
+  // What a read would refuse is not written at all.
+  if (NestedTooDeep(V, 0)) RaiseWriteError();
+  WriteVariant(AStream, V);
 }
 
 // ---- Extended values

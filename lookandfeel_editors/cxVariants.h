@@ -30,8 +30,9 @@ constexpr int kMaxStreamedListDepth = 1000;
 // V is null first; raises EReadError for an unknown tag or a damaged list,
 // the stream's read error when it ends early.
 void ReadVariantFromStream(TStream& AStream, Variant& V);
-// Raises EWriteError for an array of more than one dimension or a value
-// without a text.
+// Raises EWriteError for an array of more than one dimension, lists nested
+// deeper than kMaxStreamedListDepth (refused before anything is written) or a
+// value without a text.
 void WriteVariantToStream(TStream& AStream, const Variant& V);
 
 // An 80-bit extended value as its ten bytes, by hand: long double differs in

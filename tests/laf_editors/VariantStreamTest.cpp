@@ -147,6 +147,19 @@ TEST_F(VariantStream, RefusesWhatItCannotWriteOrRead) {
   } catch (const EWriteError& e) {
     EXPECT_EQ(L"Stream write error", e.Message());
   }
+  // Lists nested deeper than a read takes back are refused before a byte is
+  // written; as deep as a read takes, they go out and come back.
+  Variant nested = Variant(int32_t(1));
+  for (int i = 0; i < kMaxStreamedListDepth; ++i) nested = Array({nested});
+  TMemoryStream deepEnough;
+  WriteVariantToStream(deepEnough, nested);
+  deepEnough.SetPosition(0);
+  Variant back;
+  ReadVariantFromStream(deepEnough, back);
+  EXPECT_TRUE(VariantsEqual(nested, back));
+  TMemoryStream tooDeep;
+  EXPECT_THROW(WriteVariantToStream(tooDeep, Array({Variant(int32_t(2)), nested})), EWriteError);
+  EXPECT_EQ(0, tooDeep.Size());
   for (uint8_t tag : {7, 10, 11, 14, 20, 21, 22, 255}) {
     try {
       ReadBack({tag, 0, 0, 0, 0});

@@ -395,6 +395,20 @@ TEST_F(LookAndFeelObjects, AssignedValuesRoundTripByNameAndOnlyThey) {
   }
 }
 
+// A name longer than a read takes back is held to that length as it is set,
+// so what is written reads back.
+TEST_F(LookAndFeelObjects, ASkinNamePastTheReadersBoundIsHeldToItAndReadsBack) {
+  TcxLookAndFeel written(nullptr);
+  written.SetSkinName(WideString(0x100001, L's'));
+  EXPECT_EQ(0x100000u, written.SkinName().size());
+  TMemoryStream stream;
+  WriteProperties(written, stream);
+  stream.SetPosition(0);
+  TcxLookAndFeel read(nullptr);
+  ReadProperties(read, stream);
+  EXPECT_EQ(written.SkinName(), read.SkinName());
+}
+
 // Keeps the reader a look and feel declares for its skin name.
 class TCapturingFiler : public TFiler {
 public:
