@@ -285,13 +285,15 @@ void TCustomdxBlobPopup::HidePopup(bool byMouse) {
     if (watch.Freed()) return;
   }
   TdxInplacePopupControl::HidePopup(byMouse);
-  if (FAlwaysSaveText) SaveChanges();
+  if (FAlwaysSaveText && !watch.Freed()) SaveChanges();
 }
 
 void TCustomdxBlobPopup::ClosePopup(TdxBlobEditButton button) {
   if (button == bebCancel || button == bebClose) FBlobTextSaved = true;
+  // A handler of the hiding may free the pop-up (its owner's form closing).
+  TControlFreeWatch watch(*this);
   HidePopup(false);
-  if (button == bebOK) SaveChanges();
+  if (button == bebOK && !watch.Freed()) SaveChanges();
 }
 
 void TCustomdxBlobPopup::SaveChanges() {
@@ -762,32 +764,35 @@ bool TCustomdxBlobPopup::AcceleratorIs(WORD key, TdxBlobEditButton button) {
 
 void TCustomdxBlobPopup::KeyDown(WORD& key, TShiftState shift) {
   const bool alt = (shift & ssAlt) != 0, ctrl = (shift & ssCtrl) != 0;
+  // The closing keys' handlers may free the pop-up: nothing of it is touched then.
+  TControlFreeWatch watch(*this);
   if (key == VK_TAB && !FWantTabs && OwnerControl && OwnerControl->IsInplace()) {
-    HidePopup(false);
-    OwnerControl->GoToNeighbourCell((shift & ssShift) != 0);
     key = 0;
-    if (HandleAllocated()) RemovePendingMessage(Handle(), WM_CHAR);
+    HidePopup(false);
+    if (watch.Freed()) return;
+    OwnerControl->GoToNeighbourCell((shift & ssShift) != 0);
+    if (!watch.Freed() && HandleAllocated()) RemovePendingMessage(Handle(), WM_CHAR);
     return;
   }
   if ((alt && (key == VK_UP || key == VK_DOWN)) || key == VK_F4) {
-    HidePopup(false);
-    SetModified(false);
     key = 0;
+    HidePopup(false);
+    if (!watch.Freed()) SetModified(false);
     return;
   }
   const bool cancelAccel = alt && (AcceleratorIs(key, bebCancel) || AcceleratorIs(key, bebClose));
   if (key == VK_ESCAPE || cancelAccel) {
+    key = 0;
     SetModified(false);
     ClosePopup(bebCancel);
-    if (cancelAccel) DestroyHandle();
-    key = 0;
+    if (cancelAccel && !watch.Freed()) DestroyHandle();
     return;
   }
   const bool okAccel = alt && AcceleratorIs(key, bebOK);
   if ((key == VK_RETURN && (ctrl || !FWantReturns || FBlobEditKind == bekPict)) || okAccel) {
-    ClosePopup(bebOK);
-    if (okAccel) DestroyHandle();
     key = 0;
+    ClosePopup(bebOK);
+    if (okAccel && !watch.Freed()) DestroyHandle();
     return;
   }
   TdxInplacePopupControl::KeyDown(key, shift);

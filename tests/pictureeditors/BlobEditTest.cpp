@@ -180,9 +180,11 @@ TEST_F(BlobEditFixture, CtrlBackspaceTypesNothingIntoThePopupMemo) {
 }  // namespace
 
 // The host's popup-size event, raised as the user closes the pop-up with
-// Escape, frees the form that holds the editor and its pop-up: the hiding
+// Escape or with OK (Ctrl+Enter), frees the form that holds the editor and its pop-up: the hiding
 // ends without touching either.
 TEST_F(BlobEditFixture, ASizeEventThatFreesTheFormEndsTheHidingThere) {
+  for (const bool ok : {false, true}) {
+  SCOPED_TRACE(ok ? "Ctrl+Enter" : "Escape");
   testsupport::TFreedObjectWatch watch;
   TForm* owner = CreateComponent<testsupport::TGuarded<TForm>>(nullptr, kCreateNew);
   owner->SetBounds(30, 30, 400, 300);
@@ -202,9 +204,13 @@ TEST_F(BlobEditFixture, ASizeEventThatFreesTheFormEndsTheHidingThere) {
   testsupport::TUserHand hand;
   edit->DropDown();
   ASSERT_TRUE(testsupport::TakeKeyboard(edit->Popup()->Handle()));
-  testsupport::PressKey(VK_ESCAPE);
+  if (ok)
+    testsupport::PressKey(VK_RETURN, {VK_CONTROL});
+  else
+    testsupport::PressKey(VK_ESCAPE);
   testsupport::Settle();
   EXPECT_EQ(1, sizes);
   EXPECT_EQ(nullptr, owner) << "the handler freed the form";
   EXPECT_EQ(0, watch.Touches());
+  }
 }

@@ -292,6 +292,58 @@ TEST_F(BlobPopupFixture, HidingOrClosingAgainInsideItsOwnEventsHidesAndSavesOnce
   }
 }
 
+// The pop-up freed while it closes (its owner's form going in a handler of the
+// hiding or of the save): whatever closed it, a key, an accelerator or a panel
+// button, nothing of it is touched afterwards.
+TEST_F(BlobPopupFixture, APopupFreedByAHandlerOfItsClosingIsNotTouchedAfterwards) {
+  struct TCase {
+    const char* What;
+    WORD Key;  // 0: a click on the button
+    std::initializer_list<WORD> Modifiers;
+    TdxBlobEditButton Button;
+  };
+  const TCase cases[] = {
+      {"OK clicked", 0, {}, bebOK},
+      {"Cancel clicked", 0, {}, bebCancel},
+      {"Ctrl+Enter", VK_RETURN, {VK_CONTROL}, bebOK},
+      {"Alt+O", 'O', {VK_MENU}, bebOK},
+      {"Alt+C", 'C', {VK_MENU}, bebOK},
+      {"Escape", VK_ESCAPE, {}, bebOK},
+      {"F4", VK_F4, {}, bebOK},
+      {"Alt+Down", VK_DOWN, {VK_MENU}, bebOK},
+      {"Tab", VK_TAB, {}, bebOK},
+  };
+  for (const bool onSave : {false, true}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.What << (onSave ? ", freed as it saves" : ", freed as it hides"));
+      testsupport::TFreedObjectWatch watch;
+      Popup.reset(new testsupport::TGuarded<TCustomdxBlobPopup>(nullptr));
+      Popup->OwnerControl = Edit;
+      Popup->SetPopupBorderStyle(pbFrame3D);
+      Popup->SetWantTabs(false);
+      int frees = 0;
+      auto free = [&](TObject*) {
+        ++frees;
+        Popup.reset();
+      };
+      if (onSave)
+        Popup->OnSaveChanges = free;
+      else
+        Popup->OnHide = free;
+      testsupport::TUserHand hand;
+      Open();
+      Type(L"note");
+      if (c.Key)
+        Press(c.Key, c.Modifiers);
+      else
+        ClickButton(c.Button);
+      testsupport::Settle();
+      Popup.reset();
+      EXPECT_EQ(0, watch.Touches()) << "freed by the handler " << frees << " time(s)";
+    }
+  }
+}
+
 // A memo with both scroll bars: the square between them is filled, with a
 // shadow or without, and none of the bars is covered.
 TEST_F(BlobPopupFixture, TheCornerBetweenBothScrollBarsIsFilled) {
