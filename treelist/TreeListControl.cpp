@@ -1393,35 +1393,22 @@ void TCustomdxTreeListControl::ApplyBestFit(TdxTreeListColumn* column) {
       const uint64_t freed = FreedNodeCount();
       std::int64_t width = c->GetBestFit(canvas, node);
       if (!HasColumn(c)) return;
-      if (FreedNodeCount() != freed) {
+      // The state and the images are the program's to answer too, and may free nodes: each is
+      // asked only while none has gone.
+      const auto none = [&] { return FreedNodeCount() == freed; };
+      if (treeColumn && none()) {
+        width += std::int64_t(level + rootLevels) * Indent();
+        if (node->StateIndex() != -1 && none() && StateImages()) width += StateImages()->Width();
+        TImageList* images = none() ? GetNodeImages(node) : nullptr;
+        if (images && none() && (node->ImageIndex() != -1 || (none() && node->SelectedIndex() != -1)) && none())
+          width += images->Width();
+      }
+      if (!none()) {
         if (restarts++ > 0) break;
         widest = 0;
         level = 0;
         node = TopNode();
         continue;
-      }
-      if (treeColumn) {
-        width += std::int64_t(level + rootLevels) * Indent();
-        // The state and the images are the program's to answer too, and may free nodes.
-        const bool state = node->StateIndex() != -1;
-        if (FreedNodeCount() != freed) {
-          if (restarts++ > 0) break;
-          widest = 0;
-          level = 0;
-          node = TopNode();
-          continue;
-        }
-        if (state && StateImages()) width += StateImages()->Width();
-        TImageList* images = GetNodeImages(node);
-        if (FreedNodeCount() == freed && images && (node->ImageIndex() != -1 || node->SelectedIndex() != -1))
-          width += images->Width();
-        if (FreedNodeCount() != freed) {
-          if (restarts++ > 0) break;
-          widest = 0;
-          level = 0;
-          node = TopNode();
-          continue;
-        }
       }
       widest = std::max(widest, width);
       node = NextKeepingLevel(node, level);
