@@ -461,8 +461,10 @@ bool ReplaceDocumentFile(std::wstring_view newFile, std::wstring_view targetFile
   const WideString source(newFile), target(targetFile);
   WideString computer, user;
   if (IsFileLockedByOther(target, computer, user)) {
-    ReportLockedFile(target, computer, user, kLockReportMessagesPanel);
+    // Dropped before the report: a report the host fails leaves no new file
+    // that a caller could still move over the held one.
     if (FileExists(source)) DeleteFileW(source.c_str());
+    ReportLockedFile(target, computer, user, kLockReportMessagesPanel);
     return false;
   }
 

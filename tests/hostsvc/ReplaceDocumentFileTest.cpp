@@ -87,6 +87,36 @@ TEST_F(ReplaceDocument, ALockedTargetWhileTheHostIsSilent) {
   EXPECT_EQ(0u, Host.MessagesManager().CallCount(disp::MessagesManager_AddMessage));
 }
 
+// The report of a lock failing in the host (whether it is silent, or the line
+// posted), once, either way: the host's error reaches the caller, yet the new
+// file is gone as after a report that worked, so that nothing is left to be
+// moved over the held file; asked again, the report is made.
+TEST_F(ReplaceDocument, ALockReportTheHostFailsStillDropsTheNewFile) {
+  for (const DISPID refused : {disp::ClientAPI_GetIsSilent, disp::MessagesManager_AddMessage}) {
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << refused << (fault == hostsim::HostFault::Error ? " answering an error" : " raising"));
+      hostsvc_test::ForgetHostCaches();
+      TestFolder folder;
+      const std::wstring target = folder.Write(L"Board.PcbDoc", "old");
+      folder.Write(L"~$Board.PcbDoc_loc", "ComputerName=BENCH-7\r\nUserName=ann\r\nProcessID=1\r\n");
+      const std::wstring fresh = folder.Write(L"Board.tmp", "new");
+      const std::size_t posted = Host.MessagesManager().CallCount(disp::MessagesManager_AddMessage);
+      hostsim::FailNextHostCallOf(refused, fault);
+      EXPECT_THROW(ReplaceDocumentFile(fresh, target), Exception);
+      hostsim::FailNextHostCallOf(refused, hostsim::HostFault::None);
+      EXPECT_EQ("old", ReadAll(target));
+      EXPECT_FALSE(Exists(fresh));
+
+      const std::wstring again = folder.Write(L"Board.tmp", "newer");
+      EXPECT_FALSE(ReplaceDocumentFile(again, target));
+      EXPECT_EQ("old", ReadAll(target));
+      EXPECT_FALSE(Exists(again));
+      EXPECT_EQ(posted + (refused == disp::MessagesManager_AddMessage ? 2u : 1u),
+                Host.MessagesManager().CallCount(disp::MessagesManager_AddMessage));
+    }
+  }
+}
+
 TEST_F(ReplaceDocument, AFailedReplacementKeepsTheOldTarget) {
   FakeHostObject& document = Host.AddDocument(Target);
   // An editor holds the target open without letting anyone delete it.

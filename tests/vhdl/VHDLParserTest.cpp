@@ -552,6 +552,32 @@ TEST_F(VHDLParser, TheLogIsMovedIntoPlaceAfterEveryRun) {
   }
 }
 
+// A log another instance holds (its lock file beside it) is never written
+// over, also when the host fails the report of the lock once, either way:
+// the held log keeps its text, nothing is left in the temporary folder, and
+// the host's error reaches the application.
+TEST_F(VHDLParser, ALogHeldByAnotherIsKeptWhenItsLockReportFails) {
+  const std::wstring log = Temp.Path() + L"VHDL Parser.log";
+  testsupport::TApplicationErrors errors;
+  for (const DISPID refused : {hostsim::disp::ClientAPI_GetIsSilent, hostsim::disp::MessagesManager_AddMessage}) {
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << refused << (fault == hostsim::HostFault::Error ? " answering an error" : " raising"));
+      ForgetHostCaches();
+      tvk::BindHostClientExport(GetModuleHandleW(nullptr));
+      WriteBytes(log, "held\r\n");
+      WriteBytes(Temp.Path() + L"~$VHDL Parser.log_loc", "ComputerName=BENCH-7\r\nUserName=ann\r\nProcessID=1\r\n");
+      hostsim::FailNextHostCallOf(refused, fault);
+      Entities.Clear();
+      EXPECT_NO_THROW(Parse(L"entity E is end;"));
+      hostsim::FailNextHostCallOf(refused, hostsim::HostFault::None);
+      EXPECT_EQ(1, Entities.Count());
+      EXPECT_EQ("held\r\n", Log());
+      EXPECT_EQ(0, TemporaryFiles(Temp.Path()));
+      EXPECT_EQ(1, errors.Take());
+    }
+  }
+}
+
 // The status bar only shows progress: a host that fails it (the GUI manager
 // asked for, or the text shown) at an entity, a component declaration or a
 // component instance, either way, reads the text as the host answering
