@@ -230,11 +230,15 @@ bool FindConstraintFile(const WideString& name, WideString& path) {
       [&] { return name; },
       [&] { return GetModuleFolder() + WideString(kEmbeddedLibraryFolder) + name; },
       [&] { return GetHostDataFolder() + name; },
-      [&] { return SpecialFolder_EmbeddedExtension() + WideString(kEmbeddedLibraryFolder) + name; },
+      [&] {
+        // Without the toolchain manager there is no such folder to look in.
+        const WideString tools = SpecialFolder_EmbeddedExtension();
+        return tools.empty() ? WideString() : tools + WideString(kEmbeddedLibraryFolder) + name;
+      },
   };
   for (const auto& candidate : candidates) {
     WideString file = candidate();
-    if (FileExists(file)) {
+    if (!file.empty() && FileExists(file)) {
       path = std::move(file);
       return true;
     }

@@ -279,7 +279,8 @@ WideString SpecialFolder_EmbeddedExtension() {
       stop = true;
     }
   });
-  return AppendCharIfMissing(root, L'\\');
+  // None holds it: no folder, not the root of whatever drive is current.
+  return root.empty() ? WideString() : AppendCharIfMissing(root, L'\\');
 }
 
 WideString GetHostExecutableFolder() { return UpperCaseText(ExtractFilePath(ModuleFileName(nullptr))); }

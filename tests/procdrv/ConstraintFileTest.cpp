@@ -109,6 +109,34 @@ TEST_F(ConstraintSearch, AFailedNameQueryFailsTheSearchOnlyWhenItsTurnComes) {
   EXPECT_EQ(0, device->BaseNameCalls);
 }
 
+// Without the toolchain manager in any folder there is no such folder: the
+// search does not look at "Library\Embedded\" under the root of whatever
+// drive is current.
+TEST_F(ConstraintSearch, WithoutTheToolchainManagerNoFolderAtTheDrivesRootIsAsked) {
+  DeleteFileW((ToolsFolder + L"HostToolchains.dll").c_str());
+  ForgetHostCaches();
+  tvk::BindHostClientExport(GetModuleHandleW(nullptr));
+  EXPECT_EQ(L"", tvk::SpecialFolder_EmbeddedExtension());
+
+  const std::wstring root = Temp.Path().substr(0, 3);  // the drive of the test's folder
+  ASSERT_EQ(L":\\", root.substr(1));
+  const std::wstring stray = root + L"Library\\Embedded\\STM32F103RB.Constraint";
+  ASSERT_FALSE(Exists(stray));
+  const bool madeLibrary = CreateDirectoryW((root + L"Library").c_str(), nullptr);
+  const bool madeEmbedded = CreateDirectoryW((root + L"Library\\Embedded").c_str(), nullptr);
+  WriteBytes(stray, "Record=None");
+  wchar_t previous[MAX_PATH + 1] = {};
+  GetCurrentDirectoryW(MAX_PATH + 1, previous);
+  SetCurrentDirectoryW(Temp.Path().c_str());
+  auto device = TStubDevice::Make();
+  const std::wstring found = Search(*device);
+  SetCurrentDirectoryW(previous);
+  DeleteFileW(stray.c_str());
+  if (madeEmbedded) RemoveDirectoryW((root + L"Library\\Embedded").c_str());
+  if (madeLibrary) RemoveDirectoryW((root + L"Library").c_str());
+  EXPECT_EQ(L"", found);
+}
+
 TEST_F(ConstraintSearch, FindConstraintFileRefusesAnEmptyNameAndFolders) {
   tvk::WideString path = L"stale";
   EXPECT_FALSE(tvk::FindConstraintFile(L"", path));
