@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <memory>
 
 namespace tvk {
@@ -77,6 +78,9 @@ bool IsBinaryOperator(TdxCalcButtonKind kind) {
 }
 
 bool IsDigitKind(TdxCalcButtonKind kind) { return kind >= cbNum0 && kind <= cbNum9; }
+
+// Whether a display shows its number with an exponent ("1E20", "2.5E-7").
+bool HasExponent(const WideString& text) { return text.find_first_of(L"Ee") != WideString::npos; }
 
 }  // namespace
 
@@ -178,7 +182,8 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   if (kind == cbDecimal) {
     BeginEntry();
     const WideString text = DisplayText();
-    if (text.find(separator) == WideString::npos) WriteDisplayText(text + separator);
+    // A recalled number shown with an exponent would be no number with a separator after it.
+    if (text.find(separator) == WideString::npos && !HasExponent(text)) WriteDisplayText(text + separator);
   } else if (IsDigitKind(kind)) {
     BeginEntry();
     WideString text = DisplayText();
@@ -193,10 +198,13 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   } else if (kind == cbBack) {
     BeginEntry();
     const WideString text = DisplayText();
-    if (text.size() <= 1 || (text.size() == 2 && text[0] == L'-'))
+    WideString rest = text.size() <= 1 ? WideString() : text.substr(0, text.size() - 1);
+    // Back over an exponent's last digit takes what is left of it too: "1E" is no number.
+    if (HasExponent(rest) && !iswdigit(rest.back())) rest.erase(rest.find_last_of(L"Ee"));
+    if (rest.empty() || rest == L"-")
       WriteDisplayText(L"0");
     else
-      WriteDisplayText(text.substr(0, text.size() - 1));
+      WriteDisplayText(rest);
   } else if (kind == cbSign) {
     SetValue(-Value());
   } else if (kind == cbSqrt || kind == cbRev) {
@@ -585,6 +593,9 @@ void TCustomdxCalculator::WMSize(TMessage& message) {
 }
 
 void TCustomdxCalculator::WMFocusChanged(TMessage& message) {
+  // A key held as the focus leaves comes up elsewhere: its button is let go
+  // now, or the same key would count no more on return.
+  if (message.Msg == WM_KILLFOCUS) ReleaseKeyButton();
   TVK_INHERITED(message);
   InvalidateButton(cbEqual);
 }

@@ -85,6 +85,12 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
       {L"3S8", L"-38", csValid, 0, 0},
       {L"7MC4+R=", L"11", csFirst, 0, 1},
       {L"7MR5", L"75", csValid, 0, 0},
+      // A recalled number shown with an exponent stays a number under the entry keys.
+      {L"100000*100000=*100000=*100000=MR", L"1E20", csValid, 0, 3},
+      {L"100000*100000=*100000=*100000=MR.+1=", L"1E20", csFirst, 0, 4},
+      {L"100000*100000=*100000=*100000=MRBB+1=", L"2", csFirst, 0, 4},
+      {L"1/100000=/100000=MR", L"1E-10", csValid, 0, 2},
+      {L"1/100000=/100000=MRBB+1=", L"2", csFirst, 0, 3},
       // Squared nine times through the memory: past the largest number.
       {L"9999999999999M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=+", L"Error", csError, 2, 9},
   };
@@ -92,7 +98,7 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
     SCOPED_TRACE(testing::Message() << "script " << UTF8Encode(row.Script));
     Calc->ProcessCalculatorButton(cbClear);
     Errors = Results = 0;
-    Press(*Calc, row.Script);
+    EXPECT_NO_THROW(Press(*Calc, row.Script));
     EXPECT_EQ(row.Display, Calc->Display);
     EXPECT_EQ(row.State, Calc->Status());
     EXPECT_EQ(row.Errors, Errors);
@@ -212,6 +218,34 @@ TEST_F(Calculator, AHeldDigitEntersOnceWhileAHeldBackspaceRepeats) {
   EXPECT_FALSE(Calc->Button(cbBack).Down);
   // Asked by hand, as a dialog asks it.
   EXPECT_EQ(DLGC_WANTARROWS, SendMessageW(h, WM_GETDLGCODE, 0, 0));
+}
+
+// A key held while the focus goes elsewhere comes up there: back in the
+// calculator, the same key counts again and no button stays drawn down.
+TEST_F(Calculator, AKeyHeldAsTheFocusLeavesCountsAgainOnReturn) {
+  struct TCase {
+    const wchar_t* Before;  // pressed first
+    WORD Held;
+    std::wstring_view Then;  // typed on return, then Enter when asked
+    bool Enter;
+    const wchar_t* Display;
+  } cases[] = {{L"C", '5', L"5", false, L"55"}, {L"C2+2", VK_RETURN, L"+1", true, L"5"}};
+  Show();
+  testsupport::TUserHand hand;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.Held);
+    Press(*Calc, c.Before);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Calc->Handle()));
+    testsupport::KeyDown(c.Held);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
+    testsupport::KeyUp(c.Held);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Calc->Handle()));
+    for (int kind = 0; kind < kCalcButtonCount; ++kind)
+      EXPECT_FALSE(Calc->Button(TdxCalcButtonKind(kind)).Down) << "button " << kind;
+    testsupport::TypeText(c.Then);
+    if (c.Enter) testsupport::PressKey(VK_RETURN);
+    EXPECT_EQ(c.Display, Calc->Display);
+  }
 }
 
 TEST_F(Calculator, ResizingFitsTheButtonsAndClearsMemoryAndThePendingOperation) {
