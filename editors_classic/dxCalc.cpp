@@ -476,7 +476,11 @@ void TCustomdxCalculator::StopTracking() {
 
 void TCustomdxCalculator::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (!IsPopup && CanFocus() && HandleAllocated() && GetFocus() != Handle()) SetFocus();
-  if (button == TMouseButton::mbLeft) {
+  // A handler of the focus the click brought may have hidden or disabled the
+  // calculator: no button is pressed then, and the mouse it was given goes.
+  const bool reachable = HandleAllocated() && IsWindowVisible(Handle()) && Enabled();
+  if (!reachable && MouseCapture()) SetMouseCapture(false);
+  if (button == TMouseButton::mbLeft && reachable) {
     const TdxCalcButtonKind kind = GetButtonKindAt(x, y);
     if (kind != cbNone) {
       SetMouseCapture(true);
@@ -573,6 +577,9 @@ void TCustomdxCalculator::WMGetDlgCode(TMessage& message) { message.Result = DLG
 
 void TCustomdxCalculator::WMSize(TMessage& message) {
   TVK_INHERITED(message);
+  // The size set below comes back here: the buttons are fitted to the size
+  // asked, and fitted again to their own size they would shrink a step each time.
+  if (FFittingSize) return;
   const int cw = ClientWidth(), ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return;
   const int a = std::min(ch, MulDiv(cw, 137, 207));
@@ -587,8 +594,10 @@ void TCustomdxCalculator::WMSize(TMessage& message) {
   FCalcHeight = 5 * h + 6 * FCalcYOfs;
   FCalcWidth = 6 * FCalcBtnWidth + 8 * FCalcXOfs + 4;
   CalcLayout();
-  if (cw != FCalcWidth || ch != FCalcHeight)
+  if (cw != FCalcWidth || ch != FCalcHeight) {
+    TValueScope fitting(FFittingSize, true);
     SetBounds(Left(), Top(), Width() - cw + FCalcWidth, Height() - ch + FCalcHeight);
+  }
   Invalidate();
 }
 

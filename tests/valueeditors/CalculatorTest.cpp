@@ -1,11 +1,14 @@
 // The pocket calculator: engine, keys, layout, sizing, clipboard and painting.
 #include "Clipbrd.h"
+#include "StdCtrls.h"
 #include "ValueEditorsTest.h"
 #include "dxCalc.h"
 #include "support/DisplayCalculator.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tvk;
@@ -248,6 +251,50 @@ TEST_F(Calculator, AKeyHeldAsTheFocusLeavesCountsAgainOnReturn) {
   }
 }
 
+// The user clicks a digit while another control holds the focus, and that
+// control's exit handler takes the calculator away first: hidden, disabled or
+// freed, it types nothing, holds no mouse, and nothing freed is touched.
+TEST_F(Calculator, AClickWhoseFocusMoveTakesTheCalculatorAwayTypesNothing) {
+  enum TWay { Hidden, Disabled, Freed };
+  const std::pair<const char*, TWay> ways[] = {{"hidden", Hidden}, {"disabled", Disabled}, {"freed", Freed}};
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(250, 10, 100, 21);
+  Form->Show();
+  testsupport::TUserHand hand;
+  for (const auto& [what, way] : ways) {
+    SCOPED_TRACE(what);
+    testsupport::TFreedObjectWatch watch;
+    TDisplayCalculator* calc = new testsupport::TGuarded<TDisplayCalculator>(Form.get());
+    calc->SetParent(Form.get());
+    calc->HandleNeeded();
+    int clicks = 0;
+    calc->OnButtonClick = [&clicks](TObject*, TdxCalcButtonKind&) { ++clicks; };
+    edit->OnExit = [&calc, way = way](TObject*) {
+      if (way == Hidden) calc->SetVisible(false);
+      if (way == Disabled) calc->SetEnabled(false);
+      if (way == Freed) delete std::exchange(calc, nullptr);
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    const RECT seven = calc->Button(cbNum7).BtnRect;
+    testsupport::MoveMouseTo(calc->ClientToScreen(POINT{(seven.left + seven.right) / 2, (seven.top + seven.bottom) / 2}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    const bool held = calc && GetCapture() == calc->Handle();
+    testsupport::MouseUp();
+    testsupport::Settle();
+    edit->OnExit = nullptr;
+    EXPECT_EQ(0, clicks);
+    EXPECT_FALSE(held);
+    if (calc) {
+      EXPECT_EQ(L"", calc->Display);
+      EXPECT_FALSE(calc->Button(cbNum7).Down);
+    }
+    delete calc;
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
 TEST_F(Calculator, ResizingFitsTheButtonsAndClearsMemoryAndThePendingOperation) {
   Show();
   Press(*Calc, L"7M5+");
@@ -263,6 +310,25 @@ TEST_F(Calculator, ResizingFitsTheButtonsAndClearsMemoryAndThePendingOperation) 
   EXPECT_TRUE(Calc->Button(cbMR).Grayed);
   Press(*Calc, L"3=");
   EXPECT_EQ(L"3", Calc->Display);
+}
+
+// Sized large, the buttons are fitted once to the size asked: the size they
+// give the calculator is not fitted again (which shrinks it step by step).
+TEST_F(Calculator, ALargeSizeFitsTheButtonsToTheSizeAsked) {
+  struct TCase {
+    SIZE Asked, Client;
+    int ButtonHeight;
+  } cases[] = {{{600, 400}, {598, 397}, 65}, {{1000, 1000}, {986, 660}, 108}};
+  Show();
+  for (const TCase& c : cases) {
+    Calc->SetBounds(0, 0, c.Asked.cx, c.Asked.cy);
+    RECT client{};
+    GetClientRect(Calc->Handle(), &client);
+    EXPECT_EQ(c.Client.cx, client.right) << c.Asked.cx;
+    EXPECT_EQ(c.Client.cy, client.bottom) << c.Asked.cx;
+    const RECT& seven = Calc->Button(cbNum7).BtnRect;
+    EXPECT_EQ(c.ButtonHeight, seven.bottom - seven.top) << c.Asked.cx;
+  }
 }
 
 TEST_F(Calculator, PasteReadsANumberWithoutTheCurrencyAndAnythingElseAsZero) {
