@@ -364,12 +364,21 @@ int TCustomXPScrollBar::ElementState(TXPScrollElem element) {
 // ---- Mouse and keys
 
 void TCustomXPScrollBar::WMLButtonDown(TMessage& message) {
+  // The press's own handler and the focus the click brings run the program's
+  // handlers: one may free, hide or disable the bar, which then starts no press.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   auto* owner = dynamic_cast<TWinControl*>(Owner());
   if (FBelongsToControl && owner) {
     if (owner->CanFocus()) owner->SetFocus();
   } else if (CanFocus()) {
     SetFocus();
+  }
+  if (watch.Freed()) return;
+  if (!Visible() || !Enabled() || !HandleAllocated()) {
+    if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+    return;
   }
   SetCapture(Handle());
   POINT point{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
 #include <memory>
 
 namespace tvk {
@@ -77,6 +78,9 @@ bool IsBinaryOperator(TdxCalcButtonKind kind) {
 }
 
 bool IsDigitKind(TdxCalcButtonKind kind) { return kind >= cbNum0 && kind <= cbNum9; }
+
+// Whether a display shows its number with an exponent ("1E20", "2.5E-7").
+bool HasExponent(const WideString& text) { return text.find_first_of(L"Ee") != WideString::npos; }
 
 }  // namespace
 
@@ -178,7 +182,8 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   if (kind == cbDecimal) {
     BeginEntry();
     const WideString text = DisplayText();
-    if (text.find(separator) == WideString::npos) WriteDisplayText(text + separator);
+    // A recalled number shown with an exponent would be no number with a separator after it.
+    if (text.find(separator) == WideString::npos && !HasExponent(text)) WriteDisplayText(text + separator);
   } else if (IsDigitKind(kind)) {
     BeginEntry();
     WideString text = DisplayText();
@@ -193,10 +198,13 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   } else if (kind == cbBack) {
     BeginEntry();
     const WideString text = DisplayText();
-    if (text.size() <= 1 || (text.size() == 2 && text[0] == L'-'))
+    WideString rest = text.size() <= 1 ? WideString() : text.substr(0, text.size() - 1);
+    // Back over an exponent's last digit takes what is left of it too: "1E" is no number.
+    if (HasExponent(rest) && !iswdigit(rest.back())) rest.erase(rest.find_last_of(L"Ee"));
+    if (rest.empty() || rest == L"-")
       WriteDisplayText(L"0");
     else
-      WriteDisplayText(text.substr(0, text.size() - 1));
+      WriteDisplayText(rest);
   } else if (kind == cbSign) {
     SetValue(-Value());
   } else if (kind == cbSqrt || kind == cbRev) {
@@ -468,7 +476,11 @@ void TCustomdxCalculator::StopTracking() {
 
 void TCustomdxCalculator::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (!IsPopup && CanFocus() && HandleAllocated() && GetFocus() != Handle()) SetFocus();
-  if (button == TMouseButton::mbLeft) {
+  // A handler of the focus the click brought may have hidden or disabled the
+  // calculator: no button is pressed then, and the mouse it was given goes.
+  const bool reachable = HandleAllocated() && IsWindowVisible(Handle()) && Enabled();
+  if (!reachable && MouseCapture()) SetMouseCapture(false);
+  if (button == TMouseButton::mbLeft && reachable) {
     const TdxCalcButtonKind kind = GetButtonKindAt(x, y);
     if (kind != cbNone) {
       SetMouseCapture(true);
@@ -565,6 +577,9 @@ void TCustomdxCalculator::WMGetDlgCode(TMessage& message) { message.Result = DLG
 
 void TCustomdxCalculator::WMSize(TMessage& message) {
   TVK_INHERITED(message);
+  // The size set below comes back here: the buttons are fitted to the size
+  // asked, and fitted again to their own size they would shrink a step each time.
+  if (FFittingSize) return;
   const int cw = ClientWidth(), ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return;
   const int a = std::min(ch, MulDiv(cw, 137, 207));
@@ -579,12 +594,17 @@ void TCustomdxCalculator::WMSize(TMessage& message) {
   FCalcHeight = 5 * h + 6 * FCalcYOfs;
   FCalcWidth = 6 * FCalcBtnWidth + 8 * FCalcXOfs + 4;
   CalcLayout();
-  if (cw != FCalcWidth || ch != FCalcHeight)
+  if (cw != FCalcWidth || ch != FCalcHeight) {
+    TValueScope fitting(FFittingSize, true);
     SetBounds(Left(), Top(), Width() - cw + FCalcWidth, Height() - ch + FCalcHeight);
+  }
   Invalidate();
 }
 
 void TCustomdxCalculator::WMFocusChanged(TMessage& message) {
+  // A key held as the focus leaves comes up elsewhere: its button is let go
+  // now, or the same key would count no more on return.
+  if (message.Msg == WM_KILLFOCUS) ReleaseKeyButton();
   TVK_INHERITED(message);
   InvalidateButton(cbEqual);
 }

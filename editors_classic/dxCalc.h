@@ -128,6 +128,7 @@ private:
   TdxCalcButtonKind FDownButton = TdxCalcButtonKind::cbNone;
   TdxCalcButtonKind FPressedButton = TdxCalcButtonKind::cbNone;
   bool FTracking = false;
+  bool FFittingSize = false;  // setting the size the buttons were fitted to
 };
 
 // The text shown in the error state ("Error", a string resource).

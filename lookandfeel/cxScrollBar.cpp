@@ -270,6 +270,12 @@ void TcxScrollBar::ScrollByPart(TcxScrollBarPart APart) {
 void TcxScrollBar::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
   TCustomControl::MouseDown(AButton, AShift, X, Y);
   if (AButton != TMouseButton::mbLeft) return;
+  // Hidden or disabled before its press began (by the focus the click brought,
+  // or by the press's own handler): no press, and the mouse it was given goes.
+  if (!Visible() || !Enabled()) {
+    if (MouseCapture()) SetMouseCapture(false);
+    return;
+  }
   const POINT p{X, Y};
   const TcxScrollBarPart part = HitTest(p);
   if (part == sbpNone) return;

@@ -620,6 +620,42 @@ TEST_F(ControlBase, ABarHiddenWhileItsArrowIsHeldEndsThePress) {
   EXPECT_EQ((std::vector<TScrollCode>{scLineDown, scEndScroll}), codes);
 }
 
+// The user presses the vertical bar's down arrow and the focus the click
+// brings runs a handler that hides or disables that bar: the press is over
+// before it began: the bar holds no mouse and scrolls nothing while held.
+TEST_F(ControlBase, ABarHiddenOrDisabledByTheFocusItsClickBringsStartsNoPress) {
+  struct TCase {
+    const char* What;
+    std::function<void(TScrollingControl&)> OnEnter;
+  } cases[] = {
+      {"the content fits", [](TScrollingControl& c) { c.ContentHeight = 10; c.CheckUpdateScrollBars(); }},
+      {"no bars wanted", [](TScrollingControl& c) { c.SetScrollBars(TScrollStyle::ssNone); }},
+      {"bar disabled", [](TScrollingControl& c) { c.VScrollBar()->SetEnabled(false); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TScrollingControl control(nullptr);
+    ShowOverContent(control, FHost, 10, 400);
+    TcxControlScrollBar* bar = control.VScrollBar();
+    ASSERT_TRUE(bar->Visible());
+    int enters = 0;
+    control.OnEnter = [&](TObject*) {
+      ++enters;
+      c.OnEnter(control);
+    };
+    SetFocus(FHost);
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(bar->ClientToScreen(POINT{bar->Width() / 2, bar->Height() - 3}));
+    testsupport::MouseDown();
+    testsupport::PumpFor(cxScrollBarInitialRepeatPause + 200);
+    EXPECT_EQ(1, enters);
+    EXPECT_NE(bar->Handle(), GetCapture());
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_EQ(0u, control.Scrolls.size());
+  }
+}
+
 TEST(AutoScroll, DirectionAndSpeedAroundTheAnchor) {
   struct Case {
     bool Horz, Vert;

@@ -1,11 +1,14 @@
 // The pocket calculator: engine, keys, layout, sizing, clipboard and painting.
 #include "Clipbrd.h"
+#include "StdCtrls.h"
 #include "ValueEditorsTest.h"
 #include "dxCalc.h"
 #include "support/DisplayCalculator.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tvk;
@@ -85,6 +88,12 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
       {L"3S8", L"-38", csValid, 0, 0},
       {L"7MC4+R=", L"11", csFirst, 0, 1},
       {L"7MR5", L"75", csValid, 0, 0},
+      // A recalled number shown with an exponent stays a number under the entry keys.
+      {L"100000*100000=*100000=*100000=MR", L"1E20", csValid, 0, 3},
+      {L"100000*100000=*100000=*100000=MR.+1=", L"1E20", csFirst, 0, 4},
+      {L"100000*100000=*100000=*100000=MRBB+1=", L"2", csFirst, 0, 4},
+      {L"1/100000=/100000=MR", L"1E-10", csValid, 0, 2},
+      {L"1/100000=/100000=MRBB+1=", L"2", csFirst, 0, 3},
       // Squared nine times through the memory: past the largest number.
       {L"9999999999999M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=+", L"Error", csError, 2, 9},
   };
@@ -92,7 +101,7 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
     SCOPED_TRACE(testing::Message() << "script " << UTF8Encode(row.Script));
     Calc->ProcessCalculatorButton(cbClear);
     Errors = Results = 0;
-    Press(*Calc, row.Script);
+    EXPECT_NO_THROW(Press(*Calc, row.Script));
     EXPECT_EQ(row.Display, Calc->Display);
     EXPECT_EQ(row.State, Calc->Status());
     EXPECT_EQ(row.Errors, Errors);
@@ -214,6 +223,78 @@ TEST_F(Calculator, AHeldDigitEntersOnceWhileAHeldBackspaceRepeats) {
   EXPECT_EQ(DLGC_WANTARROWS, SendMessageW(h, WM_GETDLGCODE, 0, 0));
 }
 
+// A key held while the focus goes elsewhere comes up there: back in the
+// calculator, the same key counts again and no button stays drawn down.
+TEST_F(Calculator, AKeyHeldAsTheFocusLeavesCountsAgainOnReturn) {
+  struct TCase {
+    const wchar_t* Before;  // pressed first
+    WORD Held;
+    std::wstring_view Then;  // typed on return, then Enter when asked
+    bool Enter;
+    const wchar_t* Display;
+  } cases[] = {{L"C", '5', L"5", false, L"55"}, {L"C2+2", VK_RETURN, L"+1", true, L"5"}};
+  Show();
+  testsupport::TUserHand hand;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.Held);
+    Press(*Calc, c.Before);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Calc->Handle()));
+    testsupport::KeyDown(c.Held);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Form->Handle()));
+    testsupport::KeyUp(c.Held);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Calc->Handle()));
+    for (int kind = 0; kind < kCalcButtonCount; ++kind)
+      EXPECT_FALSE(Calc->Button(TdxCalcButtonKind(kind)).Down) << "button " << kind;
+    testsupport::TypeText(c.Then);
+    if (c.Enter) testsupport::PressKey(VK_RETURN);
+    EXPECT_EQ(c.Display, Calc->Display);
+  }
+}
+
+// The user clicks a digit while another control holds the focus, and that
+// control's exit handler takes the calculator away first: hidden, disabled or
+// freed, it types nothing, holds no mouse, and nothing freed is touched.
+TEST_F(Calculator, AClickWhoseFocusMoveTakesTheCalculatorAwayTypesNothing) {
+  enum TWay { Hidden, Disabled, Freed };
+  const std::pair<const char*, TWay> ways[] = {{"hidden", Hidden}, {"disabled", Disabled}, {"freed", Freed}};
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(250, 10, 100, 21);
+  Form->Show();
+  testsupport::TUserHand hand;
+  for (const auto& [what, way] : ways) {
+    SCOPED_TRACE(what);
+    testsupport::TFreedObjectWatch watch;
+    TDisplayCalculator* calc = new testsupport::TGuarded<TDisplayCalculator>(Form.get());
+    calc->SetParent(Form.get());
+    calc->HandleNeeded();
+    int clicks = 0;
+    calc->OnButtonClick = [&clicks](TObject*, TdxCalcButtonKind&) { ++clicks; };
+    edit->OnExit = [&calc, way = way](TObject*) {
+      if (way == Hidden) calc->SetVisible(false);
+      if (way == Disabled) calc->SetEnabled(false);
+      if (way == Freed) delete std::exchange(calc, nullptr);
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    const RECT seven = calc->Button(cbNum7).BtnRect;
+    testsupport::MoveMouseTo(calc->ClientToScreen(POINT{(seven.left + seven.right) / 2, (seven.top + seven.bottom) / 2}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    const bool held = calc && GetCapture() == calc->Handle();
+    testsupport::MouseUp();
+    testsupport::Settle();
+    edit->OnExit = nullptr;
+    EXPECT_EQ(0, clicks);
+    EXPECT_FALSE(held);
+    if (calc) {
+      EXPECT_EQ(L"", calc->Display);
+      EXPECT_FALSE(calc->Button(cbNum7).Down);
+    }
+    delete calc;
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
 TEST_F(Calculator, ResizingFitsTheButtonsAndClearsMemoryAndThePendingOperation) {
   Show();
   Press(*Calc, L"7M5+");
@@ -229,6 +310,25 @@ TEST_F(Calculator, ResizingFitsTheButtonsAndClearsMemoryAndThePendingOperation) 
   EXPECT_TRUE(Calc->Button(cbMR).Grayed);
   Press(*Calc, L"3=");
   EXPECT_EQ(L"3", Calc->Display);
+}
+
+// Sized large, the buttons are fitted once to the size asked: the size they
+// give the calculator is not fitted again (which shrinks it step by step).
+TEST_F(Calculator, ALargeSizeFitsTheButtonsToTheSizeAsked) {
+  struct TCase {
+    SIZE Asked, Client;
+    int ButtonHeight;
+  } cases[] = {{{600, 400}, {598, 397}, 65}, {{1000, 1000}, {986, 660}, 108}};
+  Show();
+  for (const TCase& c : cases) {
+    Calc->SetBounds(0, 0, c.Asked.cx, c.Asked.cy);
+    RECT client{};
+    GetClientRect(Calc->Handle(), &client);
+    EXPECT_EQ(c.Client.cx, client.right) << c.Asked.cx;
+    EXPECT_EQ(c.Client.cy, client.bottom) << c.Asked.cx;
+    const RECT& seven = Calc->Button(cbNum7).BtnRect;
+    EXPECT_EQ(c.ButtonHeight, seven.bottom - seven.top) << c.Asked.cx;
+  }
 }
 
 TEST_F(Calculator, PasteReadsANumberWithoutTheCurrencyAndAnythingElseAsZero) {

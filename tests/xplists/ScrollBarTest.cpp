@@ -1,5 +1,6 @@
 // The styled scroll bar: range and page rules, geometry, the repeat timer,
 // thumb dragging, keys and the painting of every look.
+#include "StdCtrls.h"
 #include "XPCombo.h"
 #include "XPListsTest.h"
 #include "support/HeldRepeat.h"
@@ -495,6 +496,43 @@ TEST_F(HeldScrollBar, AHeldArrowWhoseHandlerDisablesOrHidesTheBarStopsThere) {
     EXPECT_EQ(1, Count(TScrollCode::scEndScroll)) << k.What;
     testsupport::MouseUp();
     testsupport::Settle();
+    k.Undo(*bar);
+  }
+}
+
+// The click on the arrow moves the focus, and the handler of the control it
+// leaves takes the bar out of reach first: the press never begins.
+TEST_F(HeldScrollBar, ABarHiddenOrDisabledByTheFocusItsClickBringsStartsNoPress) {
+  struct {
+    const char* What;
+    void (*Act)(TXPScrollBar&);
+    void (*Undo)(TXPScrollBar&);
+  } const cases[] = {
+      {"disabled", [](TXPScrollBar& b) { b.SetEnabled(false); }, [](TXPScrollBar& b) { b.SetEnabled(true); }},
+      {"hidden", [](TXPScrollBar& b) { b.SetVisible(false); }, [](TXPScrollBar& b) { b.SetVisible(true); }},
+  };
+  auto* edit = Make<TEdit>(10, 60, 100, 21);
+  for (const auto& k : cases) {
+    bar->SetPosition(0);
+    codes.clear();
+    int exits = 0;
+    edit->OnExit = [&](TObject*) {
+      ++exits;
+      k.Act(*bar);
+    };
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle())) << k.What;
+    testsupport::MoveMouseTo(Screen(*bar, 112, 8));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::PumpFor(600);
+    EXPECT_EQ(1, exits) << k.What;
+    EXPECT_NE(Window(), GetCapture()) << k.What;
+    EXPECT_EQ(TXPScrollElem::pseNone, bar->PressedElement()) << k.What;
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_EQ(0, bar->Position()) << k.What;
+    EXPECT_TRUE(codes.empty()) << k.What << ": " << codes.size() << " scroll(s) told";
+    edit->OnExit = nullptr;
     k.Undo(*bar);
   }
 }
