@@ -258,7 +258,8 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
   // As in UpdateProcessorStatus: after each host call, nothing more once the panel went.
   TControlFreeWatch alive(*this);
   const ITovikDriver driver = FTovikDevice.GetDriver();
-  if (alive.Freed() || !driver) return;
+  if (alive.Freed()) return;
+  if (!driver) return ShowNoInstruction();  // what the last poll read may be gone
   const IMemorySpace space = FTovikDevice.GetProgramMemorySpace();
   if (alive.Freed()) return;
   if (!space) return ShowNoInstruction();

@@ -152,7 +152,7 @@ TEST_F(ArmPanel, AThumb2InstructionShowsItsFirstHalfword) {
 // An instruction nothing was read of is no instruction: where the driver
 // answers it could not read it (the bus faults there), the host's program
 // memory offers no direct access, or the host's device has no program
-// counter to read it at, the fields are cleared, as for a device without
+// counter to read it at or no driver to read it, the fields are cleared, as for a device without
 // program memory, while the registers it has still show. Once readable it
 // shows again.
 TEST_F(ArmPanel, AnInstructionNothingWasReadOfLeavesItsFieldsEmpty) {
@@ -172,6 +172,8 @@ TEST_F(ArmPanel, AnInstructionNothingWasReadOfLeavesItsFieldsEmpty) {
        [&] { Board->Device().ReturnObject(kGetSpace, space.Get()); }, L"0x08000100"},
       {"the device has no program counter", [&] { Board->Device().ReturnObject(kGetPC, nullptr); },
        [&] { Board->Device().ReturnObject(kGetPC, pc.Get()); }, L""},
+      {"the device has no driver", [&] { Board->Device().ReturnObject(kGetDriver, nullptr); },
+       [&] { Board->Device().ReturnObject(kGetDriver, Driver); }, L"0x08000100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
