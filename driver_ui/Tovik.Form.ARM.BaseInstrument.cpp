@@ -237,11 +237,20 @@ void TARM_BaseInstrumentForm::UpdateProcessorStatus() {
     // With their bit counts given, the registers are not asked again.
     ShowRegisterValue(pc, *Label_Edit_PC, true, false, false, pcValue, 32);
     ShowRegisterValue(sp, *Label_Edit_SP, true, false, false, spValue, 32);
-    ShowCurrentInstruction(int64_t(pcValue));
+    // Without a program counter there is no address to read an instruction at.
+    if (pc) ShowCurrentInstruction(int64_t(pcValue));
+    else ShowNoInstruction();
     if (alive.Freed()) return;
   }
   CheckBox_Running->SetChecked(running);
   CheckBox_Reset->SetChecked(inReset);
+}
+
+// An instruction nothing was read of is no instruction, whatever the reason
+// nothing could be read: its fields show nothing rather than zeros.
+void TARM_BaseInstrumentForm::ShowNoInstruction() {
+  Label_Edit_Instruction->SetCaption(WideString());
+  Label_Edit_Assembler->SetCaption(WideString());
 }
 
 void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
@@ -249,14 +258,11 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
   // As in UpdateProcessorStatus: after each host call, nothing more once the panel went.
   TControlFreeWatch alive(*this);
   const ITovikDriver driver = FTovikDevice.GetDriver();
-  if (alive.Freed() || !driver) return;
+  if (alive.Freed()) return;
+  if (!driver) return ShowNoInstruction();  // what the last poll read may be gone
   const IMemorySpace space = FTovikDevice.GetProgramMemorySpace();
   if (alive.Freed()) return;
-  if (!space) {
-    Label_Edit_Instruction->SetCaption(WideString());
-    Label_Edit_Assembler->SetCaption(WideString());
-    return;
-  }
+  if (!space) return ShowNoInstruction();
   const bool thumb = driver.ProcessorIsUsingReducedInstructionSet();
   if (alive.Freed()) return;
   const bool littleEndian = FTovikDevice.LittleEndian();
@@ -267,31 +273,25 @@ void TARM_BaseInstrumentForm::ShowCurrentInstruction(int64_t Address) {
   ComRef<IMemoryAccess> memory;
   const HRESULT offered = space.ToPointer()->QueryInterface(IID_IMemoryAccess, reinterpret_cast<void**>(memory.Receive()));
   if (alive.Freed()) return;
-  if (SUCCEEDED(offered) && memory) {
-    BOOL success = FALSE;
-    const HRESULT read = memory->MemoryRead(-1, buffer.data(), Address, count, &success);
+  // A space without direct access is not read at all.
+  if (FAILED(offered) || !memory) return ShowNoInstruction();
+  BOOL success = FALSE;
+  const HRESULT read = memory->MemoryRead(-1, buffer.data(), Address, count, &success);
+  if (alive.Freed()) return;
+  CheckResult(read);
+  if (!success) return ShowNoInstruction();
+  // The next halfword too, so that a 32-bit Thumb-2 instruction is read
+  // whole; when the driver reads nothing there, or it would lie past the
+  // address space's end (the driver would take it from address 0), its
+  // cells stay zero. A failing driver or host fails the poll, as the first
+  // read does.
+  constexpr int64_t kAddressSpaceEnd = int64_t(1) << 32;
+  if (thumb && Address + 4 <= kAddressSpaceEnd) {
+    BOOL next = FALSE;
+    const HRESULT nextRead = memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next);
     if (alive.Freed()) return;
-    CheckResult(read);
-    if (!success) {
-      // An instruction the driver could not read is no instruction: the
-      // fields are cleared, as for a device without program memory.
-      Label_Edit_Instruction->SetCaption(WideString());
-      Label_Edit_Assembler->SetCaption(WideString());
-      return;
-    }
-    // The next halfword too, so that a 32-bit Thumb-2 instruction is read
-    // whole; when the driver reads nothing there, or it would lie past the
-    // address space's end (the driver would take it from address 0), its
-    // cells stay zero. A failing driver or host fails the poll, as the first
-    // read does.
-    constexpr int64_t kAddressSpaceEnd = int64_t(1) << 32;
-    if (thumb && Address + 4 <= kAddressSpaceEnd) {
-      BOOL next = FALSE;
-      const HRESULT nextRead = memory->MemoryRead(-1, buffer.data() + 2, Address + 2, 2, &next);
-      if (alive.Freed()) return;
-      CheckResult(nextRead);
-      if (!next) buffer[2] = buffer[3] = 0;
-    }
+    CheckResult(nextRead);
+    if (!next) buffer[2] = buffer[3] = 0;
   }
   uint32_t word = 0;
   for (int32_t i = 0; i < count; ++i) {

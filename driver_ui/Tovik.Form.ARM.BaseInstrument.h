@@ -77,6 +77,8 @@ protected:
 private:
   // After a failed poll: "Polling" unticked, the status field saying why.
   void StopPollingAfterFailure();
+  // No instruction was read: its fields are empty.
+  void ShowNoInstruction();
 
   // The device the panel was made with: buttons and polls use it, whatever
   // device the driver hands the form later (TInstrumentForm::FTovikDevice,

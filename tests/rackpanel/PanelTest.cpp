@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 
 namespace rackpanel_test {
 namespace {
@@ -148,16 +149,43 @@ TEST_F(ArmPanel, AThumb2InstructionShowsItsFirstHalfword) {
   EXPECT_NE(std::wstring::npos, Lower(Text(Panel->Label_Edit_Assembler)).find(L"0xf7ff"));
 }
 
-// An instruction the driver answers it could not read (the bus faults there)
-// is no instruction: the fields are cleared, as for a device without program
-// memory, while the registers still show. Once readable it shows again.
-TEST_F(ArmPanel, AnInstructionTheDriverCouldNotReadLeavesItsFieldsEmpty) {
-  Board->Chip().SetDebugBusErrorRange(kLoop, 4);
-  Tick(*Panel);
-  EXPECT_EQ((std::vector<std::wstring>{L"0x08000100", L"0x20005000", L"", L""}), Fields());
-  Board->Chip().SetDebugBusErrorRange(0, 0);
-  Tick(*Panel);
-  EXPECT_EQ(L"0xBF00", Text(Panel->Label_Edit_Instruction));
+// An instruction nothing was read of is no instruction: where the driver
+// answers it could not read it (the bus faults there), the host's program
+// memory offers no direct access, or the host's device has no program
+// counter to read it at or no driver to read it, the fields are cleared, as for a device without
+// program memory, while the registers it has still show. Once readable it
+// shows again.
+TEST_F(ArmPanel, AnInstructionNothingWasReadOfLeavesItsFieldsEmpty) {
+  auto withoutAccess = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  const tvk::ComRef<IDispatch> space(Call(&Board->Device(), kGetSpace).Dispatch());
+  const tvk::ComRef<IDispatch> pc(Call(&Board->Device(), kGetPC).Dispatch());
+  ASSERT_TRUE(space && pc);
+  const struct {
+    const char* Name;
+    std::function<void()> Hide, Heal;
+    std::wstring PC;
+  } cases[] = {
+      {"the bus faults there", [&] { Board->Chip().SetDebugBusErrorRange(kLoop, 4); },
+       [&] { Board->Chip().SetDebugBusErrorRange(0, 0); }, L"0x08000100"},
+      {"the memory space offers no direct access",
+       [&] { Board->Device().ReturnObject(kGetSpace, withoutAccess.Get()); },
+       [&] { Board->Device().ReturnObject(kGetSpace, space.Get()); }, L"0x08000100"},
+      {"the device has no program counter", [&] { Board->Device().ReturnObject(kGetPC, nullptr); },
+       [&] { Board->Device().ReturnObject(kGetPC, pc.Get()); }, L""},
+      {"the device has no driver", [&] { Board->Device().ReturnObject(kGetDriver, nullptr); },
+       [&] { Board->Device().ReturnObject(kGetDriver, Driver); }, L"0x08000100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tick(*Panel);
+    ASSERT_EQ(L"0xBF00", Text(Panel->Label_Edit_Instruction));
+    c.Hide();
+    Tick(*Panel);
+    EXPECT_EQ((std::vector<std::wstring>{c.PC, L"0x20005000", L"", L""}), Fields());
+    c.Heal();
+    Tick(*Panel);
+    EXPECT_EQ(L"0xBF00", Text(Panel->Label_Edit_Instruction));
+  }
 }
 
 TEST_F(ArmPanel, ABigEndianArmWordIsAssembledFromTheFirstCell) {
