@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace tvk {
@@ -52,6 +53,11 @@ bool gLoaded = false;
 ULONG_PTR gToken = 0, gNotificationToken = 0;
 TGdiplusStartupOutput gStartupOutput{};
 std::string gMissingEntry;
+// Kept past the process's static destructors: an image among them still leaves it.
+std::set<IdxGdipStopListener*>& StopListeners() {
+  static auto* listeners = new std::set<IdxGdipStopListener*>;
+  return *listeners;
+}
 
 FARPROC LookUpByName(HMODULE AModule, const char* AName) { return GetProcAddress(AModule, AName); }
 
@@ -132,7 +138,16 @@ bool CheckGdiPlusAvailable(bool AShowMessageWhenMissing) {
   return gLoaded;
 }
 
+void AddGdipStopListener(IdxGdipStopListener* AListener) { StopListeners().insert(AListener); }
+
+void RemoveGdipStopListener(IdxGdipStopListener* AListener) { StopListeners().erase(AListener); }
+
 void ShutdownGdiPlus() {
+  // A listener may take others with it: each is told only while it still listens.
+  if (gLoaded)
+    for (IdxGdipStopListener* listener :
+         std::vector<IdxGdipStopListener*>(StopListeners().begin(), StopListeners().end()))
+      if (StopListeners().count(listener)) listener->GdiPlusStopping();
   if (gLoaded && IsUnitLoadingDeferred()) {
     if (gStartupOutput.NotificationUnhook) gStartupOutput.NotificationUnhook(gNotificationToken);
     GdipEntry<void(WINAPI*)(ULONG_PTR)>(gpGdiplusShutdown)(gToken);

@@ -91,8 +91,18 @@ extern TGdipHalt GdipHalt;
 // Loads and starts GDI+ when it is not (again on every call while that fails).
 // Missing, and AShowMessageWhenMissing: the message, then the halt.
 bool CheckGdiPlusAvailable(bool AShowMessageWhenMissing = false);
-// Stops GDI+ and frees the library when it was loaded.
+// Stops GDI+ and frees the library when it was loaded; what holds GDI+ objects
+// past a call is told first, so that it gives them back while GDI+ still runs.
 void ShutdownGdiPlus();
+class IdxGdipStopListener {
+public:
+  virtual void GdiPlusStopping() = 0;
+
+protected:
+  ~IdxGdipStopListener() = default;
+};
+void AddGdipStopListener(IdxGdipStopListener* AListener);
+void RemoveGdipStopListener(IdxGdipStopListener* AListener);
 // The first entry that could not be resolved at the last load (empty when none).
 const std::string& GdiPlusMissingEntry();
 

@@ -26,13 +26,30 @@ constexpr INT kPixelFormat32bppPARGB = 0x000E200B;
 // Calls entry `name` of the given signature with the arguments that follow and checks its status.
 template <class... Params, class... Args>
 void GpCall(TGdipEntry AEntry, Args... AArgs) {
-  auto entry = GdipEntry<GpStatus(WINAPI*)(Params...)>(AEntry);
-  CheckGdipCondition(entry != nullptr);
-  CheckGdipStatus(TdxGpStatus(entry(AArgs...)));
+  // Whatever asks GDI+ first loads it.
+  CheckGdipCondition(CheckGdiPlusAvailable(false));
+  CheckGdipStatus(TdxGpStatus(GdipEntry<GpStatus(WINAPI*)(Params...)>(AEntry)(AArgs...)));
 }
 
 TdxGPAlphaBlendAttributes* gAlphaBlendAttributes = nullptr;
 TdxGPPaintCanvas* gSharedPaintCanvas = nullptr;
+
+void FreeSharedGdipObjects();
+
+// The shared objects go with the GDI+ that made them; the next use makes them again.
+struct TSharedObjectsStop final : IdxGdipStopListener {
+  bool Listening = false;
+  void Listen() {
+    if (!std::exchange(Listening, true)) AddGdipStopListener(this);
+  }
+  void GdiPlusStopping() override { FreeSharedGdipObjects(); }
+} gSharedObjectsStop;
+
+void FreeSharedGdipObjects() {
+  delete std::exchange(gAlphaBlendAttributes, nullptr);
+  delete std::exchange(gSharedPaintCanvas, nullptr);
+  if (std::exchange(gSharedObjectsStop.Listening, false)) RemoveGdipStopListener(&gSharedObjectsStop);
+}
 
 // The raw-format identifiers share all but their first part.
 constexpr GUID kRawFormatBase = {0, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
@@ -120,13 +137,22 @@ TdxGPDashStyle GdipDashStyleOf(TPenStyle AStyle) {
 
 // ---- TdxGPCanvas
 
+TdxGPCanvas::TdxGPCanvas(void* AHandle) : FHandle(AHandle) { AddGdipStopListener(this); }
+
 TdxGPCanvas::TdxGPCanvas(HDC DC) : FOwnsHandle(true) {
   CheckGdipCondition(CheckGdiPlusAvailable(false));
   GpCall<HDC, void**>(gpGdipCreateFromHDC, DC, &FHandle);
+  AddGdipStopListener(this);
 }
 
 TdxGPCanvas::~TdxGPCanvas() {
+  RemoveGdipStopListener(this);
   if (FOwnsHandle && FHandle) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(FHandle);
+}
+
+void TdxGPCanvas::GdiPlusStopping() {
+  if (FOwnsHandle && FHandle) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(FHandle);
+  FHandle = nullptr;
 }
 
 HDC TdxGPCanvas::GetHDC() {
@@ -422,11 +448,17 @@ void EndGdipPaint(std::unique_ptr<TdxGPCustomPaintCanvas>& ACanvas) {
 TdxGPAlphaBlendAttributes::TdxGPAlphaBlendAttributes() {
   for (int i = 0; i < 5; ++i) FColorMatrix[std::size_t(i)][std::size_t(i)] = 1.0f;
   GpCall<void**>(gpGdipCreateImageAttributes, &FHandle);
+  AddGdipStopListener(this);
   SetAlpha(255);
 }
 
 TdxGPAlphaBlendAttributes::~TdxGPAlphaBlendAttributes() {
-  if (FHandle) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDisposeImageAttributes)(FHandle);
+  RemoveGdipStopListener(this);
+  GdiPlusStopping();
+}
+
+void TdxGPAlphaBlendAttributes::GdiPlusStopping() {
+  if (FHandle) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDisposeImageAttributes)(std::exchange(FHandle, nullptr));
 }
 
 void TdxGPAlphaBlendAttributes::SetAlpha(uint8_t AValue) {
@@ -443,13 +475,19 @@ void TdxGPAlphaBlendAttributes::Apply() {
 }
 
 TdxGPAlphaBlendAttributes* GetAlphaBlendAttributes(uint8_t AAlpha) {
-  if (!gAlphaBlendAttributes) gAlphaBlendAttributes = new TdxGPAlphaBlendAttributes();
+  if (!gAlphaBlendAttributes) {
+    gAlphaBlendAttributes = new TdxGPAlphaBlendAttributes();
+    gSharedObjectsStop.Listen();
+  }
   gAlphaBlendAttributes->SetAlpha(AAlpha);
   return gAlphaBlendAttributes;
 }
 
 TdxGPPaintCanvas* GetSharedGdipPaintCanvas() {
-  if (!gSharedPaintCanvas) gSharedPaintCanvas = new TdxGPPaintCanvas();
+  if (!gSharedPaintCanvas) {
+    gSharedPaintCanvas = new TdxGPPaintCanvas();
+    gSharedObjectsStop.Listen();
+  }
   return gSharedPaintCanvas;
 }
 
@@ -464,9 +502,12 @@ void TdxGPImageData::Clear() {
   FData = nullptr;
 }
 
-TdxGPImage::TdxGPImage() = default;
+TdxGPImage::TdxGPImage() { AddGdipStopListener(this); }
 
-TdxGPImage::~TdxGPImage() { FreeHandle(); }
+TdxGPImage::~TdxGPImage() {
+  RemoveGdipStopListener(this);
+  FreeHandle();
+}
 
 std::unique_ptr<TdxGPImage> TdxGPImage::CreateFromBitmap(TBitmap& ABitmap) {
   auto image = std::make_unique<TdxGPImage>();
@@ -555,6 +596,7 @@ void TdxGPImage::LoadFromStream(TStream& AStream) {
   void* bitmap = nullptr;
   TImageBlock data;
   if (size > 0) {
+    CheckGdipCondition(CheckGdiPlusAvailable(false));
     data.Handle = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size));
     CheckGdipCondition(data.Handle != nullptr);
     data.Memory = GlobalLock(data.Handle);
@@ -780,8 +822,7 @@ void RegisterGdiPlusGraphicClasses() {
 }
 
 void UnregisterGdiPlusGraphicClasses() {
-  delete std::exchange(gAlphaBlendAttributes, nullptr);
-  delete std::exchange(gSharedPaintCanvas, nullptr);
+  FreeSharedGdipObjects();
   TPicture::UnregisterGraphicClass(GraphicClassOf<TdxPNGImage>());
   TPicture::UnregisterGraphicClass(GraphicClassOf<TdxSmartImage>());
   UnRegisterClass(&TdxPNGImage::StaticClassInfo());

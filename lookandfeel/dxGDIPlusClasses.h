@@ -21,11 +21,11 @@ TdxGPDashStyle GdipDashStyleOf(TPenStyle AStyle);
 
 class TdxGPImage;
 
-class TdxGPCanvas : public TObject {
+class TdxGPCanvas : public TObject, private IdxGdipStopListener {
 public:
   TVK_CLASS(TdxGPCanvas, TObject)
   // Wraps an existing Graphics (not owned).
-  explicit TdxGPCanvas(void* AHandle) : FHandle(AHandle) {}
+  explicit TdxGPCanvas(void* AHandle);
   // A Graphics of its own on DC.
   explicit TdxGPCanvas(HDC DC);
   ~TdxGPCanvas() override;
@@ -65,6 +65,9 @@ public:
 
   // A GDI+ pen (the caller deletes it).
   static void* CreateGdipPen(TColor AColor, TPenStyle APenStyle, uint8_t AAlpha, float AWidth);
+
+private:
+  void GdiPlusStopping() override;
 
 protected:
   void* FHandle = nullptr;
@@ -125,7 +128,7 @@ void EndGdipPaint(std::unique_ptr<TdxGPCustomPaintCanvas>& ACanvas);
 
 using TdxGPColorMatrix = std::array<std::array<float, 5>, 5>;
 
-class TdxGPAlphaBlendAttributes : public TObject {
+class TdxGPAlphaBlendAttributes : public TObject, private IdxGdipStopListener {
 public:
   TVK_CLASS(TdxGPAlphaBlendAttributes, TObject)
   TdxGPAlphaBlendAttributes();
@@ -137,6 +140,7 @@ public:
 
 private:
   void Apply();
+  void GdiPlusStopping() override;
   uint8_t FAlpha = 0;
   TdxGPColorMatrix FColorMatrix{};
   void* FHandle = nullptr;
@@ -161,7 +165,7 @@ public:
   HGLOBAL FData = nullptr;
 };
 
-class TdxGPImage : public TGraphic {
+class TdxGPImage : public TGraphic, private IdxGdipStopListener {
 public:
   TVK_CLASS(TdxGPImage, TGraphic)
   TdxGPImage();
@@ -221,6 +225,8 @@ protected:
   void DetectImageDataFormat();
   // Takes over AHandle (a GDI+ bitmap) as the image.
   void SetHandle(void* AHandle);
+  // Given back while GDI+ still runs: the image is empty afterwards.
+  void GdiPlusStopping() override { FreeHandle(); }
 
   void* FHandle = nullptr;
   TdxGPImageData FImageData;

@@ -1066,6 +1066,8 @@ void TCustomdxInspector::SetOptions(TdxInspectorOptions value) {
       FTopVisibleNode = GetNodeByVisibleIndex(GetVisibleCount() - 1);
   }
   LayoutChanged();
+  // The divider now divides the band's width or the control's: held to it as a resize holds it.
+  if (bandedChanged && HandleAllocated()) SendMessageW(Handle(), WM_SIZE, 0, MAKELPARAM(ClientWidth(), ClientHeight()));
 }
 
 void TCustomdxInspector::SetPaintStyle(TdxInspectorPaintStyle value) {

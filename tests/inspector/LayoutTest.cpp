@@ -217,6 +217,44 @@ TEST_F(LayoutFixture, DividerIsClampedFromBothEndsAndKeepsItsProportion) {
   EXPECT_EQ(30, Insp->DividerPos());
 }
 
+// Banded mode on or off changes the width the divider divides (the band's or the control's):
+// the divider is held to the new width at once, as a resize holds it, so that every row keeps
+// its value cell; with the automatic width the proportion comes back when the switch is undone.
+TEST_F(LayoutFixture, SwitchingBandedModeHoldsTheDividerToTheWidthItThenDivides) {
+  AddRows(3);
+  Insp->SetBounds(0, 0, 400, Insp->Height());
+  Pump();
+  const auto banded = tvk::InspectorOptionBit(tvk::ioAutoBandCount), autoWidth = tvk::InspectorOptionBit(tvk::ioAutoWidth);
+  struct Case {
+    const char* Name;
+    int BandWidth, Divider;
+    bool AutoWidth, FromBanded;
+  };
+  for (const Case& c : {Case{"into bands narrower than the divider", 100, 250, true, false},
+                        Case{"the same, a fixed width", 100, 250, false, false},
+                        Case{"out of bands wider than the control", 800, 700, true, true},
+                        Case{"the same, a fixed width", 800, 700, false, true}}) {
+    SCOPED_TRACE(c.Name);
+    Insp->SetOptions((Insp->Options() & ~banded & ~autoWidth) | (c.AutoWidth ? autoWidth : 0) |
+                     (c.FromBanded ? banded : 0));
+    Insp->SetBandWidth(c.BandWidth);
+    Insp->SetDividerPos(c.Divider);
+    Pump();
+    ASSERT_EQ(c.Divider, Insp->DividerPos());
+    Insp->SetOptions(Insp->Options() ^ banded);
+    Pump();
+    const int width = c.FromBanded ? Insp->Width() : c.BandWidth - Insp->BandSeparatorWidth();
+    EXPECT_LE(Insp->DividerPos(), width - Insp->MinColumnWidth());
+    const tvk::TdxInspectorRowParts parts = Insp->CalcRowParts(Rows[0], Insp->GetNodeRect(Rows[0]));
+    EXPECT_LT(parts.Value.left, parts.Value.right) << "the value cell shows";
+    Insp->SetOptions(Insp->Options() ^ banded);
+    Pump();
+    if (c.AutoWidth) {
+      EXPECT_EQ(c.Divider, Insp->DividerPos()) << "the proportion kept";
+    }
+  }
+}
+
 // Before the window exists the width is unknown: the divider is held to a size, and the
 // proportion it gives later is worked out without overflow.
 TEST(DividerBeforeTheWindow, IsClampedAndTheProportionDoesNotWrap) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace tvk;
 
@@ -270,6 +271,50 @@ TEST_F(GdiPlusClasses, PngRoundTripAndThePngClassAlwaysSavesPng) {
   clone->Scale(2, 1);
   EXPECT_EQ(16, clone->Width());
   EXPECT_FALSE(clone->Compare(*image));
+}
+
+// GDI+ is loaded on first demand: an image is the first thing a program asks of it
+// as readily as a canvas is, by its pixels or by a stream.
+TEST_F(GdiPlusClasses, AnImageIsMadeWhenItIsTheFirstThingAskedOfGdiPlus) {
+  TMemoryStream png;
+  TdxGPImage::CreateFromBits(4, 3, ColumnBits(4, 3, clBlue, clRed), false)->SaveToStreamByCodec(png, dxImagePng);
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TdxGPImage>()> Make;
+  };
+  const Case cases[] = {
+      {"from pixels", [] { return TdxGPImage::CreateFromBits(4, 3, ColumnBits(4, 3, clBlue, clRed), false); }},
+      {"from a stream", [&png] {
+         png.SetPosition(0);
+         auto image = std::make_unique<TdxGPImage>();
+         image->LoadFromStream(png);
+         return image;
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ShutdownGdiPlus();
+    std::unique_ptr<TdxGPImage> image;
+    EXPECT_NO_THROW(image = c.Make());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(4, image->Width());
+    EXPECT_EQ(3, image->Height());
+  }
+}
+
+// What a program still holds when GDI+ stops is given back while it runs: the images and the
+// shared attributes are empty afterwards, freeing them asks nothing of the stopped library, and
+// the next start serves them afresh.
+TEST_F(GdiPlusClasses, WhatOutlivesTheStopOfGdiPlusIsGivenBackAndFreedQuietly) {
+  auto image = TdxGPImage::CreateFromBits(4, 3, ColumnBits(4, 3, clBlue, clRed), false);
+  ASSERT_NE(nullptr, GetAlphaBlendAttributes(128)->Handle());
+  ShutdownGdiPlus();
+  EXPECT_EQ(nullptr, image->Handle());
+  EXPECT_TRUE(image->Empty());
+  EXPECT_NO_THROW(image.reset());
+  ASSERT_TRUE(CheckGdiPlusAvailable(false));
+  EXPECT_NE(nullptr, GetAlphaBlendAttributes(128)->Handle()) << "made again for the new start";
+  auto next = TdxGPImage::CreateFromBits(4, 3, ColumnBits(4, 3, clBlue, clRed), false);
+  EXPECT_EQ(4, next->Width());
 }
 
 TEST_F(GdiPlusClasses, AsAPictureAnImageIsTransparentWhenItUsesItsAlpha) {
