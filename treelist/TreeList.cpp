@@ -303,6 +303,9 @@ void TdxTreeListNode::SetExpanded(bool value) {
   FExpanded = value;
   if (owner.FLockUpdate == 0 && !owner.IsDestroying()) owner.MakeListNodes();
   owner.NodeChanged(this, true);
+  // The repaint moves the top row up when the rows left no longer fill the window; its
+  // handler may free the node: then nobody is told of it.
+  if (watch.Freed) return;
   if (value)
     owner.DoExpanded(this);
   else

@@ -1100,6 +1100,59 @@ TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTou
   }
 }
 
+// The last node, open on 30 children, collapses while the list is scrolled down to
+// them: the rows left no longer fill the window, so the top row moves up, and
+// OnChangeTopVisibleNode deletes the collapsing node or empties the list. The user
+// clicks the node's button, or the program collapses it. OnCollapsed, which reads
+// its node, is not told of the freed one.
+TEST(TreeListFreeingEvents, ACollapseWhoseTopRowCorrectionFreesTheNodeTellsNothingOfIt) {
+  for (bool click : {true, false})
+    for (bool clear : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (click ? "the button clicked" : "SetExpanded(false)")
+                                      << (clear ? ", ClearNodes" : ", the node deleted"));
+      TFreeingCell cell;
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        for (int i = 3; i < 10; ++i) tree.Add()->SetString(0, std::to_wstring(i + 1));
+        TdxTreeListNode* last = tree.GetItem(9);
+        for (int i = 0; i < 30; ++i) last->AddChild()->SetString(0, std::to_wstring(i));
+        last->SetExpanded(true);
+        tree.SetTopVisibleNode(tree.GetItem(5));
+        tree.SetFocusedNode(last);
+        SettleAndPump();
+        int moves = 0, collapsed = 0;
+        tree.OnChangeTopVisibleNode = [&](TObject*) {
+          if (++moves != 1) return;
+          if (clear)
+            tree.ClearNodes();
+          else
+            delete last;
+        };
+        tree.OnCollapsed = [&](TObject*, TdxTreeListNode* node) {
+          ++collapsed;
+          EXPECT_EQ(0, node->Level());
+        };
+        if (click) {
+          RECT row;
+          tree.GetNodeRowRect(last, row);
+          POINT button{-1, (row.top + row.bottom) / 2};
+          for (int x = 0; x < row.right && button.x < 0; ++x)
+            if (tree.GetHitInfo(POINT{x, button.y}).hitType == htButton) button.x = x;
+          ASSERT_LE(0, button.x);
+          testsupport::TUserHand hand;
+          testsupport::ClickAt(tree.ClientToScreen(button));
+          SettleAndPump();
+        } else {
+          last->SetExpanded(false);
+        }
+        EXPECT_LE(1, moves) << "the top row moved";
+        EXPECT_EQ(0, collapsed) << "the node was freed before it could be told";
+        UpdateWindow(tree.Handle());
+      }
+    }
+}
+
 // In row mode Left on a child focuses its parent and Right on an open parent its
 // first child; OnChangeNode deletes the node the key focused. It is freed once,
 // nothing freed is touched (selected), and the focus lands on none.
