@@ -232,6 +232,9 @@ bool TdxTreeListNode::CanMove(TdxTreeListNode* destination, TdxTreeListNodeAttac
   // A node stays in its own tree list.
   if (!destination || destination->FOwner != FOwner) return false;
   if (destination == this && (mode == natlAddChild || mode == natlAddChildFirst || mode == natlInsert)) return false;
+  // A node that is going takes no children: they would go with it, or (once its own child
+  // list went) be lost.
+  if (destination->FDeleting && (mode == natlAddChild || mode == natlAddChildFirst)) return false;
   return !destination->HasAsParent(this);
 }
 

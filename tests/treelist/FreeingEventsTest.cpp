@@ -1153,6 +1153,56 @@ TEST(TreeListFreeingEvents, ACollapseWhoseTopRowCorrectionFreesTheNodeTellsNothi
     }
 }
 
+namespace {
+// Nodes made and freed, counted.
+int gNodesMade = 0, gNodesFreed = 0;
+struct TCountedNode : TdxTreeListTextNode {
+  explicit TCountedNode(TCustomdxTreeList* owner) : TdxTreeListTextNode(owner) { ++gNodesMade; }
+  ~TCountedNode() override { ++gNodesFreed; }
+};
+}  // namespace
+
+// OnDeletion moves another node into the node that goes (its last child is told
+// first, then it), or into the parent whose children go: a node that is going
+// takes no children, so the node moved stays where it was, and every node made
+// is freed once.
+TEST(TreeListFreeingEvents, ANodeMovedIntoANodeThatGoesStaysWhereItWas) {
+  struct TCase {
+    const char* Name;
+    bool IntoParent;
+    TdxTreeListNodeAttachMode Mode;
+  } const cases[] = {{"into the child going", false, natlAddChild},
+                     {"first into the child going", false, natlAddChildFirst},
+                     {"into the parent whose child goes", true, natlAddChild}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gNodesMade = gNodesFreed = 0;
+    {
+      std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+      auto* tree = CreateComponent<TdxTreeList>(form.get());
+      tree->DefaultNodeClass = NodeClassOf<TCountedNode>();
+      tree->SetParent(form.get());
+      tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get());
+      for (int i = 0; i < 4; ++i) tree->Add();
+      TdxTreeListNode* going = tree->GetItem(1);
+      going->AddChild();
+      TdxTreeListNode* moved = tree->GetItem(3);
+      int told = 0;
+      tree->OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+        if (++told == 1) moved->MoveTo(c.IntoParent ? node->Parent() : node, c.Mode);
+      };
+      delete going;
+      tree->OnDeletion = nullptr;
+      EXPECT_EQ(2, told);
+      ASSERT_EQ(3, tree->Count());
+      EXPECT_EQ(moved, tree->GetItem(2));
+      EXPECT_EQ(nullptr, moved->Parent());
+      tree->ClearNodes();
+    }
+    EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
+  }
+}
+
 // In row mode Left on a child focuses its parent and Right on an open parent its
 // first child; OnChangeNode deletes the node the key focused. It is freed once,
 // nothing freed is touched (selected), and the focus lands on none.
