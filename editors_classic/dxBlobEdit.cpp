@@ -205,6 +205,10 @@ void TdxInplaceBlobEdit::DropDown() {
   if (!DropDownGoesOn()) return;
   if (FBlobEditKind == bekOle || FBlobEditKind == bekBlob) return;
   FPopupEdit = EditMark();
+  // The host's graphic class is asked before the pop-up is touched: its handler may end
+  // the edit, or move it to another cell, and then no pop-up opens for it.
+  const TGraphicClass graphicClass = GetGraphicClass();
+  if (!StillEdits(FPopupEdit) || !HandleAllocated() || !IsWindowVisible(Handle())) return;
   if (!FPopup) FPopup = std::make_unique<TCustomdxBlobPopup>(nullptr);
   TCustomdxBlobPopup& popup = *FPopup;
   popup.OwnerControl = this;
@@ -227,7 +231,7 @@ void TdxInplaceBlobEdit::DropDown() {
   popup.SetWordWrap(FMemoWordWrap);
   popup.SetAutoSize(FPictureAutoSize);
   popup.SetClipboardFormat(FPictureClipboardFormat);
-  popup.SetGraphicClass(GetGraphicClass());
+  popup.SetGraphicClass(graphicClass);
   popup.SetGraphicTransparency(FPictureTransparency);
   popup.SetPictureFilter(FPictureFilter);
   popup.ShowExPopupItems = FShowExPopupItems;

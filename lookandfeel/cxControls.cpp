@@ -56,6 +56,30 @@ HCURSOR LoadLibraryCursor(const TCursorRow& row) {
   return static_cast<HCURSOR>(LoadImageW(ClassLibraryInstance(), row.ResourceName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
 }
 
+// A tracking timer's tick under way. Ending its tracking then only takes the timer off the
+// list; the tick frees it as it returns, so that no timer begun meanwhile takes its address.
+struct TTrackingTick {
+  TMouseTrackingTimer* Timer;
+  TTrackingTick* Outer;
+  bool Ended = false;
+};
+TTrackingTick* gTrackingTicks = nullptr;
+
+TTrackingTick* TickOf(const TMouseTrackingTimer* ATimer) {
+  for (TTrackingTick* tick = gTrackingTicks; tick; tick = tick->Outer)
+    if (tick->Timer == ATimer) return tick;
+  return nullptr;
+}
+
+void EndTracking(TMouseTrackingTimer* ATimer) {
+  if (TTrackingTick* tick = TickOf(ATimer)) {
+    gMouseTrackingTimers->Remove(ATimer);
+    tick->Ended = true;
+  } else {
+    gMouseTrackingTimers->FreeAndRemove(ATimer);
+  }
+}
+
 TMouseTrackingTimer* FindTrackingTimer(IcxMouseTrackingCaller* ACaller) {
   if (!gMouseTrackingTimers) return nullptr;
   for (int i = 0; i < gMouseTrackingTimers->Count(); ++i) {
@@ -345,8 +369,16 @@ TMouseTrackingTimer::TMouseTrackingTimer() : TcxTimer(nullptr) {
 }
 
 void TMouseTrackingTimer::DoTimer() {
-  // Ending the tracking frees this timer: nothing of it is touched after the
-  // first outside call, only these copies.
+  // A tick that a handler's message loop runs inside another, after the tracking ended.
+  if (!gMouseTrackingTimers || gMouseTrackingTimers->IndexOf(this) < 0) return;
+  // The caller's and the control's handlers below may end this tracking (the caller freed, or
+  // tracking anew): this timer then stays allocated, off the list, until the tick returns.
+  TTrackingTick tick{this, gTrackingTicks};
+  gTrackingTicks = &tick;
+  const TFinally untick([&tick] {
+    gTrackingTicks = tick.Outer;
+    if (tick.Ended) delete tick.Timer;
+  });
   IcxMouseTrackingCaller* caller = Caller;
   TWinControl* control = Control;
   const RECT bounds = Bounds;
@@ -364,18 +396,18 @@ void TMouseTrackingTimer::DoTimer() {
   }
   // A freed control has left the mouse as a disabled one does.
   const bool disabled = controlGone || (control && (!hasWindow || !IsWindowEnabledWithParents(window)));
-  if (inside && !disabled) return;
+  if ((inside && !disabled) || tick.Ended) return;
 
   if (hasWindow) {
     POINT p = cursor;
     RECT client = GetWindowClientRect(window);
     const bool outsideClient = !ScreenToClient(window, &p) || !IsPointInRect(client, p.x, p.y);
     if (outsideClient || disabled) SendMessageW(window, CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(control));
-    // The control's handler may have freed the caller, whose going ended its tracking.
-    if (!FindTrackingTimer(caller)) return;
+    if (tick.Ended) return;
   }
+  // This tracking ends before the caller hears of the leave, so a tracking it begins then stands.
+  EndTracking(this);
   if (caller) caller->MouseLeave();
-  EndMouseTracking(caller);
 }
 
 void TMouseTrackingTimer::Notification(TComponent* AComponent, TOperation AOperation) {
@@ -401,7 +433,7 @@ void BeginMouseTracking(TWinControl* AControl, const RECT& ABounds, IcxMouseTrac
 }
 
 void EndMouseTracking(IcxMouseTrackingCaller* ACaller) {
-  if (TMouseTrackingTimer* timer = FindTrackingTimer(ACaller)) gMouseTrackingTimers->FreeAndRemove(timer);
+  if (TMouseTrackingTimer* timer = FindTrackingTimer(ACaller)) EndTracking(timer);
 }
 
 bool IsMouseTracking(IcxMouseTrackingCaller* ACaller) { return !gControlsFinalizing && FindTrackingTimer(ACaller); }

@@ -232,6 +232,9 @@ bool TdxTreeListNode::CanMove(TdxTreeListNode* destination, TdxTreeListNodeAttac
   // A node stays in its own tree list.
   if (!destination || destination->FOwner != FOwner) return false;
   if (destination == this && (mode == natlAddChild || mode == natlAddChildFirst || mode == natlInsert)) return false;
+  // A node that is going takes no children: they would go with it, or (once its own child
+  // list went) be lost.
+  if (destination->FDeleting && (mode == natlAddChild || mode == natlAddChildFirst)) return false;
   return !destination->HasAsParent(this);
 }
 
@@ -303,6 +306,9 @@ void TdxTreeListNode::SetExpanded(bool value) {
   FExpanded = value;
   if (owner.FLockUpdate == 0 && !owner.IsDestroying()) owner.MakeListNodes();
   owner.NodeChanged(this, true);
+  // The repaint moves the top row up when the rows left no longer fill the window; its
+  // handler may free the node: then nobody is told of it.
+  if (watch.Freed) return;
   if (value)
     owner.DoExpanded(this);
   else

@@ -390,6 +390,55 @@ TEST_F(LookAndFeel, WhatAHandlerFreesWhileTrackedOrToldIsNotTouchedAfterwards) {
   }
 }
 
+// A tracking that ends while its caller (told of the leave) or its control (told
+// of the mouse leave) begins a new one for the same caller, over bounds that hold
+// the cursor: the new tracking stands and is not ended in its place.
+TEST_F(LookAndFeel, ATrackingBegunAgainWhileTheLastOneEndsStands) {
+  struct TRearmingCaller : TCaller {
+    RECT Next{};
+    bool Rearm = false;
+    void MouseLeave() override {
+      TCaller::MouseLeave();
+      if (std::exchange(Rearm, false)) Track(*this);
+    }
+    static void Track(TRearmingCaller& caller) {
+      EndMouseTracking(&caller);
+      BeginMouseTracking(nullptr, caller.Next, &caller);
+    }
+  };
+  std::vector<std::string> log;
+  THostWindow host;
+  const POINT cursor = SafeGetCursorPos();
+  for (bool byControl : {false, true}) {
+    SCOPED_TRACE(byControl ? "the control's mouse leave" : "the caller's leave");
+    TProbeControl control(&log);
+    control.SetBounds(0, 0, 50, 50);
+    control.SetParentWindow(host.Handle());
+    control.HandleNeeded();
+    TRearmingCaller caller;
+    caller.Next = RECT{cursor.x - 50, cursor.y - 50, cursor.x + 50, cursor.y + 50};
+    caller.Rearm = !byControl;
+    if (byControl) {
+      control.OnMessage = [&](UINT msg) {
+        if (msg == CM_MOUSELEAVE && control.MouseLeaves.size() == 1) TRearmingCaller::Track(caller);
+      };
+      BeginMouseTracking(&control, RECT{0, 0, 50, 50}, &caller);
+      EnableWindow(control.Handle(), FALSE);
+      EXPECT_TRUE(PumpUntil([&] { return !control.MouseLeaves.empty(); }));
+    } else {
+      BeginMouseTracking(nullptr, RECT{cursor.x + 100, cursor.y + 100, cursor.x + 110, cursor.y + 110}, &caller);
+      EXPECT_TRUE(PumpUntil([&] { return caller.Left > 0; }));
+    }
+    Sleep(30);
+    laf_test::PumpWaiting();
+    control.OnMessage = nullptr;
+    EXPECT_EQ(byControl ? 0 : 1, caller.Left) << "a tracking ended by a handler is not told";
+    EXPECT_TRUE(IsMouseTracking(&caller)) << "the new tracking";
+    EXPECT_EQ(1, GetMouseTrackingTimerList()->Count());
+    EndMouseTracking(&caller);
+  }
+}
+
 // The controllers' unit frees everything it made, also when tracking timers
 // were left running, and only then reports them.
 TEST(ControllersShutDown, LeftTimersAreFreedWithEverythingElseThenReported) {

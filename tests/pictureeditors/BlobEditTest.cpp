@@ -177,6 +177,35 @@ TEST_F(BlobEditFixture, CtrlBackspaceTypesNothingIntoThePopupMemo) {
   EXPECT_TRUE(text == L"abc" || text == L"ac") << text.size();
 }
 
+// The host's graphic-class question, asked as the user's click opens the pop-up,
+// ends the edit, or moves it to the next cell: no pop-up opens for the edit that
+// is over, where what the user typed could be saved nowhere.
+TEST_F(BlobEditFixture, AGraphicClassHandlerThatEndsTheEditOpensNoPopup) {
+  for (const bool nextCell : {false, true}) {
+    SCOPED_TRACE(nextCell ? "the next cell edited" : "the editor closed");
+    Host->Cells = {Variant(L"one"), Variant(L"two")};
+    Host->EditCell(0);
+    testsupport::Settle();
+    int asked = 0;
+    Edit->FOnGetGraphicClass = [&](TObject*, TGraphicClass&) {
+      if (++asked != 1) return;
+      Host->CloseEditor();
+      if (nextCell) Host->EditCell(1);
+    };
+    testsupport::TUserHand hand;
+    RECT cell;
+    GetWindowRect(Edit->Handle(), &cell);
+    testsupport::ClickAt(POINT{cell.left + 20, (cell.top + cell.bottom) / 2});
+    testsupport::Settle();
+    Application().ProcessMessages();
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(PopupShowing());
+    Edit->FOnGetGraphicClass = nullptr;
+    if (Edit->Popup()) Edit->Popup()->HidePopup(false);
+    Application().ProcessMessages();
+  }
+}
+
 }  // namespace
 
 // The host's popup-size event, raised as the user closes the pop-up with

@@ -1100,6 +1100,109 @@ TEST(TreeListFreeingEvents, AnExpandedHandlerThatFreesNodesDuringAWholeExpandTou
   }
 }
 
+// The last node, open on 30 children, collapses while the list is scrolled down to
+// them: the rows left no longer fill the window, so the top row moves up, and
+// OnChangeTopVisibleNode deletes the collapsing node or empties the list. The user
+// clicks the node's button, or the program collapses it. OnCollapsed, which reads
+// its node, is not told of the freed one.
+TEST(TreeListFreeingEvents, ACollapseWhoseTopRowCorrectionFreesTheNodeTellsNothingOfIt) {
+  for (bool click : {true, false})
+    for (bool clear : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (click ? "the button clicked" : "SetExpanded(false)")
+                                      << (clear ? ", ClearNodes" : ", the node deleted"));
+      TFreeingCell cell;
+      {
+        TFreeingForm<TdxTreeListColumn> form;
+        TdxTreeList& tree = *form.Tree;
+        for (int i = 3; i < 10; ++i) tree.Add()->SetString(0, std::to_wstring(i + 1));
+        TdxTreeListNode* last = tree.GetItem(9);
+        for (int i = 0; i < 30; ++i) last->AddChild()->SetString(0, std::to_wstring(i));
+        last->SetExpanded(true);
+        tree.SetTopVisibleNode(tree.GetItem(5));
+        tree.SetFocusedNode(last);
+        SettleAndPump();
+        int moves = 0, collapsed = 0;
+        tree.OnChangeTopVisibleNode = [&](TObject*) {
+          if (++moves != 1) return;
+          if (clear)
+            tree.ClearNodes();
+          else
+            delete last;
+        };
+        tree.OnCollapsed = [&](TObject*, TdxTreeListNode* node) {
+          ++collapsed;
+          EXPECT_EQ(0, node->Level());
+        };
+        if (click) {
+          RECT row;
+          tree.GetNodeRowRect(last, row);
+          POINT button{-1, (row.top + row.bottom) / 2};
+          for (int x = 0; x < row.right && button.x < 0; ++x)
+            if (tree.GetHitInfo(POINT{x, button.y}).hitType == htButton) button.x = x;
+          ASSERT_LE(0, button.x);
+          testsupport::TUserHand hand;
+          testsupport::ClickAt(tree.ClientToScreen(button));
+          SettleAndPump();
+        } else {
+          last->SetExpanded(false);
+        }
+        EXPECT_LE(1, moves) << "the top row moved";
+        EXPECT_EQ(0, collapsed) << "the node was freed before it could be told";
+        UpdateWindow(tree.Handle());
+      }
+    }
+}
+
+namespace {
+// Nodes made and freed, counted.
+int gNodesMade = 0, gNodesFreed = 0;
+struct TCountedNode : TdxTreeListTextNode {
+  explicit TCountedNode(TCustomdxTreeList* owner) : TdxTreeListTextNode(owner) { ++gNodesMade; }
+  ~TCountedNode() override { ++gNodesFreed; }
+};
+}  // namespace
+
+// OnDeletion moves another node into the node that goes (its last child is told
+// first, then it), or into the parent whose children go: a node that is going
+// takes no children, so the node moved stays where it was, and every node made
+// is freed once.
+TEST(TreeListFreeingEvents, ANodeMovedIntoANodeThatGoesStaysWhereItWas) {
+  struct TCase {
+    const char* Name;
+    bool IntoParent;
+    TdxTreeListNodeAttachMode Mode;
+  } const cases[] = {{"into the child going", false, natlAddChild},
+                     {"first into the child going", false, natlAddChildFirst},
+                     {"into the parent whose child goes", true, natlAddChild}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gNodesMade = gNodesFreed = 0;
+    {
+      std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+      auto* tree = CreateComponent<TdxTreeList>(form.get());
+      tree->DefaultNodeClass = NodeClassOf<TCountedNode>();
+      tree->SetParent(form.get());
+      tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get());
+      for (int i = 0; i < 4; ++i) tree->Add();
+      TdxTreeListNode* going = tree->GetItem(1);
+      going->AddChild();
+      TdxTreeListNode* moved = tree->GetItem(3);
+      int told = 0;
+      tree->OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+        if (++told == 1) moved->MoveTo(c.IntoParent ? node->Parent() : node, c.Mode);
+      };
+      delete going;
+      tree->OnDeletion = nullptr;
+      EXPECT_EQ(2, told);
+      ASSERT_EQ(3, tree->Count());
+      EXPECT_EQ(moved, tree->GetItem(2));
+      EXPECT_EQ(nullptr, moved->Parent());
+      tree->ClearNodes();
+    }
+    EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
+  }
+}
+
 // In row mode Left on a child focuses its parent and Right on an open parent its
 // first child; OnChangeNode deletes the node the key focused. It is freed once,
 // nothing freed is touched (selected), and the focus lands on none.
