@@ -1480,13 +1480,16 @@ void TdxInplacePopupControl::ShowPopup() {
 
 void TdxInplacePopupControl::HidePopup(bool byMouse) {
   (void)byMouse;
+  // The focus change runs handlers that may free the owner, or the pop-up itself.
+  TControlFreeWatch watch(*this);
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     if (TdxInplaceEdit* owner = OwnerControl.Get(); ApplicationActive() && owner && owner->HandleAllocated())
       ::SetFocus(owner->Handle());
   }
-  // Read again: the focus change runs handlers that may free the owner.
+  if (watch.Freed()) return;
+  // Read again: the owner may be gone.
   if (TdxInplaceEdit* owner = OwnerControl.Get(); owner && owner->HandleAllocated())
     PostMessageW(owner->Handle(), WM_POPUPCLOSED, 0, 0);
 }
@@ -1508,7 +1511,9 @@ void TdxInplacePopupControl::WMActivate(TMessage& message) {
 void TdxInplacePopupControl::WMKillFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (!FIsPopupControl) return;
+  TControlFreeWatch watch(*this);
   HidePopup(false);
+  if (watch.Freed()) return;  // a handler of the hiding freed the pop-up
   if (TdxInplaceEdit* owner = OwnerControl.Get()) owner->DoKillFocus(message);
 }
 
