@@ -862,7 +862,11 @@ void TdxInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
     default: break;
   }
   LockValidate();
-  TFinally unlock([this] { UnlockValidate(); });
+  // The host's key handling may free the host and this editor with it (a handler of the store).
+  TControlFreeWatch watch(*this);
+  TFinally unlock([&] {
+    if (!watch.Freed()) UnlockValidate();
+  });
   const bool plain = (shift & (ssShift | ssCtrl | ssAlt)) == 0;
   switch (key) {
     case VK_TAB:
@@ -1132,8 +1136,12 @@ void TdxInplaceEdit::DoKillFocus(TMessage& message) {
 }
 
 void TdxInplaceEdit::WMKillFocus(TMessage& message) {
+  // The host's store as the focus leaves may free the host and this editor with it.
+  TControlFreeWatch watch(*this);
   DoKillFocus(message);
-  if (TCustomdxContainer* host = Container()) host->InplaceEditKillFocus(reinterpret_cast<HWND>(message.WParam));
+  if (TCustomdxContainer* host = watch.Freed() ? nullptr : Container())
+    host->InplaceEditKillFocus(reinterpret_cast<HWND>(message.WParam));
+  if (watch.Freed()) return;
   TVK_INHERITED(message);
 }
 
