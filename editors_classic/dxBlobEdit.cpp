@@ -97,7 +97,10 @@ void TdxInplaceBlobEdit::SetBlobValue(const Variant& value) {
   } else {
     if (!CanEditValue()) return;
     FBlobData = value;
+    // The change handler may free the editor (its form closing).
+    TControlFreeWatch watch(*this);
     if (OnChange) CallHandler(OnChange, this);
+    if (watch.Freed()) return;
   }
   InvalidateClient();
 }
@@ -184,6 +187,8 @@ void TdxInplaceBlobEdit::DoSaveChanges(TObject*) {
   // A handler of the closing (the host's pop-up size) that closed the editor,
   // or moved it to another cell, gets nothing written.
   if (!StillEdits(FPopupEdit) || !CanEditValue()) return;
+  // A change handler may free the editor itself (its form closing).
+  TControlFreeWatch watch(*this);
   if (FBlobEditKind == bekMemo) {
     SetBlobText(FPopup->Text());
   } else if (FBlobEditKind == bekPict) {
@@ -197,7 +202,7 @@ void TdxInplaceBlobEdit::DoSaveChanges(TObject*) {
     }
   }
   // A change handler that closed the editor, or moved it to another cell, leaves that edit as it was.
-  if (StillEdits(FPopupEdit)) SetEditModified(true);
+  if (!watch.Freed() && StillEdits(FPopupEdit)) SetEditModified(true);
 }
 
 void TdxInplaceBlobEdit::DropDown() {

@@ -862,7 +862,11 @@ void TdxInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
     default: break;
   }
   LockValidate();
-  TFinally unlock([this] { UnlockValidate(); });
+  // The host's key handling may free the host and this editor with it (a handler of the store).
+  TControlFreeWatch watch(*this);
+  TFinally unlock([&] {
+    if (!watch.Freed()) UnlockValidate();
+  });
   const bool plain = (shift & (ssShift | ssCtrl | ssAlt)) == 0;
   switch (key) {
     case VK_TAB:
@@ -1132,8 +1136,12 @@ void TdxInplaceEdit::DoKillFocus(TMessage& message) {
 }
 
 void TdxInplaceEdit::WMKillFocus(TMessage& message) {
+  // The host's store as the focus leaves may free the host and this editor with it.
+  TControlFreeWatch watch(*this);
   DoKillFocus(message);
-  if (TCustomdxContainer* host = Container()) host->InplaceEditKillFocus(reinterpret_cast<HWND>(message.WParam));
+  if (TCustomdxContainer* host = watch.Freed() ? nullptr : Container())
+    host->InplaceEditKillFocus(reinterpret_cast<HWND>(message.WParam));
+  if (watch.Freed()) return;
   TVK_INHERITED(message);
 }
 
@@ -1480,13 +1488,16 @@ void TdxInplacePopupControl::ShowPopup() {
 
 void TdxInplacePopupControl::HidePopup(bool byMouse) {
   (void)byMouse;
+  // The focus change runs handlers that may free the owner, or the pop-up itself.
+  TControlFreeWatch watch(*this);
   if (HandleAllocated() && IsWindowVisible(Handle())) {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     if (TdxInplaceEdit* owner = OwnerControl.Get(); ApplicationActive() && owner && owner->HandleAllocated())
       ::SetFocus(owner->Handle());
   }
-  // Read again: the focus change runs handlers that may free the owner.
+  if (watch.Freed()) return;
+  // Read again: the owner may be gone.
   if (TdxInplaceEdit* owner = OwnerControl.Get(); owner && owner->HandleAllocated())
     PostMessageW(owner->Handle(), WM_POPUPCLOSED, 0, 0);
 }
@@ -1508,7 +1519,9 @@ void TdxInplacePopupControl::WMActivate(TMessage& message) {
 void TdxInplacePopupControl::WMKillFocus(TMessage& message) {
   TVK_INHERITED(message);
   if (!FIsPopupControl) return;
+  TControlFreeWatch watch(*this);
   HidePopup(false);
+  if (watch.Freed()) return;  // a handler of the hiding freed the pop-up
   if (TdxInplaceEdit* owner = OwnerControl.Get()) owner->DoKillFocus(message);
 }
 

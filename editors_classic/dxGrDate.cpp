@@ -245,7 +245,10 @@ void TCustomdxCalendar::CreateWnd() {
 void TCustomdxCalendar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   FDoubleClicked = (shift & ssDouble) != 0;
   if (FDoubleClicked) return;
+  // The program's OnMouseDown may free the pop-up.
+  TControlFreeWatch watch(*this);
   TdxInplacePopupControl::MouseDown(button, shift, x, y);
+  if (watch.Freed()) return;
   const TDateTime d = DateFromPoint(POINT{x, y});
   if (button != TMouseButton::mbLeft) return;
   FDragDate = SelStart();
@@ -255,8 +258,10 @@ void TCustomdxCalendar::MouseDown(TMouseButton button, TShiftState shift, int x,
 void TCustomdxCalendar::MouseMove(TShiftState shift, int x, int y) {
   const bool left = (shift & ssLeft) != 0;
   const TDateTime d = left ? DateFromPoint(POINT{x, y}) : NullDate;
+  // The program's OnMouseMove may free the pop-up.
+  TControlFreeWatch watch(*this);
   TdxInplacePopupControl::MouseMove(shift, x, y);
-  if (!left) return;
+  if (!left || watch.Freed()) return;
   if (IsDate(d))
     SetSelFinish(d);
   else if (!PointInClient(*this, x, y))
@@ -272,7 +277,10 @@ void TCustomdxCalendar::ReturnToDragDate() {
 }
 
 void TCustomdxCalendar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  // The program's OnMouseUp may free the pop-up.
+  TControlFreeWatch watch(*this);
   TdxInplacePopupControl::MouseUp(button, shift, x, y);
+  if (watch.Freed()) return;
   if (FDoubleClicked) {
     FDoubleClicked = false;
     return;
@@ -673,6 +681,8 @@ void TdxGridDatePopup::Paint() {
 
 void TdxGridDatePopup::KeyDown(WORD& key, TShiftState shift) {
   TCustomdxCalendar::KeyDown(key, shift);
+  // The hiding hands the focus back to the editor, whose handlers may free the pop-up.
+  TControlFreeWatch watch(*this);
   const TDateTime sel = IsDate(SelStart()) ? SelStart() : tvk::Date();
   const bool ctrlOnly = shift == ssCtrl;
   std::optional<TDateTime> step;
@@ -680,7 +690,7 @@ void TdxGridDatePopup::KeyDown(WORD& key, TShiftState shift) {
     case VK_RETURN:
       if (!FListBox) {
         HidePopup(false);
-        NotifyDateTimeChanged();
+        if (!watch.Freed()) NotifyDateTimeChanged();
       }
       break;
     case VK_ESCAPE:
@@ -711,6 +721,11 @@ void TdxGridDatePopup::KeyDown(WORD& key, TShiftState shift) {
         step = sel + (key == VK_UP ? -7 : 7);
       break;
     default: break;
+  }
+  // Freed: the key goes no further into the pop-up.
+  if (watch.Freed()) {
+    key = 0;
+    return;
   }
   // A step out of the years 1 to 9999 does nothing.
   if (step && IsDateInRange(*step)) SetSelStart(*step);
@@ -780,8 +795,9 @@ void TdxGridDatePopup::MouseDown(TMouseButton button, TShiftState shift, int x, 
     }
     if (anyButton && y >= ClientHeight() - FButtonsRegionHeight) return;
   }
+  TControlFreeWatch watch(*this);
   TCustomdxCalendar::MouseDown(button, shift, x, y);
-  if (button != TMouseButton::mbLeft || (shift & ssDouble)) return;
+  if (watch.Freed() || button != TMouseButton::mbLeft || (shift & ssDouble)) return;
   const RECT name = MonthNameRect(), left = LeftArrowRect(), right = RightArrowRect();
   UINT id = 0;
   if (PtInRect(&name, p)) {
@@ -848,7 +864,11 @@ void TdxGridDatePopup::MouseUp(TMouseButton button, TShiftState shift, int x, in
     if (!PtInRect(&r, p)) return;
     SetSelStart(today ? tvk::Date() : NullDate);
   }
-  if (PointInClient(*this, x, y)) HidePopup(true);
+  if (PointInClient(*this, x, y)) {
+    TControlFreeWatch watch(*this);
+    HidePopup(true);
+    if (watch.Freed()) return;  // a handler of the focus handed back freed the pop-up
+  }
   TCustomdxCalendar::MouseUp(button, shift, x, y);
 }
 

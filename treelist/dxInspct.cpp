@@ -1715,12 +1715,15 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
   if (!FInplaceEdit) return;
   // While it is set, an entry that fails its check gives way quietly as the editor loses the focus.
   FInplaceEdit->SetCloseFlag(true);
+  // The store's handlers may free the inspector: nothing of it is touched then.
+  TControlFreeWatch watch(*this);
   try {
     if (!FInplaceEdit->IsDestroying() && FInplaceNode) {
       Variant value;
       SaveEditValue(FInplaceNode, FInplaceEdit, value);
     }
   } catch (...) {
+    if (watch.Freed()) throw;
     // The editor stays open on its row: its later checks are the user's again.
     FInplaceEdit->SetCloseFlag(false);
     if (backFocus && FInplaceNode) {
@@ -1732,6 +1735,7 @@ void TCustomdxInspector::CloseEditor(bool backFocus) {
     if (backFocus && Showing() && CanFocus()) SetFocus();
     throw;
   }
+  if (watch.Freed()) return;
   // The write-back may have laid the control out again and let the editor go.
   if (!FInplaceEdit) {
     if (backFocus && HandleAllocated() && IsWindowVisible(Handle()) && CanFocus()) SetFocus();
@@ -1796,9 +1800,11 @@ void TCustomdxInspector::WMFreeEditors(TMessage& message) {
 
 void TCustomdxInspector::PostEditor(bool backFocus) {
   if (FPostingEditor) return;
-  TValueScope<bool> posting(FPostingEditor, true);
+  TControlFreeWatch watch(*this);
+  FPostingEditor = true;
+  TClearUnlessFreed posting{FPostingEditor, watch};
   if (FInplaceEdit && FInplaceEdit->IsVisible() && FInplaceNode) FInplaceEdit->ValidateEdit();
-  CloseEditor(backFocus);
+  if (!watch.Freed()) CloseEditor(backFocus);
 }
 
 void TCustomdxInspector::InvalidateEditor() {
@@ -1878,15 +1884,21 @@ void TCustomdxInspector::KeyDown(WORD& key, TShiftState shift) {
                        !tabThrough && (key != VK_TAB || !CanTabInComplexRow(false));
     const bool atBottom = (key == VK_NEXT || key == VK_DOWN || (key == VK_TAB && !shifted)) &&
                           FFocused == LastNode() && !tabThrough && (key != VK_TAB || !CanTabInComplexRow(true));
+    // The store's handlers may free the inspector: the key goes no further then.
+    TControlFreeWatch watch(*this);
     if (atTop || atBottom) {
       if (FInplaceEdit && FInplaceEdit->GetEditModified()) {
         PostEditor(true);
-        InvalidateEditor();
+        if (!watch.Freed()) InvalidateEditor();
       }
       return;
     }
     if (key == VK_RETURN && CanEditModify() && FInplaceEdit) FInplaceEdit->SetEditModified(true);
     PostEditor(true);
+    if (watch.Freed()) {
+      key = 0;
+      return;
+    }
   }
   switch (key) {
     case VK_TAB:
@@ -2134,7 +2146,12 @@ void TCustomdxInspector::EndPress(bool toggle) {
 }
 
 void TCustomdxInspector::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (Focused() || (FInplaceEdit && FInplaceEdit->IsVisible())) PostEditor(true);
+  if (Focused() || (FInplaceEdit && FInplaceEdit->IsVisible())) {
+    // The store's handlers may free the inspector: the press goes no further then.
+    TControlFreeWatch watch(*this);
+    PostEditor(true);
+    if (watch.Freed()) return;
+  }
   if (!(ComponentState() & csDesigning)) {
     if (CanFocus() || !GetParentForm(this)) SetFocus();
     const HWND focus = GetFocus();
@@ -2457,8 +2474,10 @@ void TCustomdxInspector::WMDestroy(TMessage& message) {
 }
 
 void TCustomdxInspector::WMLButtonDown(TMessage& message) {
+  // The press's store may free the inspector.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
-  if (FInplaceEdit) FInplaceEdit->SetClickTime(int(GetMessageTime()));
+  if (!watch.Freed() && FInplaceEdit) FInplaceEdit->SetClickTime(int(GetMessageTime()));
 }
 
 void TCustomdxInspector::WndProc(TMessage& message) {
@@ -3782,8 +3801,10 @@ void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplace
   }
   FEditValue = taken;
   value = FEditValue;
+  // OnEdited may free the inspector (its form closing).
+  TControlFreeWatch watch(*this);
   if (OnEdited && rowLives) CallHandler(OnEdited, this, FocusedNode(), row);
-  SetModified(false);
+  if (!watch.Freed()) SetModified(false);
 }
 
 void TCustomdxInspectorControl::InvalidateEditor() {

@@ -6,6 +6,7 @@
 
 #include "RowsFixture.h"
 #include "dxInspRw.h"
+#include "StdCtrls.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -391,6 +392,60 @@ TEST_F(FreeingEvents, ACheckRowsChangeEventThatDeletesTheRowTouchesNothingFreed)
       EXPECT_EQ(0, toggles) << "no toggle told of a row that went";
       Finish(watch, operation, row, deleted);
     }
+}
+
+// The user leaves a typed value by a key or a click on another row, and
+// OnEdited, told as the value is stored, frees the inspector (its form
+// closing): the store, the close and the key or click touch nothing of the
+// inspector or its editor afterwards.
+TEST_F(FreeingEvents, AnEditedHandlerThatFreesTheInspectorEndsTheCloseThere) {
+  struct TCase {
+    const char* What;
+    WORD Key;  // 0: a click on the other row
+  };
+  const TCase cases[] = {{"Enter", VK_RETURN}, {"Down", VK_DOWN}, {"Tab", VK_TAB}, {"a click on the other row", 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    TRowInspector* insp = CreateComponent<testsupport::TGuarded<TRowInspector>>(Form.get());
+    insp->SetParent(Form.get());
+    insp->SetBounds(200, 0, 190, 180);
+    auto make = [&](const wchar_t* caption) {
+      auto* row = static_cast<TdxInspectorTextRow*>(insp->CreateRow(ComponentClassOf<TdxInspectorTextRow>()));
+      row->SetCaption(caption);
+      row->SetText(L"t");
+      return row;
+    };
+    TdxInspectorTextRow* first = make(L"First");
+    TdxInspectorTextRow* second = make(L"Second");
+    insp->SetFocus();
+    insp->SetFocusedNode(first->Node());
+    insp->ShowEditor();
+    Pump();
+    int frees = 0;
+    insp->OnEdited = [&](TObject*, TdxInspectorNode*, TdxInspectorRow*) {
+      if (!insp) return;
+      ++frees;
+      delete std::exchange(insp, nullptr);
+    };
+    const RECT r = insp->GetNodeRect(second->Node());
+    const POINT other = insp->ClientToScreen(POINT{r.right - 10, (r.top + r.bottom) / 2});
+    {
+      testsupport::TUserHand hand;
+      testsupport::TypeText(L"x");
+      if (c.Key)
+        testsupport::PressKey(c.Key);
+      else
+        testsupport::ClickAt(other);
+    }
+    Pump();
+    if (insp) {
+      insp->OnEdited = nullptr;
+      delete insp;
+    }
+    EXPECT_EQ(1, frees);
+    EXPECT_EQ(0, watch.Touches());
+  }
 }
 
 }  // namespace inspector_test

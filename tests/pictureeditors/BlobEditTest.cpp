@@ -208,12 +208,23 @@ TEST_F(BlobEditFixture, AGraphicClassHandlerThatEndsTheEditOpensNoPopup) {
 
 }  // namespace
 
-// The host's popup-size event, raised as the user closes the pop-up with
-// Escape or with OK (Ctrl+Enter), frees the form that holds the editor and its pop-up: the hiding
-// ends without touching either.
-TEST_F(BlobEditFixture, ASizeEventThatFreesTheFormEndsTheHidingThere) {
-  for (const bool ok : {false, true}) {
-  SCOPED_TRACE(ok ? "Ctrl+Enter" : "Escape");
+// A program's handler frees the form that holds the editor and its pop-up
+// as the user closes the pop-up: the host's popup-size event, raised by
+// Escape or by OK (Ctrl+Enter), or the editor's change event, raised as OK
+// saves the typed text. The closing ends without touching either.
+TEST_F(BlobEditFixture, AHandlerThatFreesTheFormEndsTheClosingThere) {
+  struct TCase {
+    const char* What;
+    bool Ok;
+    bool OnChange;  // else the size event frees the form
+  };
+  const TCase cases[] = {
+      {"size event, Escape", false, false},
+      {"size event, Ctrl+Enter", true, false},
+      {"change event, Ctrl+Enter", true, true},
+  };
+  for (const TCase& c : cases) {
+  SCOPED_TRACE(c.What);
   testsupport::TFreedObjectWatch watch;
   TForm* owner = CreateComponent<testsupport::TGuarded<TForm>>(nullptr, kCreateNew);
   owner->SetBounds(30, 30, 400, 300);
@@ -225,20 +236,25 @@ TEST_F(BlobEditFixture, ASizeEventThatFreesTheFormEndsTheHidingThere) {
   edit->SetBounds(10, 10, 120, 20);
   host->Editor = edit;
   owner->Show();
-  int sizes = 0;
-  edit->FOnSavePopupSize = [&](TObject*) {
-    ++sizes;
+  int frees = 0;
+  auto free = [&](TObject*) {
+    ++frees;
     delete std::exchange(owner, nullptr);
   };
+  if (c.OnChange)
+    edit->OnChange = free;
+  else
+    edit->FOnSavePopupSize = free;
   testsupport::TUserHand hand;
   edit->DropDown();
   ASSERT_TRUE(testsupport::TakeKeyboard(edit->Popup()->Handle()));
-  if (ok)
+  testsupport::TypeText(L"x");
+  if (c.Ok)
     testsupport::PressKey(VK_RETURN, {VK_CONTROL});
   else
     testsupport::PressKey(VK_ESCAPE);
   testsupport::Settle();
-  EXPECT_EQ(1, sizes);
+  EXPECT_EQ(1, frees);
   EXPECT_EQ(nullptr, owner) << "the handler freed the form";
   EXPECT_EQ(0, watch.Touches());
   }

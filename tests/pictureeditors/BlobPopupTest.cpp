@@ -301,6 +301,7 @@ TEST_F(BlobPopupFixture, APopupFreedByAHandlerOfItsClosingIsNotTouchedAfterwards
     WORD Key;  // 0: a click on the button
     std::initializer_list<WORD> Modifiers;
     TdxBlobEditButton Button;
+    bool Away = false;  // a click on the editor takes the focus instead
   };
   const TCase cases[] = {
       {"OK clicked", 0, {}, bebOK},
@@ -312,6 +313,7 @@ TEST_F(BlobPopupFixture, APopupFreedByAHandlerOfItsClosingIsNotTouchedAfterwards
       {"F4", VK_F4, {}, bebOK},
       {"Alt+Down", VK_DOWN, {VK_MENU}, bebOK},
       {"Tab", VK_TAB, {}, bebOK},
+      {"a click on the editor", 0, {}, bebOK, true},
   };
   for (const bool onSave : {false, true}) {
     for (const TCase& c : cases) {
@@ -333,10 +335,14 @@ TEST_F(BlobPopupFixture, APopupFreedByAHandlerOfItsClosingIsNotTouchedAfterwards
       testsupport::TUserHand hand;
       Open();
       Type(L"note");
-      if (c.Key)
+      if (c.Away) {
+        TakeKeyboard();
+        testsupport::ClickAt(Edit->ClientToScreen(POINT{5, 5}));
+      } else if (c.Key) {
         Press(c.Key, c.Modifiers);
-      else
+      } else {
         ClickButton(c.Button);
+      }
       testsupport::Settle();
       Popup.reset();
       EXPECT_EQ(0, watch.Touches()) << "freed by the handler " << frees << " time(s)";

@@ -1,8 +1,11 @@
 // The month calendar pop-up: shown dates, hit tests, keys, buttons, the arrow
 // repeat and the month list.
 #include "ValueEditorsTest.h"
+#include "StdCtrls.h"
+#include "dxCntner.h"
 #include "dxGrDate.h"
 #include "support/CaptureTaker.h"
+#include "support/FreedObjectWatch.h"
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
@@ -182,6 +185,84 @@ TEST_F(Calendar, EscapeClosesSilentlyEnterClosesWithTheNotification) {
   Press(VK_RETURN, 0);
   EXPECT_FALSE(Visible());
   EXPECT_EQ(1, Changes);
+}
+
+// The pop-up hands the focus back to its editor as it closes, and a handler
+// of that focus change (the editor's OnEnter, the left control's OnExit)
+// frees the pop-up, as the program rebuilds its form; or the pop-up's own
+// mouse events free it. Whatever closed it, nothing of it is touched afterwards.
+TEST_F(Calendar, APopupFreedAsItGivesTheFocusBackIsNotTouchedAfterwards) {
+  struct TCase {
+    const char* What;
+    WORD Key;  // 0: a click
+    TShiftState Shift;
+    bool Today;  // the click is on the today button, else on a day
+    enum { Focus, Down, Up, Move } Frees = Focus;  // the pop-up's own mouse event frees it instead
+  };
+  const TCase cases[] = {
+      {"Enter", VK_RETURN, 0, false},
+      {"Escape", VK_ESCAPE, 0, false},
+      {"Alt+Up", VK_UP, ssAlt, false},
+      {"a click on a day", 0, 0, false},
+      {"a click on the today button", 0, 0, true},
+      {"a click on a day, freed by its OnMouseDown", 0, 0, false, TCase::Down},
+      {"a click on a day, freed by its OnMouseUp", 0, 0, false, TCase::Up},
+      {"a drag across the days, freed by its OnMouseMove", 0, 0, false, TCase::Move},
+  };
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(400, 100, 300, 120);
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(10, 10, 100, 24);
+  auto* owner = new TdxInplaceEdit(form.get());
+  owner->SetParent(form.get());
+  owner->SetBounds(10, 50, 100, 20);
+  form->Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    SetForegroundWindow(form->Handle());
+    other->SetFocus();
+    Popup.reset(new testsupport::TGuarded<TTestDatePopup>(nullptr));
+    SetUp();
+    Popup->OwnerControl = owner;
+    ::SetFocus(Popup->Handle());
+    int frees = 0;
+    auto free = [&] {
+      if (!Popup) return;
+      ++frees;
+      Popup.reset();
+    };
+    if (c.Frees == TCase::Move)
+      Popup->OnMouseMove = [&](TObject*, TShiftState shift, int, int) {
+        if (shift & ssLeft) free();
+      };
+    else if (c.Frees != TCase::Focus)
+      (c.Frees == TCase::Down ? Popup->OnMouseDown : Popup->OnMouseUp) = [&](TObject*, TMouseButton, TShiftState,
+                                                                          int, int) { free(); };
+    else
+      owner->OnEnter = other->OnExit = [&](TObject*) { free(); };
+    // On the screen: the handler may free the pop-up half way.
+    const POINT at = Screen(c.Today ? Middle(Popup->TodayButtonRect()) : Cell(3, 2)), next = Screen(Cell(4, 2));
+    if (c.Key) {
+      if (c.Shift & ssAlt)
+        testsupport::PressKey(c.Key, {VK_MENU});
+      else
+        testsupport::PressKey(c.Key);
+    } else {
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      if (c.Frees == TCase::Move) testsupport::MoveMouseTo(next);
+      testsupport::MouseUp();
+    }
+    testsupport::Settle();
+    owner->OnEnter = other->OnExit = nullptr;
+    EXPECT_EQ(1, frees);
+    Popup.reset();
+    EXPECT_EQ(0, watch.Touches());
+  }
+  Popup.reset(new TTestDatePopup(nullptr));
 }
 
 TEST_F(Calendar, TodayAndClearButtonsSetTheSelectionAndCloseOnlyWhenReleasedOverThem) {
