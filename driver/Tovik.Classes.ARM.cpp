@@ -1295,15 +1295,35 @@ HRESULT TARM_Cortex_M3::ReadMemory_Word(uint32_t Address, uint32_t& Value) {
 }
 
 HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
-  return Guard([&] { FCore->WriteMemory_Byte(Address, Value); });
+  return Guard([&] {
+    FCore->WriteMemory_Byte(Address, Value);
+    Landed(Address, Value, 1);
+  });
 }
 
 HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
-  return Guard([&] { FCore->WriteMemory_HalfWord(Address, Value); });
+  return Guard([&] {
+    FCore->WriteMemory_HalfWord(Address, Value);
+    Landed(Address, Value, 2);
+  });
 }
 
 HRESULT TARM_Cortex_M3::WriteMemory_Word(uint32_t Address, uint32_t Value) {
-  return Guard([&] { FCore->WriteMemory_Word(Address, Value); });
+  return Guard([&] {
+    FCore->WriteMemory_Word(Address, Value);
+    Landed(Address, Value, 4);
+  });
+}
+
+void TARM_Cortex_M3::Landed(uint32_t Address, uint32_t Value, int32_t Size) {
+  // The probe keeps its own breakpoints, and what it answered as replaced is
+  // a handle, not an instruction.
+  if (FCore->JlinkActive()) return;
+  const bool little = TargetLittleEndian();
+  uint8_t bytes[4] = {};
+  for (int32_t i = 0; i < Size; ++i) bytes[i] = uint8_t(Value >> (8 * (little ? i : Size - 1 - i)));
+  SoftPlantings().Rewritten(arm::ARM_MEMORY_SPACE_MAIN, Address, std::span<const uint8_t>(bytes, std::size_t(Size)),
+                            2, cortexm3::THUMB_BKPT, little);
 }
 
 HRESULT TARM_Cortex_M3::ReadBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {

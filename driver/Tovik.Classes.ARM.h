@@ -713,6 +713,10 @@ private:
 
   // The plantings of this driver's soft breakpoints, its debug manager's too.
   TSoftBreakpointPlantings& SoftPlantings();
+  // Size bytes of Value landed at Address on the debug port: a planted
+  // breakpoint they wrote over gives back what they wrote, not what it
+  // replaced (the host's edit or download stays when it is removed).
+  void Landed(uint32_t Address, uint32_t Value, int32_t Size);
 
   // A block goes to the probe when its path is active, else JtagPath runs it.
   template <class F>

@@ -146,7 +146,7 @@ bool TSoftBreakpointPlantings::Join(ISoftBreakpointPlanter& planter, const void*
                                     const TSoftBreakpointPlace& place, uint32_t& replaced) {
   auto planting = At(place);
   if (planting != FPlantings.end()) {
-    replaced = planting->Replaced;
+    replaced = planting->Instruction(planting->Replaced);
     auto& holders = planting->Holders;
     if (std::find(holders.begin(), holders.end(), holder) == holders.end()) {
       holders.push_back(holder);  // planted already: the instruction is in place
@@ -212,7 +212,7 @@ bool TSoftBreakpointPlantings::LeavePlanting(ISoftBreakpointPlanter& planter, st
     return true;
   }
   // The last holder: it keeps the planting until the instruction is back.
-  return Unplant(planter, TSoftBreakpointPlace(planting->Place), replaced);
+  return Unplant(planter, TSoftBreakpointPlace(planting->Place), planting->Instruction(replaced));
 }
 
 bool TSoftBreakpointPlantings::Leave(ISoftBreakpointPlanter& planter, const void* holder, uint32_t replaced) {
@@ -228,7 +228,30 @@ std::optional<bool> TSoftBreakpointPlantings::LeaveAt(ISoftBreakpointPlanter& pl
   if (std::find(holders.begin(), holders.end(), holder) != holders.end())
     return LeavePlanting(planter, planting, holder, replaced);
   if (!holders.empty()) return false;
-  return Unplant(planter, TSoftBreakpointPlace(planting->Place), replaced);
+  return Unplant(planter, TSoftBreakpointPlace(planting->Place), planting->Instruction(replaced));
+}
+
+void TSoftBreakpointPlantings::Rewritten(int32_t space, int64_t address, std::span<const uint8_t> bytes,
+                                         int32_t width, uint32_t breakpoint, bool little) {
+  if (width <= 0 || width > 4) return;
+  const int64_t end = address + int64_t(bytes.size());
+  for (TPlanting& planting : FPlantings) {
+    if (planting.Place.Space != space) continue;
+    const int64_t start = planting.Place.Address - planting.Place.Address % width;
+    for (int32_t i = 0; i < width; ++i) {
+      if (start + i < address || start + i >= end) continue;
+      const int shift = 8 * (little ? i : width - 1 - i);
+      const uint32_t byte = bytes[std::size_t(start + i - address)];
+      // The breakpoint's own byte written there (a block read with the
+      // breakpoint in it and written back, a probe of the memory putting its
+      // bytes back) makes that byte planted again, over what it replaced.
+      planting.Written = (planting.Written & ~(0xFFu << shift)) | (byte << shift);
+      if (byte == ((breakpoint >> shift) & 0xFF))
+        planting.WrittenMask &= ~(0xFFu << shift);
+      else
+        planting.WrittenMask |= 0xFFu << shift;
+    }
+  }
 }
 
 void TSoftBreakpointPlantings::Forget(const void* holder) {

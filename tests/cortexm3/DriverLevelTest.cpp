@@ -281,6 +281,88 @@ TEST_F(CortexM3Driver, ASoftBreakpointWhoseRemoveFailedIsRemovedByTheNextDisable
   EXPECT_FALSE(breakpoint.Disable());
 }
 
+// The host's memory writes over planted software breakpoints (an edit, a
+// download into SRAM) are the program from then on: a Disable puts back the
+// bytes the host wrote there, the ones it did not write as they were, and
+// undoes nothing of a write that failed. A block read with the breakpoint in
+// it and written back leaves the breakpoint's instruction as it was.
+TEST_F(CortexM3Driver, TheHostsWritesOverAPlantedSoftBreakpointOutliveItsDisable) {
+  tvk::IMemoryAccess* memory = nullptr;
+  ASSERT_EQ(S_OK, Driver->QueryInterface(tvk::IID_IMemoryAccess, reinterpret_cast<void**>(&memory)));
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  constexpr std::uint32_t base = kSram + 0x100;
+  struct Case {
+    const char* Name;
+    std::vector<std::uint32_t> Breakpoints;  // offsets from base
+    std::uint32_t At;                        // offset of the host's write
+    std::vector<std::uint32_t> Bytes;        // empty: read 8 bytes at At, first one 0x07, written back
+    std::uint32_t BusError;                  // offset of 4 bytes the debug port cannot write; 0: none
+    std::vector<std::uint16_t> After;        // the program once every breakpoint is disabled
+  } cases[] = {
+      {"whole halfword", {2}, 2, {0x11, 0x22}, 0, {0x2000, 0x2211, 0x2202, 0x2303}},
+      {"its low byte", {2}, 2, {0x11}, 0, {0x2000, 0x2111, 0x2202, 0x2303}},
+      {"its high byte", {2}, 3, {0x24}, 0, {0x2000, 0x2401, 0x2202, 0x2303}},
+      {"across two breakpoints", {2, 4}, 2, {0x11, 0x22, 0x33, 0x24}, 0, {0x2000, 0x2211, 0x2433, 0x2303}},
+      {"block read and written back", {2}, 0, {}, 0, {0x2007, 0x2101, 0x2202, 0x2303}},
+      {"failing at the breakpoint", {4}, 0, {0x07, 0x20, 0x11, 0x21, 0x12, 0x22, 0x13, 0x23}, 4,
+       {0x2007, 0x2111, 0x2202, 0x2303}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(Chip.LoadHalfwords(base, {0x2000, 0x2101, 0x2202, 0x2303}));
+    std::vector<tvk::ISoftBreakpoint> breakpoints;
+    for (std::uint32_t offset : c.Breakpoints) {
+      TCall made = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewSoftBreakpoint);
+      ASSERT_NE(nullptr, made.Dispatch());
+      breakpoints.emplace_back(made.Dispatch());
+      breakpoints.back().SetAddress(base + offset + 1);
+      ASSERT_TRUE(breakpoints.back().Enable());
+    }
+    std::vector<std::uint32_t> cells = c.Bytes;
+    BOOL success = FALSE;
+    if (cells.empty()) {
+      cells.assign(8, 0);
+      ASSERT_EQ(S_OK, memory->MemoryRead(0, cells.data(), base + c.At, 8, &success));
+      ASSERT_TRUE(success);
+      cells[0] = 0x07;
+    }
+    if (c.BusError) Chip.SetDebugBusErrorRange(base + c.BusError, 4);
+    EXPECT_EQ(S_OK, memory->MemoryWrite(0, cells.data(), base + c.At, std::int32_t(cells.size()), &success));
+    EXPECT_EQ(c.BusError == 0, success != FALSE);
+    Chip.SetDebugBusErrorRange(0, 0);
+    for (const tvk::ISoftBreakpoint& breakpoint : breakpoints) EXPECT_TRUE(breakpoint.Disable());
+    for (std::size_t k = 0; k < c.After.size(); ++k) {
+      std::uint8_t half[2] = {};
+      ASSERT_TRUE(Chip.Peek(base + 2 * std::uint32_t(k), half));
+      EXPECT_EQ(c.After[k], half[0] | half[1] << 8) << "halfword " << k;
+    }
+  }
+
+  // The host's instruction is what the core runs: enabled again over it, the
+  // breakpoint stops the core there, and once disabled a step carries it out.
+  ASSERT_TRUE(Chip.LoadHalfwords(base, {0x2000, 0x2101, 0x2202, 0xE7FE}));
+  TCall made = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewSoftBreakpoint);
+  ASSERT_NE(nullptr, made.Dispatch());
+  const tvk::ISoftBreakpoint breakpoint(made.Dispatch());
+  breakpoint.SetAddress(base + 3);
+  ASSERT_TRUE(breakpoint.Enable());
+  std::uint32_t cells[2] = {0x11, 0x21};  // MOVS R1,#0x11
+  BOOL success = FALSE;
+  ASSERT_EQ(S_OK, memory->MemoryWrite(0, cells, base + 2, 2, &success));
+  ASSERT_TRUE(success);
+  ASSERT_TRUE(breakpoint.Enable());
+  ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(kLC), I4(std::int32_t(base))})));
+  ASSERT_EQ(S_OK, Call(D(), kContinue).Hr);
+  EXPECT_TRUE(Bool(Call(D(), kIsPaused)));
+  EXPECT_EQ(SimStop::BkptInstruction, Chip.LastStop());
+  EXPECT_EQ(base + 2, Register(kLC));
+  EXPECT_TRUE(breakpoint.Disable());
+  ASSERT_EQ(S_OK, Call(D(), kSingleStep).Hr);
+  EXPECT_EQ(base + 4, Register(kLC));
+  EXPECT_EQ(0x11u, Register(1));
+}
+
 // The host's first call may be a pause: the core is set up as the first
 // status query would set it up, and halted. Where it cannot be set up (no
 // channel) the pause fails instead of answering success for a core it never
