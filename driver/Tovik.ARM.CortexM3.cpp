@@ -184,20 +184,37 @@ bool TCortexM3Core::WriteWordChecked(uint32_t address, uint32_t value) {
   return FAdi.WriteWordChecked(address, value);
 }
 
+bool TCortexM3Core::WriteComparator(uint32_t address, uint32_t value) {
+  if (!WriteWordChecked(address, value)) return false;
+  if (value)
+    FFpCompTaken[address] = value;
+  else
+    FFpCompTaken.erase(address);
+  return true;
+}
+
 // A port powered again may have lost its power with the chip's, whose
-// power-on reset turns the unit off and leaves the comparators matching
-// nothing: it is read again then, and turned on.
+// power-on reset turns the unit off and clears the comparators: it is read
+// again then; found off, it is turned on and the comparators are given back
+// what they held.
 bool TCortexM3Core::FlashPatchUnitOn() {
   if (FAdi.PowerUps() == FFpPowerUps) return FFpEnabled;
   const uint64_t powerUps = FAdi.PowerUps();
   uint32_t fpCtrl = 0;
   if (!FAdi.ReadWordChecked(FP_CTRL, fpCtrl)) return false;
-  if (!(fpCtrl & FP_CTRL_ENABLE) &&
-      (!FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE) || !FAdi.ReadWordChecked(FP_CTRL, fpCtrl)))
-    return false;
+  if (!(fpCtrl & FP_CTRL_ENABLE)) {
+    for (const auto& [address, value] : FFpCompTaken)
+      if (!FAdi.WriteWordChecked(address, value)) return false;
+    if (!FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE) || !FAdi.ReadWordChecked(FP_CTRL, fpCtrl))
+      return false;
+  }
   FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
   FFpPowerUps = powerUps;
   return FFpEnabled;
+}
+
+void TCortexM3Core::RearmAfterPowerUp() {
+  if (FInitialized && FAdi.PowerUps() != FFpPowerUps) FlashPatchUnitOn();
 }
 
 void TCortexM3Core::InitWatchPoints() {
@@ -441,6 +458,7 @@ void TCortexM3Core::ContinueProcessor() {
   }
   InChannel(FLevels, [this] {
     PowerPortBeforeSetUp();
+    RearmAfterPowerUp();
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) throw Exception(L"The run request did not reach the core");
     FLevels.RestoreState();
   });
@@ -456,6 +474,7 @@ void TCortexM3Core::SingleStepProcessor() {
     // A core that is not seen halted takes no step, and the step is no
     // success: halting it first would step from wherever it stopped.
     if (!CheckHalted()) throw Exception(L"The core is not halted: it takes no step");
+    RearmAfterPowerUp();
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
     FLevels.RestoreState();
     WaitHalted();
@@ -504,6 +523,7 @@ void TCortexM3Core::ResetTovikRegisters() {
 bool TCortexM3Core::ProcessorIsPaused() {
   return InChannel(FLevels, [this] {
     InitializeCore();
+    RearmAfterPowerUp();
     return CheckHaltedForQuery();
   });
 }
@@ -511,6 +531,7 @@ bool TCortexM3Core::ProcessorIsPaused() {
 bool TCortexM3Core::ProcessorIsRunning() {
   return InChannel(FLevels, [this] {
     InitializeCore();
+    RearmAfterPowerUp();
     THaltStatus status = THaltStatus::Read;
     const bool halted = CheckHaltedForQuery(&status);
     return status != THaltStatus::NoChannel && !halted;
@@ -519,6 +540,7 @@ bool TCortexM3Core::ProcessorIsRunning() {
 
 bool TCortexM3Core::ProcessorIsReset() {
   return InChannel(FLevels, [this] {
+    RearmAfterPowerUp();
     const bool halted = CheckHaltedForQuery();  // may read the PC into the saved one
     return halted && FLevels.SavedPC() == 0;
   });

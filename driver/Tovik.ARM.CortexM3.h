@@ -308,8 +308,11 @@ public:
   // A checked word write through the debug port (a comparator's), its port
   // powered first when nothing set the core up yet.
   bool WriteWordChecked(uint32_t address, uint32_t value);
+  // A code comparator's word, written checked; the value the chip took is kept.
+  bool WriteComparator(uint32_t address, uint32_t value);
   // Whether the flash patch unit is on, turned on again where a power-on
-  // reset of the chip may have turned it off since it was last read.
+  // reset of the chip may have turned it off since it was last read; the
+  // comparators it cleared then are written again with the values kept.
   bool FlashPatchUnitOn();
 
   // State.
@@ -354,6 +357,10 @@ private:
   void PowerPortBeforeSetUp();
   // CheckHalted for a status query: an unread status raises.
   bool CheckHaltedForQuery(THaltStatus* status = nullptr);
+  // Once the core is set up, after the port was powered again (the chip's
+  // power-on reset may have come with it): the breakpoints' comparators and
+  // their unit back on the chip, before the core is polled or let run.
+  void RearmAfterPowerUp();
 
   TADIv5Engine& FAdi;
   ICortexM3Levels& FLevels;
@@ -363,6 +370,7 @@ private:
   bool FJlinkInitialized = false;   // the J-Link binding was initialised for this driver
   bool FFpEnabled = false;          // FP_CTRL's enable bit as last read
   uint64_t FFpPowerUps = 0;         // the engine's power-ups when FP_CTRL was last read
+  std::map<uint32_t, uint32_t> FFpCompTaken;  // the code comparators' values the chip took, by address
   int32_t FFpNumCode = 0;           // flash patch code comparators
   int32_t FFpNumLit = 0;            // flash patch literal comparators
   int32_t FDwtNumComp = 0;          // data watchpoint comparators

@@ -1222,6 +1222,7 @@ public:
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FCore->WriteWordChecked(address, value); }
   bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
   bool FlashPatchUnitOn() override { return D.FCore->FlashPatchUnitOn(); }
+  bool WriteComparator(uint32_t address, uint32_t value) override { return D.FCore->WriteComparator(address, value); }
 
 private:
   TARM_Cortex_M3& D;

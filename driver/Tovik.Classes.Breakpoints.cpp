@@ -387,7 +387,7 @@ bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
   if (value) FSet = true;
   // A comparator set while the unit is off stops nothing: no enable then.
   const bool written = WithJtagChannel(FDriver, [&] {
-    return FDriver.WriteWordChecked(FFlashPatchRegister_COMP, value) && (value == 0 || FDriver.FlashPatchUnitOn());
+    return FDriver.WriteComparator(FFlashPatchRegister_COMP, value) && (value == 0 || FDriver.FlashPatchUnitOn());
   });
   if (!value && written) FSet = false;
   return written;

@@ -72,6 +72,9 @@ public:
   // Whether the flash patch unit is on (turned on again where the chip may
   // have lost it): a comparator matches nothing while it is off.
   virtual bool FlashPatchUnitOn() { return true; }
+  // A comparator's word, written as WriteWordChecked does; the value the
+  // chip took is kept, to be given back should its reset clear it.
+  virtual bool WriteComparator(uint32_t address, uint32_t value) { return WriteWordChecked(address, value); }
 
 protected:
   ~ICortexM3BreakpointDriver() = default;

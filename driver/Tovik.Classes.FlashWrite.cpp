@@ -6,6 +6,7 @@
 #include "ZUL.Util.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -128,67 +129,79 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     const uint32_t head = Preserve ? Image.TargetAddr - flash.TargetAddr : 0;
     const uint32_t tail = Preserve ? n - head - Image.DataLen : 0;
     FCallbackAborted = false;
-    int32_t result = FlashErase(FlashSpace, flash.TargetAddr, flash.TargetAddr + n - 1, false);
-    progress.UpdateStep(kProgressErase);
-    // Programming over flash that was not erased would leave the chip with
-    // neither the old program nor the new one: nothing is programmed.
-    if (result != 0) {
-      if (result == kRemoteTimedOut)
-        ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
-      else if (!FCallbackAborted)
-        ShowErrorMessage(L"Erase failed (" + RemoteStatusName(uint32_t(result)) + L"): nothing was programmed!");
-      // The sectors it did erase took the kept bytes with them.
-      ProgramKeptBytesBack(FlashSpace, flash, head, tail, Verify);
-      return result;
-    }
-
-    const uint32_t c = std::min(GetDataAreaSize(), n + 1);
-    // 900 over the chunks actually written, so that the last ends at or below 1000.
-    const uint32_t chunks = (n + c - 1) / c;
-    const int32_t step = kProgressChunks / int32_t(chunks);
     bool ranToEnd = true;
-    // The first chunk that failed answers for the write, whatever the later
-    // ones answer: its bytes are not in flash.
-    int32_t failed = 0;
-    for (uint32_t o = 0; o < n; o += c) {
-      if (DoAbortCheck()) {
-        result = kRemoteUnloadedOrAborted;
-        ranToEnd = false;
-        break;
-      }
-      // Only the image's bytes: a short last chunk is not padded.
-      const uint32_t length = std::min(c, n - o);
-      result = RemoteDataWrite(DataBase(), flash.DataArray.Data() + o, length, false);
+    // Erases, then programs chunk by chunk; the first status that is not 0
+    // answers for the write.
+    const auto eraseAndProgram = [&]() -> int32_t {
+      int32_t result = FlashErase(FlashSpace, flash.TargetAddr, flash.TargetAddr + n - 1, false);
+      progress.UpdateStep(kProgressErase);
+      // Programming over flash that was not erased would leave the chip with
+      // neither the old program nor the new one: nothing is programmed.
       if (result != 0) {
-        ranToEnd = false;
-        break;
+        if (result == kRemoteTimedOut)
+          ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
+        else if (!FCallbackAborted)
+          ShowErrorMessage(L"Erase failed (" + RemoteStatusName(uint32_t(result)) + L"): nothing was programmed!");
+        return result;
       }
-      {
-        const uint32_t at = flash.TargetAddr + o;
-        TRemoteStepName name(*this, L"the programming of " + FormatHex0x(at, 8) + L" to " +
-                                        FormatHex0x(int64_t(at) + length - 1, 8));
-        result = ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+
+      const uint32_t c = std::min(GetDataAreaSize(), n + 1);
+      // 900 over the chunks actually written, so that the last ends at or below 1000.
+      const uint32_t chunks = (n + c - 1) / c;
+      const int32_t step = kProgressChunks / int32_t(chunks);
+      // The first chunk that failed answers for the write, whatever the later
+      // ones answer: its bytes are not in flash.
+      int32_t failed = 0;
+      for (uint32_t o = 0; o < n; o += c) {
+        if (DoAbortCheck()) {
+          result = kRemoteUnloadedOrAborted;
+          ranToEnd = false;
+          break;
+        }
+        // Only the image's bytes: a short last chunk is not padded.
+        const uint32_t length = std::min(c, n - o);
+        result = RemoteDataWrite(DataBase(), flash.DataArray.Data() + o, length, false);
+        if (result != 0) {
+          ranToEnd = false;
+          break;
+        }
+        {
+          const uint32_t at = flash.TargetAddr + o;
+          TRemoteStepName name(*this, L"the programming of " + FormatHex0x(at, 8) + L" to " +
+                                          FormatHex0x(int64_t(at) + length - 1, 8));
+          result = ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+        }
+        if (result != 0 && failed == 0) failed = result;
+        // A program that never finished has its core halted: no question, no next chunk.
+        if (result == kRemoteTimedOut) {
+          ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
+          ranToEnd = false;
+          break;
+        }
+        // The user's abort while the chunk ran: no question about it.
+        if (result != 0 && FCallbackAborted) {
+          ranToEnd = false;
+          break;
+        }
+        if (result != 0 &&
+            !ConfirmOkCancel(L"Error: " + RemoteStatusName(uint32_t(result)) + L"\r\n" + L" OK to continue?")) {
+          ranToEnd = false;
+          break;
+        }
+        progress.UpdateStep(step);
       }
-      if (result != 0 && failed == 0) failed = result;
-      // A program that never finished has its core halted: no question, no next chunk.
-      if (result == kRemoteTimedOut) {
-        ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
-        ranToEnd = false;
-        break;
-      }
-      // The user's abort while the chunk ran: no question about it.
-      if (result != 0 && FCallbackAborted) {
-        ranToEnd = false;
-        break;
-      }
-      if (result != 0 &&
-          !ConfirmOkCancel(L"Error: " + RemoteStatusName(uint32_t(result)) + L"\r\n" + L" OK to continue?")) {
-        ranToEnd = false;
-        break;
-      }
-      progress.UpdateStep(step);
+      return failed != 0 ? failed : result;
+    };
+    // However the write ends once its erase began (a refused or aborted
+    // erase or chunk, a time-out, a failed host call), the erased sectors
+    // took the kept bytes with them: they go back before the answer.
+    int32_t failed;
+    try {
+      failed = eraseAndProgram();
+    } catch (...) {
+      ProgramKeptBytesBack(FlashSpace, flash, head, tail, Verify);
+      throw;
     }
-    if (failed == 0) failed = result;
     if (failed != 0) ProgramKeptBytesBack(FlashSpace, flash, head, tail, Verify);
     // Started only once the remote driver is gone and target RAM restored,
     // at the end of the outermost installation.
@@ -199,27 +212,60 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
 
 void TRemoteExecuteBaseDriver::ProgramKeptBytesBack(uint32_t FlashSpace, const TDataChunkImage& Flash, uint32_t Head,
                                                      uint32_t Tail, bool Verify) {
-  // A core halted mid-command runs nothing more in this operation.
-  if ((Head == 0 && Tail == 0) || FTimedOut) return;
+  if (Head == 0 && Tail == 0) return;
   const TValueScope<bool> held(FAbortHeld, true);
   const uint32_t c = GetDataAreaSize();
   const uint32_t n = Flash.DataLen;
   const std::pair<uint32_t, uint32_t> margins[] = {{0, Head}, {n - Tail, n}};
   std::vector<uint32_t> read;
+  // The first and last kept byte of a piece the flash does not hold; a flash
+  // that cannot be read (its program halted) tells nothing: the whole piece.
+  const auto notHeld = [&](uint32_t at, uint32_t length, const uint32_t* kept) -> std::optional<std::pair<uint32_t, uint32_t>> {
+    read.assign(length, 0);
+    try {
+      ReadFlash(FlashSpace, read.data(), at, length);
+    } catch (const Exception&) {
+      return std::pair{0u, length - 1};
+    }
+    uint32_t first = length, last = 0;
+    for (uint32_t k = 0; k < length; ++k)
+      if ((read[k] & 0xFF) != (kept[k] & 0xFF)) {
+        first = std::min(first, k);
+        last = k;
+      }
+    if (first == length) return std::nullopt;
+    return std::pair{first, last};
+  };
+  // The kept bytes the flash still lacks at the end, as address ranges.
+  std::vector<std::pair<uint32_t, uint32_t>> lost;
   for (const auto& [from, to] : margins)
     for (uint32_t o = from; o < to; o += c) {
       const uint32_t length = std::min(c, to - o);
       const uint32_t at = Flash.TargetAddr + o;
       const uint32_t* kept = Flash.DataArray.Data() + o;
-      read.assign(length, 0);
-      ReadFlash(FlashSpace, read.data(), at, length);
-      if (std::equal(read.begin(), read.end(), kept, [](uint32_t a, uint32_t b) { return (a & 0xFF) == (b & 0xFF); }))
-        continue;
-      if (RemoteDataWrite(DataBase(), kept, length, false) != 0) continue;
-      TRemoteStepName name(*this, L"the programming back of " + FormatHex0x(at, 8) + L" to " +
-                                      FormatHex0x(int64_t(at) + length - 1, 8));
-      ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+      auto missing = notHeld(at, length, kept);
+      if (!missing) continue;
+      // A core halted mid-command runs nothing more in this operation.
+      if (!FTimedOut && RemoteDataWrite(DataBase(), kept, length, false) == 0) {
+        TRemoteStepName name(*this, L"the programming back of " + FormatHex0x(at, 8) + L" to " +
+                                        FormatHex0x(int64_t(at) + length - 1, 8));
+        ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+        missing = notHeld(at, length, kept);
+        if (!missing) continue;
+      }
+      const uint32_t first = at + missing->first, last = at + missing->second;
+      if (!lost.empty() && first - lost.back().second <= c)
+        lost.back().second = last;
+      else
+        lost.emplace_back(first, last);
     }
+  if (lost.empty()) return;
+  // The user asked for these bytes to stay: where they did not, the user is told where.
+  WideString ranges;
+  for (const auto& [first, last] : lost)
+    ranges += (ranges.empty() ? L"" : L", ") + FormatHex0x(first, 8) + L" to " + FormatHex0x(last, 8);
+  ShowErrorMessage(L"The lead/trail data kept from " + ranges +
+                   L" could not all be programmed back: the flash may no longer hold it!");
 }
 
 void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataChunkImage& Source, bool Preserve,

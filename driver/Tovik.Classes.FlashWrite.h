@@ -133,8 +133,9 @@ protected:
   // After a write that stopped, or failed, once its erase had begun: the
   // bytes Preserve kept around the image (the first Head and the last Tail
   // bytes of Flash) that the flash no longer holds are programmed back, the
-  // user's abort held off meanwhile. Their statuses change nothing: the
-  // write already answers its failure.
+  // user's abort held off meanwhile (not after a time-out: the core is
+  // halted). Their statuses change nothing, the write already answers its
+  // failure; kept bytes the flash still does not hold are named to the user.
   void ProgramKeptBytesBack(uint32_t FlashSpace, const TDataChunkImage& Flash, uint32_t Head, uint32_t Tail,
                             bool Verify);
 };

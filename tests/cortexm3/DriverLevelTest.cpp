@@ -542,6 +542,44 @@ TEST_F(CortexM3Driver, AHardwareBreakpointEnabledAfterTheBoardWasPowerCycledStop
   }
 }
 
+// A hardware breakpoint enabled, then the board switched off and on while
+// the debugger keeps it: the chip's power-on reset cleared the unit and the
+// comparator, while the host is still shown the breakpoint enabled. The
+// host's next poll, or its run request, gives the chip the breakpoint back:
+// the core stops there.
+TEST_F(CortexM3Driver, AHardwareBreakpointEnabledBeforeThePowerCycleStillStopsTheCore) {
+  for (const bool polled : {true, false}) {
+    SCOPED_TRACE(polled ? "the host polls after the power cycle" : "the host asks for a run at once");
+    ASSERT_EQ(S_OK, Call(D(), kIsRunning).Hr);  // sets the core up
+    TCall lent = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewHardBreakpoint);
+    ASSERT_NE(nullptr, lent.Dispatch());
+    const tvk::ISoftBreakpoint breakpoint(lent.Dispatch());
+    breakpoint.SetAddress(kBranch);
+    ASSERT_TRUE(breakpoint.Enable());
+    std::uint32_t comparator = 0;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE && !comparator; ++n) comparator = Chip.FpComparator(n);
+    ASSERT_NE(0u, comparator);
+    const auto chipHoldsIt = [&] {
+      for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n)
+        if (Chip.FpComparator(n) == comparator) return true;
+      return false;
+    };
+    Chip.PowerOnReset();
+    Board->Dp().PowerOnReset();
+    if (polled) {
+      Call(D(), kIsRunning);  // meets the port without power, and powers it
+      Call(D(), kIsRunning);
+      EXPECT_TRUE(Chip.FpEnabled());
+      EXPECT_TRUE(chipHoldsIt()) << "the host is shown the breakpoint enabled";
+    }
+    // The first request may meet the port without power and fail; the host asks again.
+    EXPECT_TRUE(Call(D(), kContinue).Hr == S_OK || Call(D(), kContinue).Hr == S_OK);
+    EXPECT_TRUE(Bool(Call(D(), kIsPaused)));
+    EXPECT_EQ(SimStop::Comparator, Chip.LastStop());
+    EXPECT_TRUE(breakpoint.Disable());
+  }
+}
+
 TEST_F(CortexM3Driver, SettingTheDeviceAgainClearsALatchedStatusCheckButSetsNothingUpAgain) {
   ASSERT_FALSE(Bool(Call(D(), kIsPaused)));
   ASSERT_TRUE(Chip.LoadWords(kSram, {0x44332211}));

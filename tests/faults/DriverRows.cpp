@@ -114,17 +114,20 @@ std::vector<TRow> RunControlRows() {
       [](TCell& c, const TAnswer&) { EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the pause"; });
   add(503798, [](TCell& c) { return Answered(Call(c, 503798)); }, kDhcsr,
       [](TCell& c, const TAnswer&) { EXPECT_FALSE(c.Board.Chip.Halted()) << "the core after the run request"; });
+  rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kComparatorsGivenBack}; };
   // Steps: the core halted, so many NOPs on.
   add(503794, [](TCell& c) { return Answered(Call(c, 503794)); }, kDhcsr, [](TCell& c, const TAnswer&) {
     EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the step";
     EXPECT_EQ(c.Before.Registers[cm3::REG_PC] + 2, c.Board.Chip.CoreRegisterValue(cm3::REG_PC)) << "PC after the step";
   });
   rows.back().Repeatable = false;
+  rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kComparatorsGivenBack}; };
   add(503799, [](TCell& c) { return Answered(Call(c, 503799, {ArgInt(3)})); }, kDhcsr, [](TCell& c, const TAnswer&) {
     EXPECT_TRUE(c.Board.Chip.Halted()) << "the core after the steps";
     EXPECT_EQ(c.Before.Registers[cm3::REG_PC] + 6, c.Board.Chip.CoreRegisterValue(cm3::REG_PC)) << "PC after 3 steps";
   });
   rows.back().Repeatable = false;
+  rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kComparatorsGivenBack}; };
   add(503796, [](TCell& c) { return Answered(Call(c, 503796)); }, kAircr, ResetDone);
   rows.back().Prepare = AwayFromReset;
   rows.back().Reaches = resets;
@@ -148,7 +151,7 @@ std::vector<TRow> RunControlRows() {
     rows.back().Range = [](TCell&) { return kDhcsr; };
     rows.back().RangeOnPortOnly = true;
     rows.back().NeedsHalt = true;
-    rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder}; };
+    rows.back().Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters, kResetAndByteOrder, kComparatorsGivenBack}; };
     rows.back().Did = [truth](TCell& c, const TAnswer& answer) {
       ASSERT_TRUE(answer.Value.Bool().has_value()) << "a boolean answer";
       truth(c, *answer.Value.Bool());

@@ -97,6 +97,11 @@ constexpr TReach kResetVectors{0, 8, true, false, "the vector table the register
 // The flash patch unit's enable and code comparators, which breakpoints set.
 constexpr TReach kComparatorUnit{cm3::FP_CTRL, 8 + 4 * cm3::FP_NUM_CODE, true, true,
                                  "the flash patch unit's comparators a breakpoint sets"};
+// Once the port was powered again (the chip's power-on reset may have come
+// with it), a status query and a run or step request read the unit's enable,
+// and where it is off give the comparators and the unit back.
+constexpr TReach kComparatorsGivenBack{cm3::FP_CTRL, 8 + 4 * cm3::FP_NUM_CODE, true, true,
+                                       "after a power-up, the flash patch unit read and its breakpoints given back"};
 
 // The bytes a call names, read or written; a write in the code region
 // (below SRAM, where reads have no effects) is read back besides.

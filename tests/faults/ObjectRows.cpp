@@ -72,11 +72,11 @@ void ProgramAt(TCell& cell, std::uint32_t base) {
 
 // Where a writer's operation goes on the bus: the RAM its program, parameter
 // and data areas take (saved before and put back after), and the core it
-// resets, runs and stops.
+// resets, runs and stops (by the core's own run requests and status queries).
 TReaches WriterReaches(TCell& cell) {
   const std::uint32_t base = WriterWord(cell, 508699), data = WriterWord(cell, 508702);
   return {{base, data - base + 4096, true, true, "the writer's program, parameter and data areas, saved and put back"},
-          kCoreDebugRegisters, kResetAndByteOrder, kResetVectors};
+          kCoreDebugRegisters, kResetAndByteOrder, kResetVectors, kComparatorsGivenBack};
 }
 
 TRow WriterRow(DISPID id, std::function<TAnswer(TCell&)> run) {

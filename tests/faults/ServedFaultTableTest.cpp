@@ -182,9 +182,13 @@ private:
 
   // The chip after a call: what a success did, nothing moved that the row
   // may not move, and the call went nowhere on the bus but where it may.
+  // PoweredAgain: the port lost its power under the call's fault, so the
+  // procedures that follow a power-up may run.
   void Judge(const TRow& row, TCell& cell, const TAnswer& answer, const std::vector<SimBusAccess>& log,
-             const char* which) {
-    const TReaches reaches = row.Reaches ? row.Reaches(cell) : TReaches{};
+             const char* which, bool poweredAgain) {
+    TReaches reaches = row.Reaches ? row.Reaches(cell) : TReaches{};
+    if (!poweredAgain)
+      std::erase_if(reaches, [](const TReach& r) { return r.Why == kComparatorsGivenBack.Why; });
     for (const SimBusAccess& access : log) {
       if (std::any_of(reaches.begin(), reaches.end(), [&](const TReach& r) { return r.Holds(access); })) continue;
       char text[160];
@@ -213,7 +217,8 @@ private:
     const TAnswer answer = Logged(row, cell, log);
     Lift(fault);
     if (entries) *entries = B.TakeEntries();
-    Judge(row, cell, answer, log, "the call");
+    const bool poweredAgain = fault.Kind == TFaultKind::PowerLost;
+    Judge(row, cell, answer, log, "the call", poweredAgain);
     if (fault.Kind == TFaultKind::None) {
       EXPECT_EQ(canDo, answer.Done) << (canDo ? "without a fault the call is not done"
                                               : "a call that cannot be done answered done");
@@ -222,7 +227,7 @@ private:
         fault.Kind != TFaultKind::Running && fault.Kind != TFaultKind::FlashDrop) {
       const TAnswer again = Logged(row, cell, log);
       EXPECT_TRUE(again.Done) << "once the fault is gone, the same call again is not done";
-      Judge(row, cell, again, log, "the call again");
+      Judge(row, cell, again, log, "the call again", poweredAgain);
     }
     if (row.Undo) row.Undo(cell);
   }

@@ -340,6 +340,7 @@ struct TJob {
   int BlankNext = 0;
   std::vector<int> NotBlank;
   unsigned ContinueAsked = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> KeptNotBack;  // [first, last] the boxes said were not put back
   HWND Answered = nullptr, AnsweredButton = nullptr;  // the box answered, the button clicked
   unsigned AnsweredTicks = 0;
   // The settings edited before the action: as the dialog showed them, while
@@ -938,6 +939,20 @@ std::optional<std::string> MachineUser::JudgeBox(TJob& job, const std::wstring& 
     if (text != L"No CFI flash detected at address " + Hex(job.QueryAt) + L" !") return "the query named another address";
     return std::nullopt;
   }
+  // Kept bytes the chip did not take back, named: judged by the chip at the action's end.
+  if (text.starts_with(L"The lead/trail data kept from ")) {
+    job.Failure = true;
+    for (std::size_t at = text.find(L"from ") + 5;; at += 2) {
+      unsigned first = 0, last = 0;
+      int used = 0;
+      if (std::swscanf(text.c_str() + at, L"0x%x to 0x%x%n", &first, &last, &used) != 2 || used == 0)
+        return "kept bytes named unreadably: " + Narrow(text);
+      job.KeptNotBack.emplace_back(first, last);
+      at += std::size_t(used);
+      if (text.compare(at, 2, L", ") != 0) break;
+    }
+    return std::nullopt;
+  }
   if (has(L"OK to continue?")) {
     // A chunk the writer failed: the user goes on or stops there.
     job.Failure = true;
@@ -1056,11 +1071,24 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
     // A job that stopped or failed leaves each byte it names as it was,
     // erased or as asked; bytes the user asked to keep stay, unless the link
     // itself was lost; and nothing outside.
+    // Kept bytes the user was told were not put back are the exception,
+    // where that is true of the chip: the first and the last named are kept
+    // bytes that lack their old values.
     const bool keptHold = !portDead && !hostFailed;
+    const auto told = [&](std::size_t at) {
+      return std::any_of(job.KeptNotBack.begin(), job.KeptNotBack.end(),
+                         [&](const auto& s) { return base + at >= s.first && base + at <= s.second; });
+    };
+    for (const auto& [first, last] : job.KeptNotBack)
+      for (const std::uint32_t end : {first, last})
+        if (end < base || end - base >= after.size() || !kept[end - base])
+          return "bytes said kept that the job did not keep: " + Narrow(Hex(end));
+        else if (after[end - base] == before[end - base])
+          return "kept bytes said not put back where the chip holds them: " + place(end - base);
     for (std::size_t at = 0; at < after.size(); ++at) {
       const std::uint8_t v = after[at];
       if (!touched[at] && v != before[at]) return "outside the job: " + place(at);
-      if (kept[at] && keptHold && v != before[at]) return "a byte kept by \"preserve\" lost: " + place(at);
+      if (kept[at] && keptHold && v != before[at] && !told(at)) return "a byte kept by \"preserve\" lost: " + place(at);
       if (touched[at] && v != before[at] && v != kErased && v != success[at]) return "neither old, erased nor the file's: " + place(at);
     }
     if (job.StopSent) {

@@ -1,6 +1,7 @@
 // The flash memory utility dialog on the host's road: the loaded module's
 // STM32F103 driver opens it for a device link, a script plays the user
 // through windows alone, and the simulated chip's flash is the reference.
+#include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimDeviceLink.h"
 #include "SimFlashProgrammer.h"
@@ -633,6 +634,110 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
   }
   DeleteFileW(chipFile.c_str());
   DeleteFileW(norFile.c_str());
+}
+
+// "Preserve" keeps the bytes around the file; when a job ends early, they go
+// back before its answer. Where the chip still does not hold them (it
+// refused them again, or the writer's program never finished and the core
+// is halted), the user is told which: the box names exactly the kept bytes
+// the chip lacks.
+TEST_F(FlashDialogRoad, KeptBytesTheChipDoesNotTakeBackAreNamedToTheUser) {
+  constexpr std::uint32_t kPage4 = kFlash + 4 * kSector, kSize = 4 * kSector;
+  const std::vector<std::uint8_t> file = Pattern(3 * kSector);
+  const std::wstring path = WriteHexFile(L"tvk_road_kept.hex", kPage4 + 16, file);
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  // The writer programs 512 bytes a chunk from page 4: the 16 kept bytes
+  // before the file go with the first; the 1008 after it go back as two
+  // pieces, from 0x08001C10 and 0x08001E10.
+  struct Run {
+    std::uint32_t Count;
+    int Fill;  // 0x5A, 0xFF, or -1: the file's bytes from FileOffset
+    std::uint32_t FileOffset = 0;
+  };
+  const auto region = [&](std::initializer_list<Run> runs) {
+    std::vector<std::uint8_t> bytes;
+    for (const Run& r : runs)
+      for (std::uint32_t k = 0; k < r.Count; ++k) bytes.push_back(r.Fill < 0 ? file[r.FileOffset + k] : std::uint8_t(r.Fill));
+    return bytes;
+  };
+  const auto lost = [](const wchar_t* ranges) {
+    return std::wstring(L"The lead/trail data kept from ") + ranges +
+           L" could not all be programmed back: the flash may no longer hold it!";
+  };
+  const std::wstring refused = L"Error: SECTOR_NOT_BLANK\r\n OK to continue?";
+  struct Row {
+    const char* Name;
+    std::vector<unsigned> Refused;  // runs of the copy command (from the job's first) the chip refuses
+    unsigned Slowed;                // the run slowed, 0: none
+    std::chrono::milliseconds SlowFor;
+    int Answer;   // to "OK to continue?"
+    bool Escape;  // once the slowed run is under way
+    bool HostCallFails;  // the next host call once the first chunk is in
+    std::vector<std::wstring> Boxes;
+    std::vector<std::uint8_t> Chip;  // pages 4 to 7 after the job; empty: the kept bytes as they were
+  };
+  const Row rows[] = {
+      {"a chunk refused, the user stops there; the chip refuses the first piece after the file again",
+       {2, 3}, 0, {}, IDCANCEL, false, false,
+       {refused, lost(L"0x08001C10 to 0x08001E0F"), L"Download failed (status 8)!"},
+       region({{16, 0x5A}, {512 - 16, -1}, {0xC10 - 512, 0xFF}, {512, 0xFF}, {496, 0x5A}})},
+      {"a chunk refused, the user goes on; the chip refuses the bytes before the file again",
+       {1, 9}, 0, {}, IDOK, false, false,
+       {refused, lost(L"0x08001000 to 0x0800100F"), L"Download failed (status 8)!"},
+       region({{512, 0xFF}, {3 * kSector - (512 - 16), -1, 512 - 16}, {kSize - 16 - 3 * kSector, 0x5A}})},
+      {"Escape while the first chunk runs; the chip refuses the bytes before the file when they go back",
+       {2}, 1, std::chrono::milliseconds(4000), IDOK, true, false,
+       {lost(L"0x08001000 to 0x0800100F"), L"Download failed (status 1)!"},
+       region({{16 + 3 * kSector, 0xFF}, {kSize - 16 - 3 * kSector, 0x5A}})},
+      {"the second chunk never finishes: the core is halted, nothing goes back",
+       {}, 2, std::chrono::milliseconds(9000), IDOK, false, false,
+       {L"The flash program did not finish the programming of 0x08001200 to 0x080013FF in time!",
+        lost(L"0x08001C10 to 0x08001FFF")},
+       region({{16, 0x5A}, {512 - 16, -1}, {kSize - 512, 0xFF}})},
+      {"a host call fails once the first chunk is in", {}, 0, {}, IDOK, false, true, {}, {}},
+  };
+  std::map<std::uint32_t, unsigned> runs;  // the commands each run so far, abandoned runs included
+  const auto tally = [&] {
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) ++runs[c.Command];
+    Flash.ClearCommands();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::vector<std::uint8_t> old(kSize, 0x5A);
+    ASSERT_TRUE(Chip.Load(kPage4, old));
+    tally();
+    for (unsigned run : row.Refused) Flash.FailCommand(51, 8, runs[51] + run);
+    if (row.Slowed) Flash.SlowCommand(51, runs[51] + row.Slowed, row.SlowFor);
+    hostsim::SimScript script;
+    script.Click(L"radioDownloadFile").Paste(L"EditFilename", path).Paste(L"editTargetAddress", L"0x08001010");
+    script.Click(L"CheckPreserveSectorData").Click(L"ButtonDownloadToFlash");
+    if (row.Escape) script.WaitFor(L"the slowed chunk running", [&] { return Flash.SlowRunUnderWay(); }).Key(VK_ESCAPE);
+    if (row.HostCallFails)
+      script.WaitFor(L"the first chunk in", [&] { return OnChip(kPage4 + 16, 16) == std::vector<std::uint8_t>(file.begin(), file.begin() + 16); })
+          .Do([] { hostsim::FailHostCall(hostsim::HostCallCount() + 1, hostsim::HostFault::Error); });
+    for (const std::wstring& box : row.Boxes) script.Box(box == refused ? row.Answer : IDOK);
+    if (row.Boxes.empty()) script.WaitFor(L"a box", [] { return hostsim::SimScript::FindMessageBox() != nullptr; }).Box(IDOK);
+    script.WaitFor(L"the job's end", jobEnded).Click(L"buttonClose");
+    RunDialog(script);
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    Flash.ClearFaults();
+    tally();
+    if (row.Slowed) ++runs[51];  // the abandoned run: counted, never carried out, so not listed
+
+    const std::vector<std::uint8_t> after = OnChip(kPage4, kSize);
+    if (!row.Boxes.empty()) {
+      EXPECT_EQ(row.Boxes, Texts(script));
+    }
+    if (!row.Chip.empty()) {
+      const auto d = std::mismatch(row.Chip.begin(), row.Chip.end(), after.begin());
+      EXPECT_TRUE(d.first == row.Chip.end()) << "first difference at 0x" << std::hex << kPage4 + (d.first - row.Chip.begin());
+    } else {
+      EXPECT_EQ(std::vector<std::uint8_t>(old.begin(), old.begin() + 16), std::vector<std::uint8_t>(after.begin(), after.begin() + 16));
+      EXPECT_EQ(std::vector<std::uint8_t>(old.begin() + 0xC10, old.end()), std::vector<std::uint8_t>(after.begin() + 0xC10, after.end()));
+      for (const std::wstring& text : Texts(script)) EXPECT_EQ(std::wstring::npos, text.find(L"lead/trail")) << testing::PrintToString(text);
+    }
+  }
+  DeleteFileW(path.c_str());
 }
 
 // "Reset Device" (checked when the dialog opens) restarts the device after
