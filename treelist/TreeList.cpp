@@ -118,8 +118,11 @@ TdxTreeListNode::~TdxTreeListNode() {
     owner.FMakeListNodeVisible = true;
   } else {
     priorParent = GetPriorParentNode();
-    // Only a first top-level node has no prior parent; the next visible node stands in for it then.
-    if (!priorParent) nextVisible = owner.GetNextVisible(this);
+    // Only a first top-level node has no prior parent; the next visible node stands in for it then,
+    // past those a handler's freeing has begun (they stay listed until their own notice ends).
+    if (!priorParent)
+      for (nextVisible = owner.GetNextVisible(this); nextVisible && nextVisible->FDeleting;)
+        nextVisible = owner.GetNextVisible(nextVisible);
     wasLast = IsLast();
     wasVisible = IsVisible();
     owner.FMakeListNodeVisible = wasVisible;
@@ -144,7 +147,11 @@ void TdxTreeListNode::BeginDeletion() {
 }
 
 TdxTreeListNodeList& TdxTreeListNode::SiblingList() const {
-  return FParent ? *FParent->FList : FOwner->FNodeList;
+  if (!FParent) return FOwner->FNodeList;
+  // A going node that was its parent's last child keeps the parent but not a list to be in:
+  // it has no siblings (nothing is ever added to this one).
+  static TdxTreeListNodeList none;
+  return FParent->FList ? *FParent->FList : none;
 }
 
 void TdxTreeListNode::ChildListEmptied() {
@@ -221,7 +228,11 @@ void TdxTreeListNode::DeleteChildren() {
   FreeSubtreeLeavesFirst(
       this, [](TdxTreeListNode* node) { return node->GetFirstChild(); },
       [](const TdxTreeListNode* node) { return node->FDeleting; },
-      [](TdxTreeListNode* node) { node->BeginDeletion(); });
+      [](TdxTreeListNode* node) { node->BeginDeletion(); },
+      [](TdxTreeListNode* node) {
+        node->Detach();
+        node->FParent = nullptr;
+      });
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
@@ -1215,6 +1226,8 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   // Whether the node's row leaves the flat list, as its destruction set it: a handler
   // that frees another node spends the owner's flag on that one.
   const bool listNodeVisible = FMakeListNodeVisible;
+  // The handlers' own inserts start clean: a node they add is listed by whether it shows.
+  FMakeListNodeVisible = false;
   ++FFreedNodeCount;
   TNodeFreeWatch::Freeing(FNodeFreeWatch, node);
   if (OnDeletion) CallHandler(OnDeletion, this, node);

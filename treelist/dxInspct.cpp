@@ -110,7 +110,9 @@ TdxInspectorNodeList& TdxInspectorNode::SiblingList() const { return FParent ? *
 
 void TdxInspectorNode::Detach() {
   TdxInspectorNodeList& list = SiblingList();
-  list.erase(list.begin() + Index());
+  // A going node its parent let go of is in no list.
+  const int at = HintedIndexOf(list, this, [](const TdxInspectorNode* node) -> int& { return node->FIndexHint; });
+  if (at >= 0) list.erase(list.begin() + at);
   if (FParent && FParent->FList->empty()) {
     FParent->FList.reset();
     FParent->FExpanded = false;
@@ -160,7 +162,7 @@ void TdxInspectorNode::DeleteChildren() {
   FreeSubtreeLeavesFirst(
       this, [](TdxInspectorNode* node) { return node->Items(0); },
       [](const TdxInspectorNode* node) { return node->FDeleting; },
-      [](TdxInspectorNode* node) { node->FDeleting = true; });
+      [](TdxInspectorNode* node) { node->FDeleting = true; }, [](TdxInspectorNode* node) { node->Detach(); });
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {
