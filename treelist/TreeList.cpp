@@ -900,6 +900,9 @@ void TCustomdxTreeList::DoBeginDragNode(TdxTreeListNode* node) { if (OnBeginDrag
 void TCustomdxTreeList::SetTopVisibleNode(TdxTreeListNode* node) {
   // Raised only for a move: a clearing inside the handler then raises it once more at most.
   if (node == FTopVisibleNode) return;
+  // A row being sized moves away under its line (a wheel turn, a scroll by the program): the
+  // sizing ends as Escape ends it, the line taken away before the rows move.
+  if (FState == tsRowSizing) CancelMouseState();
   FTopVisibleNode = node;
   if (OnChangeTopVisibleNode) CallHandler(OnChangeTopVisibleNode, this);
 }
