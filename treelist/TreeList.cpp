@@ -1271,10 +1271,19 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
       forgetFreed();
       if (emptied()) return;
     }
+    // Both neighbours went with a handler: the first top-level row that stays.
+    if (!FTopVisibleNode) {
+      SetTopVisibleNode(FirstStayingNode());
+      forgetFreed();
+      if (emptied()) return;
+    }
     n = FTopVisibleNode;
   }
-  // Where both neighbours went with a handler, the top row stands in for them.
-  TdxTreeListNode* replacement = priorParent ? priorParent : nextVisible ? nextVisible : FTopVisibleNode;
+  // Where both neighbours went with a handler, the top row (or the first that stays) stands in for them.
+  TdxTreeListNode* replacement = priorParent        ? priorParent
+                                 : nextVisible      ? nextVisible
+                                 : FTopVisibleNode ? FTopVisibleNode
+                                                   : FirstStayingNode();
   if (FFocused == node) {
     FFocused = replacement;
     if (!n) n = FFocused;
@@ -1290,6 +1299,12 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
     if (changed) NodeChanged(changed, true);
   }
+}
+
+TdxTreeListNode* TCustomdxTreeList::FirstStayingNode() const {
+  for (TdxTreeListNode* node : FNodeList)
+    if (!node->FDeleting) return node;
+  return nullptr;
 }
 
 bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {

@@ -169,6 +169,26 @@ TEST_F(VisibleFixture, AFocusedTopRowADeletionHandlerDeletesMovesOnPastTheNodeGo
   EXPECT_EQ(1, Tree.AbsoluteCount());
 }
 
+// Deletion handlers, one inside the other, take the top row and both neighbours the focused
+// node's deletion was handed: the focus and the top row go to a row that stays.
+TEST_F(VisibleFixture, NestedDeletionsThatTakeBothNeighboursLeaveTheFocusAndTopOnARowThatStays) {
+  std::vector<TdxTreeListNode*> top = Build(3);
+  TdxTreeListNode* hidden = top[0]->AddChild();
+  TdxTreeListNode* focused = top[1]->AddChild();
+  top[1]->SetExpanded(true);
+  Tree.SetFocusedNode(focused);
+  ASSERT_EQ(top[0], Tree.TopVisibleNode());
+  Tree.OnDeletion = [&](tvk::TObject*, TdxTreeListNode* node) {
+    if (node == focused) delete hidden;
+    else if (node == hidden) delete top[0];
+    else if (node == top[0]) delete top[1];
+  };
+  delete focused;
+  Tree.OnDeletion = nullptr;
+  EXPECT_EQ(top[2], Tree.FocusedNode());
+  EXPECT_EQ(top[2], Tree.TopVisibleNode());
+}
+
 TEST_F(VisibleFixture, FocusedNumberIsClamped) {
   std::vector<TdxTreeListNode*> top = Build(25);
   struct TCase {
