@@ -118,8 +118,11 @@ TdxTreeListNode::~TdxTreeListNode() {
     owner.FMakeListNodeVisible = true;
   } else {
     priorParent = GetPriorParentNode();
-    // Only a first top-level node has no prior parent; the next visible node stands in for it then.
-    if (!priorParent) nextVisible = owner.GetNextVisible(this);
+    // Only a first top-level node has no prior parent; the next visible node stands in for it then,
+    // past those a handler's freeing has begun (they stay listed until their own notice ends).
+    if (!priorParent)
+      for (nextVisible = owner.GetNextVisible(this); nextVisible && nextVisible->FDeleting;)
+        nextVisible = owner.GetNextVisible(nextVisible);
     wasLast = IsLast();
     wasVisible = IsVisible();
     owner.FMakeListNodeVisible = wasVisible;
@@ -144,7 +147,11 @@ void TdxTreeListNode::BeginDeletion() {
 }
 
 TdxTreeListNodeList& TdxTreeListNode::SiblingList() const {
-  return FParent ? *FParent->FList : FOwner->FNodeList;
+  if (!FParent) return FOwner->FNodeList;
+  // A going node that was its parent's last child keeps the parent but not a list to be in:
+  // it has no siblings (nothing is ever added to this one).
+  static TdxTreeListNodeList none;
+  return FParent->FList ? *FParent->FList : none;
 }
 
 void TdxTreeListNode::ChildListEmptied() {
@@ -221,7 +228,11 @@ void TdxTreeListNode::DeleteChildren() {
   FreeSubtreeLeavesFirst(
       this, [](TdxTreeListNode* node) { return node->GetFirstChild(); },
       [](const TdxTreeListNode* node) { return node->FDeleting; },
-      [](TdxTreeListNode* node) { node->BeginDeletion(); });
+      [](TdxTreeListNode* node) { node->BeginDeletion(); },
+      [](TdxTreeListNode* node) {
+        node->Detach();
+        node->FParent = nullptr;
+      });
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {
@@ -895,6 +906,9 @@ void TCustomdxTreeList::DoBeginDragNode(TdxTreeListNode* node) { if (OnBeginDrag
 void TCustomdxTreeList::SetTopVisibleNode(TdxTreeListNode* node) {
   // Raised only for a move: a clearing inside the handler then raises it once more at most.
   if (node == FTopVisibleNode) return;
+  // A row being sized moves away under its line (a wheel turn, a scroll by the program): the
+  // sizing ends as Escape ends it, the line taken away before the rows move.
+  if (FState == tsRowSizing) CancelMouseState();
   FTopVisibleNode = node;
   if (OnChangeTopVisibleNode) CallHandler(OnChangeTopVisibleNode, this);
 }
@@ -1221,6 +1235,8 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   // Whether the node's row leaves the flat list, as its destruction set it: a handler
   // that frees another node spends the owner's flag on that one.
   const bool listNodeVisible = FMakeListNodeVisible;
+  // The handlers' own inserts start clean: a node they add is listed by whether it shows.
+  FMakeListNodeVisible = false;
   ++FFreedNodeCount;
   TNodeFreeWatch::Freeing(FNodeFreeWatch, node);
   if (OnDeletion) CallHandler(OnDeletion, this, node);
@@ -1261,10 +1277,19 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
       forgetFreed();
       if (emptied()) return;
     }
+    // Both neighbours went with a handler: the first top-level row that stays.
+    if (!FTopVisibleNode) {
+      SetTopVisibleNode(FirstStayingNode());
+      forgetFreed();
+      if (emptied()) return;
+    }
     n = FTopVisibleNode;
   }
-  // Where both neighbours went with a handler, the top row stands in for them.
-  TdxTreeListNode* replacement = priorParent ? priorParent : nextVisible ? nextVisible : FTopVisibleNode;
+  // Where both neighbours went with a handler, the top row (or the first that stays) stands in for them.
+  TdxTreeListNode* replacement = priorParent        ? priorParent
+                                 : nextVisible      ? nextVisible
+                                 : FTopVisibleNode ? FTopVisibleNode
+                                                   : FirstStayingNode();
   if (FFocused == node) {
     FFocused = replacement;
     if (!n) n = FFocused;
@@ -1280,6 +1305,12 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
     if (changed) NodeChanged(changed, true);
   }
+}
+
+TdxTreeListNode* TCustomdxTreeList::FirstStayingNode() const {
+  for (TdxTreeListNode* node : FNodeList)
+    if (!node->FDeleting) return node;
+  return nullptr;
 }
 
 bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {

@@ -1496,6 +1496,7 @@ private:
   int FindListEntry(const TdxTreeListNode* node) const;  // position in FListNodes, or -1
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
+  TdxTreeListNode* FirstStayingNode() const;  // the first top-level node whose freeing has not begun
   void ClearListNodesNow();
   // Takes the shown descendants of a node out of the flat list in one pass, as the node's freeing begins.
   void RemoveListSubtree(const TdxTreeListNode* node);

@@ -8,16 +8,22 @@ namespace tvk {
 
 // Frees Root's subtree leaves first, the first child each time, keeping the path
 // of nodes whose freeing has begun: a node freed here has no children left, so no
-// destructor frees children of its own. A child already going is left to the
-// freeing that began it. FirstChild(node) answers a node's first child or null,
-// Going(node) whether its freeing has begun, Begin(node) begins it.
-template <class TNode, class TFirstChild, class TGoing, class TBegin>
-void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, TBegin begin) {
+// destructor frees children of its own. A child already going (a handler of a
+// freeing further down freed a node above it) is left to the freeing that began
+// it, let go of its parent first, so that the parent goes with its other children
+// and the child, going on, never reads its freed parent. FirstChild(node) answers
+// a node's first child or null, Going(node) whether its freeing has begun,
+// Begin(node) begins it, LetGo(node) takes it from its parent.
+template <class TNode, class TFirstChild, class TGoing, class TBegin, class TLetGo>
+void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, TBegin begin, TLetGo letGo) {
   std::vector<TNode*> path{root};
   while (!path.empty()) {
     TNode* node = path.back();
     if (TNode* child = firstChild(node)) {
-      if (going(child)) break;
+      if (going(child)) {
+        letGo(child);
+        continue;
+      }
       if (firstChild(child)) {
         begin(child);
         path.push_back(child);

@@ -110,7 +110,9 @@ TdxInspectorNodeList& TdxInspectorNode::SiblingList() const { return FParent ? *
 
 void TdxInspectorNode::Detach() {
   TdxInspectorNodeList& list = SiblingList();
-  list.erase(list.begin() + Index());
+  // A going node its parent let go of is in no list.
+  const int at = HintedIndexOf(list, this, [](const TdxInspectorNode* node) -> int& { return node->FIndexHint; });
+  if (at >= 0) list.erase(list.begin() + at);
   if (FParent && FParent->FList->empty()) {
     FParent->FList.reset();
     FParent->FExpanded = false;
@@ -160,7 +162,7 @@ void TdxInspectorNode::DeleteChildren() {
   FreeSubtreeLeavesFirst(
       this, [](TdxInspectorNode* node) { return node->Items(0); },
       [](const TdxInspectorNode* node) { return node->FDeleting; },
-      [](TdxInspectorNode* node) { node->FDeleting = true; });
+      [](TdxInspectorNode* node) { node->FDeleting = true; }, [](TdxInspectorNode* node) { node->Detach(); });
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {
@@ -862,6 +864,9 @@ void TCustomdxInspector::SetTopIndex(int index) {
   if (index == TopIndex()) return;
   if (index + FRowCount > count) index = std::max(0, count - FRowCount);
   if (index == TopIndex()) return;
+  // A row being sized moves away under its line: the sizing ends as Escape ends it, the line
+  // taken away before the rows move.
+  if (FState == isRowSizing) CancelMode();
   FTopVisibleNode = GetNodeByVisibleIndex(index);
   UpdateScrollBars();
   if (FLockUpdate == 0) Invalidate();
@@ -872,6 +877,7 @@ void TCustomdxInspector::SetLeftBandIndex(int band) {
   band = std::clamp(band, 0, std::max(0, BandCount() - VisibleBandCount()));
   TdxInspectorNode* first = FirstNodeOfBand(band);
   if (band == FLeftBandIndex && first == FTopVisibleNode) return;
+  if (FState == isRowSizing) CancelMode();  // as a scroll of the rows ends it
   FLeftBandIndex = band;
   FTopVisibleNode = first;
   UpdateScrollBars();
@@ -899,6 +905,7 @@ void TCustomdxInspector::CorrectTopIndex() {
     ++fit;
   }
   if (top + fit > count) {
+    if (FState == isRowSizing) CancelMode();  // as a scroll of the rows ends it
     FTopVisibleNode = GetNodeByVisibleIndex(std::max(0, count - fit));
     UpdateScrollBars();
     if (FLockUpdate == 0) Invalidate();
@@ -1058,6 +1065,7 @@ void TCustomdxInspector::SetOptions(TdxInspectorOptions value) {
   const bool bandedChanged = ((value ^ FOptions) & InspectorOptionBit(ioAutoBandCount)) != 0;
   FOptions = value;
   if (bandedChanged) {
+    if (FState == isRowSizing) CancelMode();  // the rows move: as a scroll ends it
     FLeftBandIndex = 0;
     if (IsBanded())
       FTopVisibleNode = GetNode(0);

@@ -286,6 +286,27 @@ TEST_F(MouseFixture, RowSizingKeepsTheMinimumAndStoresTheHeight) {
   EXPECT_EQ(Insp->MinRowHeight(), Insp->RowHeights[parent]);
 }
 
+// The user presses a row's bottom edge and, still holding, turns the wheel: the row moves away
+// under the sizing line. The sizing ends as Escape ends it; the release sizes nothing.
+TEST_F(MouseFixture, ARowSizingTheRowsScrollUnderEndsUnchanged) {
+  Insp->SetOptions(Insp->Options() | tvk::InspectorOptionBit(tvk::ioRowSizing));
+  for (int i = 0; i < 40; ++i) Insp->Row(L"more" + std::to_wstring(i), L"m");
+  Insp->SetFocus();
+  const int h = Insp->RowHeight();
+  const int bottom = 2 * h - 1;
+  ASSERT_EQ(tvk::ihtRowEdge, HitAt(150, bottom));
+  Mouse(WM_LBUTTONDOWN, 150, bottom, MK_LBUTTON);
+  ASSERT_EQ(tvk::isRowSizing, Insp->State());
+  testsupport::TurnWheel(-1);
+  testsupport::Settle();
+  tvk::Application().ProcessMessages();
+  ASSERT_GT(Insp->TopIndex(), 0) << "the rows scrolled";
+  EXPECT_EQ(tvk::isNormal, Insp->State());
+  Mouse(WM_MOUSEMOVE, 150, bottom + 20, MK_LBUTTON);
+  Mouse(WM_LBUTTONUP, 150, bottom + 20);
+  EXPECT_TRUE(Insp->RowHeights.empty()) << "a row's height was set";
+}
+
 // A click on the divider or on a row's bottom edge, with no move between press and release,
 // changes nothing: not at any pixel of the edge, not as a quick second click.
 TEST_F(MouseFixture, AnEdgeClickedWithoutAMoveLeavesTheDividerAndTheRowHeight) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1063,6 +1064,88 @@ TEST(TreeListFreeingEvents, AHandlerOfAGoingNodeThatDeletesAnotherTopLevelNodeFr
         UpdateWindow(tree.Handle());
       }
     }
+}
+
+// A node goes with the subtree the program deleted; the deletion handler of a node below it
+// deletes a node above it the program still holds (the going node's parent, or a node further
+// up). The node above goes with all its other children, the going node ends its own freeing
+// without it, each node is told and freed once, and nothing freed is touched.
+TEST(TreeListFreeingEvents, ADeletionHandlerBelowAGoingNodeThatDeletesANodeAboveItFreesEachNodeOnce) {
+  struct TCase {
+    const char* Name;
+    int Deleted;  // depth of the node the program deletes (0: the top-level node)
+    int Above;    // depth of the node the handler deletes
+    std::size_t Told;
+    int Shown;  // rows left
+  };
+  const TCase cases[] = {
+      {"the going node's parent", 1, 0, 7, 2}, {"its grandparent", 2, 0, 7, 2}, {"its parent, deeper", 2, 1, 5, 4}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    // A chain 0 > 1 > 2 > 3 under the first top-level node, each link with a leaf beside it.
+    std::vector<TdxTreeListNode*> chain{tree.GetItem(0)};
+    for (int depth = 1; depth <= 3; ++depth) {
+      chain.push_back(chain.back()->AddChild());
+      chain[std::size_t(depth - 1)]->AddChild()->SetString(0, L"leaf");
+    }
+    for (TdxTreeListNode* node : chain) node->SetExpanded(true);
+    tree.SetFocusedNode(chain[1]->GetLastChild());
+    TdxTreeListNode* above = chain[std::size_t(c.Above)];
+    std::map<const TdxTreeListNode*, int> told;
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      ++told[node];
+      if (node == chain[3] && above) delete std::exchange(above, nullptr);
+    };
+    delete chain[std::size_t(c.Deleted)];
+    tree.OnDeletion = nullptr;
+    EXPECT_EQ(nullptr, above) << "the handler ran";
+    EXPECT_EQ(c.Told, told.size()) << "the nodes of both subtrees, each told";
+    for (const auto& [node, times] : told) EXPECT_EQ(1, times);
+    ASSERT_EQ(c.Shown, tree.AbsoluteCount());
+    EXPECT_EQ(tree.GetItem(tree.Count() - 1), tree.GetAbsoluteNode(c.Shown - 1));
+    EXPECT_NE(nullptr, tree.FocusedNode());
+    UpdateWindow(tree.Handle());
+  }
+}
+
+// The row at the top of the list is the last child of a parent the program deletes; the
+// child's deletion handler works the list from its top (adds a node, moves the focus, brings
+// a row into view). The going child has left its parent: the walk from it finds no sibling.
+TEST(TreeListFreeingEvents, ADeletionHandlerOfTheGoingTopRowThatWorksTheListFromItsTopTouchesNothingFreed) {
+  enum class TWork { Add, Focus, MakeVisible };
+  const std::pair<TWork, const char*> works[] = {
+      {TWork::Add, "a node added"}, {TWork::Focus, "another node focused"}, {TWork::MakeVisible, "a row made visible"}};
+  for (const auto& [work, name] : works) {
+    SCOPED_TRACE(name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    TdxTreeListNode* parent = tree.GetItem(1);
+    TdxTreeListNode* child = parent->AddChild();
+    child->SetString(0, L"child");
+    parent->SetExpanded(true);
+    for (int i = 0; i < 20; ++i) tree.Add()->SetString(0, L"more");  // enough rows to scroll
+    tree.SetTopIndex(2);
+    ASSERT_EQ(child, tree.TopVisibleNode());
+    int heard = 0;
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      if (node != child || heard++) return;
+      switch (work) {
+        case TWork::Add: tree.Add()->SetString(0, L"added"); break;
+        case TWork::Focus: tree.SetFocusedNode(tree.GetItem(2)); break;
+        case TWork::MakeVisible: tree.GetItem(0)->MakeVisible(); break;
+      }
+    };
+    delete parent;
+    tree.OnDeletion = nullptr;
+    EXPECT_EQ(1, heard);
+    EXPECT_EQ(work == TWork::Add ? 23 : 22, tree.AbsoluteCount());
+    EXPECT_NE(nullptr, tree.TopVisibleNode());
+    UpdateWindow(tree.Handle());
+  }
 }
 
 // The user types * on a parent whose subtree is collapsed, which expands it

@@ -2372,6 +2372,33 @@ TEST(TreeListMouse, AnOutsideDragWhoseSourceOnDragOverFreesOrEndsLeavesTheListSt
   }
 }
 
+
+// The user presses a row's bottom edge and, still holding, turns the wheel (or the program
+// scrolls the list): the pressed row leaves the view under the sizing line. The sizing ends as
+// Escape ends it, with the line taken away before the rows move; the release sizes nothing.
+TEST(TreeListMouse, ARowSizingTheListScrollsUnderEndsUnchanged) {
+  for (const bool wheel : {true, false}) {
+    SCOPED_TRACE(wheel ? "a wheel turn" : "the program's scroll");
+    TMouseForm f(60);
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoRowSizing));
+    const int height = f.Tree->DefaultRowHeight();
+    const POINT edge = FindEdgeDown(f, 40, htRowEdge);
+    f.Send(WM_LBUTTONDOWN, edge, MK_LBUTTON);
+    ASSERT_EQ(tsRowSizing, f.Tree->State());
+    if (wheel)
+      testsupport::TurnWheel(-1);
+    else
+      f.Tree->SetTopIndex(3);
+    testsupport::Settle();
+    Application().ProcessMessages();
+    ASSERT_GT(f.Tree->TopIndex(), 0) << "the list scrolled";
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    const POINT taller{edge.x, edge.y + 12};
+    f.Send(WM_MOUSEMOVE, taller, MK_LBUTTON);
+    f.Send(WM_LBUTTONUP, taller);
+    EXPECT_EQ(height, f.Tree->DefaultRowHeight());
+  }
+}
 }  // namespace
 }  // namespace treelist_test
 

@@ -116,6 +116,79 @@ TEST_F(VisibleFixture, DeletingTheLastNodeClearsEveryReference) {
   testsupport::MouseUp();
 }
 
+// A deletion handler adds a node under a collapsed parent (a placeholder, say) while a shown
+// node goes, alone or with its parent: the new node is not shown, so the flat list stays as a
+// walk of the shown nodes finds it.
+TEST_F(VisibleFixture, ANodeADeletionHandlerAddsUnderACollapsedParentIsNotListedAsShown) {
+  struct TCase {
+    const char* Name;
+    bool WithParent;  // the shown node goes with its shown parent
+  };
+  for (const TCase& c : {TCase{"a shown node deleted", false}, TCase{"a shown node going with its parent", true}}) {
+    SCOPED_TRACE(c.Name);
+    Tree.ClearNodes();
+    std::vector<TdxTreeListNode*> top = Build(3);
+    top[0]->AddChild();  // top[0] stays collapsed
+    TdxTreeListNode* shown = top[1]->AddChild();
+    top[1]->SetExpanded(true);
+    int added = 0;
+    Tree.OnDeletion = [&](tvk::TObject*, TdxTreeListNode*) {
+      if (added++ == 0) top[0]->AddChild();
+    };
+    delete (c.WithParent ? top[1] : shown);
+    Tree.OnDeletion = nullptr;
+    // The shown nodes by the tree itself, not by the flat list.
+    std::vector<TdxTreeListNode*> walk, stack;
+    for (int i = Tree.Count() - 1; i >= 0; --i) stack.push_back(Tree.GetItem(i));
+    while (!stack.empty()) {
+      TdxTreeListNode* n = stack.back();
+      stack.pop_back();
+      walk.push_back(n);
+      for (int i = n->Expanded() ? n->Count() - 1 : -1; i >= 0; --i) stack.push_back(n->GetItem(i));
+    }
+    EXPECT_EQ(int(walk.size()), Tree.AbsoluteCount());
+    for (int i = 0; i < int(walk.size()); ++i) EXPECT_EQ(walk[std::size_t(i)], Tree.GetAbsoluteNode(i)) << i;
+    EXPECT_EQ(-1, Tree.GetAbsoluteIndex(top[0]->GetLastChild()));
+  }
+}
+
+// The program deletes a node; its deletion handler deletes the focused top row before it (a
+// heading that goes with it, say). The focus and the top row move on past the node still
+// going, to the next one that stays.
+TEST_F(VisibleFixture, AFocusedTopRowADeletionHandlerDeletesMovesOnPastTheNodeGoing) {
+  std::vector<TdxTreeListNode*> top = Build(3);
+  Tree.SetFocusedNode(top[0]);
+  ASSERT_EQ(top[0], Tree.TopVisibleNode());
+  Tree.OnDeletion = [&](tvk::TObject*, TdxTreeListNode* node) {
+    if (node == top[1]) delete top[0];
+  };
+  delete top[1];
+  Tree.OnDeletion = nullptr;
+  EXPECT_EQ(top[2], Tree.FocusedNode());
+  EXPECT_EQ(top[2], Tree.TopVisibleNode());
+  EXPECT_EQ(1, Tree.AbsoluteCount());
+}
+
+// Deletion handlers, one inside the other, take the top row and both neighbours the focused
+// node's deletion was handed: the focus and the top row go to a row that stays.
+TEST_F(VisibleFixture, NestedDeletionsThatTakeBothNeighboursLeaveTheFocusAndTopOnARowThatStays) {
+  std::vector<TdxTreeListNode*> top = Build(3);
+  TdxTreeListNode* hidden = top[0]->AddChild();
+  TdxTreeListNode* focused = top[1]->AddChild();
+  top[1]->SetExpanded(true);
+  Tree.SetFocusedNode(focused);
+  ASSERT_EQ(top[0], Tree.TopVisibleNode());
+  Tree.OnDeletion = [&](tvk::TObject*, TdxTreeListNode* node) {
+    if (node == focused) delete hidden;
+    else if (node == hidden) delete top[0];
+    else if (node == top[0]) delete top[1];
+  };
+  delete focused;
+  Tree.OnDeletion = nullptr;
+  EXPECT_EQ(top[2], Tree.FocusedNode());
+  EXPECT_EQ(top[2], Tree.TopVisibleNode());
+}
+
 TEST_F(VisibleFixture, FocusedNumberIsClamped) {
   std::vector<TdxTreeListNode*> top = Build(25);
   struct TCase {
