@@ -127,13 +127,17 @@ void TSchComponentPainter::SetComponent(const WideString& AComponentName, const 
   // A host call may let the panel go, this painter with it (its pages'
   // holder goes too): nothing of it is touched after.
   const TControlFreeWatch alive(*FTabSheetsHolder);
-  if (FComponentPartCount == 0) {
+  // Another component or file (a newer library found at a rebuild) may have
+  // other parts: its pages follow it.
+  if (FComponentPartCount == 0 || FPagesComponentName != FComponentName || FPagesLibPath != FComponentLibPath) {
     if (IClient client = GetHostClient(); client && !alive.Freed()) client.StartServer(L"Sch");
     if (alive.Freed()) return;
     const int32_t count = LoadComponent();
     if (alive.Freed()) return;
-    CreatePartPages(count);
+    if (count != FComponentPartCount || count == 0) CreatePartPages(count);
     if (alive.Freed()) return;
+    FPagesComponentName = FComponentName;
+    FPagesLibPath = FComponentLibPath;
   }
   DrawComponentPart();
 }

@@ -52,8 +52,9 @@ public:
   TSchComponentPainter(const TSchComponentPainter&) = delete;
   TSchComponentPainter& operator=(const TSchComponentPainter&) = delete;
 
-  // Stores both; until a load gave the component parts it is loaded and a
-  // page made per part (a failure leaves no page, to load again next time);
+  // Stores both; until a load gave the component parts, and whenever the
+  // name or file differs from those the pages were made for, it is loaded and
+  // a page made per part (a failure leaves no page, to load again next time);
   // then every part is drawn.
   void SetComponent(const WideString& AComponentName, const WideString& AComponentLibPath);
   void DrawComponentPart();
@@ -85,6 +86,9 @@ private:
   WideString FComponentName;
   WideString FComponentLibPath;
   int32_t FComponentPartCount = 0;
+  // The component and file whose parts the pages show.
+  WideString FPagesComponentName;
+  WideString FPagesLibPath;
   std::unique_ptr<TWinXPPageControl> FTabSheetsHolder;
   std::vector<TExternalFormComponent*> FExternalFormComponentList;
   std::vector<TWinXPTabSheet*> FTabSheetList;

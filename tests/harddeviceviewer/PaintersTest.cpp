@@ -124,11 +124,26 @@ TEST_F(Painters, AThreePartSymbolShowsThreeBottomTabsEachDrawingItsPart) {
 TEST_F(Painters, ASymbolOnceLoadedKeepsItsPagesAndRedrawsThem) {
   auto symbol = MakeSymbol();
   symbol->SetComponent(L"XC3S200-4FT256C", kLibrary);
-  symbol->SetComponent(L"XC9572XL", kLibrary);  // one part, but the pages stay
+  symbol->SetComponent(L"XC3S200-4FT256C", kLibrary);  // the same component: the pages stay
   EXPECT_EQ(1u, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary));
   EXPECT_EQ(3, symbol->TabSheetsHolder()->PageCount());
-  const std::wstring part = std::wstring(L"XC9572XL in ") + kLibrary + L", part ";
+  const std::wstring part = std::wstring(L"XC3S200-4FT256C in ") + kLibrary + L", part ";
   EXPECT_EQ((std::vector<std::wstring>{part + L"1", part + L"2", part + L"3"}), ViewLines(L"part"));
+  EXPECT_EQ(std::vector<std::wstring>(3, L"1"), [&] {
+    std::vector<std::wstring> drawn;
+    for (const SimComponentPainterView* view : Sch->Views())
+      drawn.push_back(std::to_wstring(view->CallCount(hd::PainterView_DrawComponentPart) - 1));
+    return drawn;
+  }()) << "each page redrawn once";
+
+  // Another component, of one part: its own page, the old ones gone.
+  symbol->SetComponent(L"XC9572XL", kLibrary);
+  EXPECT_EQ(2u, Sch->CallCount(hd::SchServer_LoadComponentFromLibrary));
+  ASSERT_EQ(1, symbol->TabSheetsHolder()->PageCount());
+  ASSERT_EQ(4u, Sch->Views().size());
+  EXPECT_EQ(std::wstring(L"XC9572XL in ") + kLibrary + L", part 1", Sch->Views()[3]->Line(L"part"));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(Sch->Views()[i]->Attached()) << i;
+  EXPECT_EQ(0, Sch->LiveComponents());
 }
 
 // A page per part, each captioned by its letter: a count the server answers

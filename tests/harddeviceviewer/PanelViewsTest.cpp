@@ -318,6 +318,43 @@ TEST_F(PanelViews, ARebuildThatDropsTheSelectionClearsItInThePictures) {
   }
 }
 
+// The device's symbol found in another library file at a rebuild (the user
+// installed a newer library) may have other parts: the symbol shows the parts
+// of the component it now draws, each drawn from the file it now comes from.
+TEST_F(PanelViews, ASymbolFoundInAnotherLibraryShowsItsOwnParts) {
+  auto clear = LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries");
+  auto add = LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                             const wchar_t*, int32_t)>("HostSim_AddLibraryComponent");
+  MakePanel();
+  ASSERT_EQ(3, Panel->SchSymbol()->TabSheetsHolder()->PageCount());
+  const struct {
+    const wchar_t* Library;
+    long Parts;
+  } rows[] = {{L"C:\\Libraries\\Spartan3One.ilib", 1},
+              {L"C:\\Libraries\\Spartan3Five.ilib", 5},
+              {L"C:\\Libraries\\Spartan3Two.ilib", 2},
+              {L"C:\\Libraries\\Spartan3Also2.ilib", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Parts << " parts");
+    Sch->AddComponent(L"XC3S200", row.Library, row.Parts);
+    clear();
+    add(L"Spartan3.slib", L"XC3S200", row.Library, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 1);
+    ASSERT_TRUE(UserClicks(L"Button_RebuildPCBLinks"));
+    tvk::TWinXPPageControl* pages = Panel->SchSymbol()->TabSheetsHolder();
+    ASSERT_EQ(row.Parts, pages->PageCount());
+    EXPECT_EQ(std::wstring(L"Part ") + wchar_t(L'A' + row.Parts - 1), pages->Pages(int(row.Parts) - 1)->Caption());
+    // The views of the pages shown, each drawing its own part of the new file.
+    std::vector<std::wstring> drawn;
+    for (int i = 0; i < row.Parts; ++i) {
+      const std::size_t at = Sch->Views().size() - std::size_t(row.Parts) + std::size_t(i);
+      drawn.push_back(Sch->Views()[at]->Line(L"part"));
+    }
+    for (int i = 0; i < row.Parts; ++i)
+      EXPECT_EQ(std::wstring(L"XC3S200 in ") + row.Library + L", part " + std::to_wstring(i + 1), drawn[std::size_t(i)]);
+    EXPECT_EQ(0, Sch->LiveComponents());
+  }
+}
+
 // The painters made anew and drawn with one host call of theirs failing: the
 // error reaches the caller, and once the host answers again the next refresh
 // shows the symbol's three parts and the footprint, with every loaded
