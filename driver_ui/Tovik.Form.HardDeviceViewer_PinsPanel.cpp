@@ -2236,7 +2236,9 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
   // A tick the host queued before Live Update was unticked would write every
   // highlight again, their last values having been cleared.
   const bool liveUpdate = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
-  if (TimerID == ScanPinTimerID && liveUpdate && !RebuildRequired) ScanPins();
+  // A rebuild still pending holds the documents (their links are gone until
+  // it runs), not the pins: the list and the pictures keep showing the chip.
+  if (TimerID == ScanPinTimerID && liveUpdate) ScanPins();
 }
 
 void THardDevicePinsPanel::ScanPins() {
