@@ -1376,7 +1376,9 @@ void THardDevicePinsPanel::LinkNets() {
       TScanPinLink* current = nullptr;
       std::vector<TScanPinLink*> bits;
       LinkPortPinNumbers(port, current, bits, alive);
-      if (!alive.Freed() && current && !current->NetName_FPGA.empty()) LinkPortAttributes(port, current, bits, alive);
+      // A bus's bits keep their attributes though its last pin number found no pin.
+      const bool placed = !bits.empty() || (current && !current->NetName_FPGA.empty());
+      if (!alive.Freed() && placed) LinkPortAttributes(port, current, bits, alive);
     }
   }
   for (IComponent* component : {&BoardLevel_SCHComponent, &BoardLevel_PCBComponent}) {

@@ -196,6 +196,22 @@ TEST_F(PinLinks, ASingleAttributeGoesToEveryBitOrBitByBit) {
   EXPECT_TRUE(Link(L"21").NetLinks.empty());
 }
 
+TEST_F(PinLinks, ABusWhoseLastBitFindsNoPinStillGivesItsPlacedBitsTheirAttributes) {
+  UseDescription({L"10", L"11", L"12"});
+  AddBusPort(0, 1, L"10,11,12,99");
+  Design->AddParameter(*BusPort, L"FPGA_IOSTANDARD", L"LVCMOS33");
+  Design->AddParameter(*BusPort, L"FPGA_SLEW", L"FAST SLOW FAST SLOW");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  const wchar_t* const slews[] = {L"FAST", L"SLOW", L"FAST"};
+  const wchar_t* const pins[] = {L"10", L"11", L"12"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(L"D(" + std::to_wstring(i) + L")", Link(pins[i]).NetName_FPGA);
+    EXPECT_EQ(L"LVCMOS33", Link(pins[i]).IOStandard) << pins[i];
+    EXPECT_EQ(slews[i], Link(pins[i]).SlewRate) << pins[i];
+  }
+}
+
 TEST_F(PinLinks, APortNotWiredYetIsPlacedWithoutANet) {
   UseDescription({L"10", L"11"});
   SimDesignItem& loose = Design->AddPort(FpgaSheet(), L"LOOSE", nullptr, 1, 0, 0, L"Input");
