@@ -1256,7 +1256,7 @@ bool FitsBitIndex(int64_t BitIndex) {
 }  // namespace
 
 void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current,
-                                              const TControlFreeWatch& Alive) {
+                                              std::vector<TScanPinLink*>& Bits, const TControlFreeWatch& Alive) {
   // Every host call may let the panel go: nothing of it is written after.
   const auto name = [](const IParameter& p) { return p.GetName(); };
   for (int32_t k = 0, n = Port.GetParameterCount(); k < n && !Alive.Freed(); ++k) {
@@ -1288,7 +1288,10 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
         // A bit past the range a bus bit link holds is named but has no bit to follow.
         if (FitsBitIndex(bit))
           if (TNetLink* link = LinkNet(*Current, member, eNetLink_Bus, int32_t(bit), Alive)) link->FPGAProject_Port = Port;
-        if (!Alive.Freed()) take(*Current, bitName);
+        if (Alive.Freed()) return;
+        take(*Current, bitName);
+        if (Alive.Freed()) return;
+        Bits.push_back(Current);
       }
     } else {
       Current = FindScanPinLinkByDesignator(value);
@@ -1303,7 +1306,7 @@ void THardDevicePinsPanel::LinkPortPinNumbers(const INetItem& Port, TScanPinLink
 }
 
 void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink* Current,
-                                              const TControlFreeWatch& Alive) {
+                                              const std::vector<TScanPinLink*>& Bits, const TControlFreeWatch& Alive) {
   struct TAttribute {
     std::wstring_view Name;
     WideString TScanPinLink::*Field;
@@ -1330,8 +1333,10 @@ void THardDevicePinsPanel::LinkPortAttributes(const INetItem& Port, TScanPinLink
           Current = FindScanPinLinkByPortName(bitName);
           if (Current) Current->*attribute.Field = items[std::size_t(i)];
         }
+      } else if (!Bits.empty()) {
+        // A single value of a bus port is the whole port's: every bit placed on a pin takes it.
+        for (TScanPinLink* bit : Bits) bit->*attribute.Field = value;
       } else if (Current) {
-        // A single value belongs to the link found last.
         Current->*attribute.Field = value;
       }
     }
@@ -1369,8 +1374,11 @@ void THardDevicePinsPanel::LinkNets() {
       const INetItem port = sheet.GetPort(i);
       if (!port || alive.Freed()) continue;
       TScanPinLink* current = nullptr;
-      LinkPortPinNumbers(port, current, alive);
-      if (!alive.Freed() && current && !current->NetName_FPGA.empty()) LinkPortAttributes(port, current, alive);
+      std::vector<TScanPinLink*> bits;
+      LinkPortPinNumbers(port, current, bits, alive);
+      // A bus's bits keep their attributes though its last pin number found no pin.
+      const bool placed = !bits.empty() || (current && !current->NetName_FPGA.empty());
+      if (!alive.Freed() && placed) LinkPortAttributes(port, current, bits, alive);
     }
   }
   for (IComponent* component : {&BoardLevel_SCHComponent, &BoardLevel_PCBComponent}) {
@@ -2230,7 +2238,9 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
   // A tick the host queued before Live Update was unticked would write every
   // highlight again, their last values having been cleared.
   const bool liveUpdate = CheckBox_ScanPins && CheckBox_ScanPins->Checked();
-  if (TimerID == ScanPinTimerID && liveUpdate && !RebuildRequired) ScanPins();
+  // A rebuild still pending holds the documents (their links are gone until
+  // it runs), not the pins: the list and the pictures keep showing the chip.
+  if (TimerID == ScanPinTimerID && liveUpdate) ScanPins();
 }
 
 void THardDevicePinsPanel::ScanPins() {

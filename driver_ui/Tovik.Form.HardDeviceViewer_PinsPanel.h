@@ -459,8 +459,11 @@ private:
   void AddDocumentLink(const IDocument& Document, const TControlFreeWatch& Alive);
   void ClearDocumentLinks();
   void LinkNets();
-  void LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current, const TControlFreeWatch& Alive);
-  void LinkPortAttributes(const INetItem& Port, TScanPinLink* Current, const TControlFreeWatch& Alive);
+  // Bits: the links a bus port's pin numbers placed, in bit order.
+  void LinkPortPinNumbers(const INetItem& Port, TScanPinLink*& Current, std::vector<TScanPinLink*>& Bits,
+                          const TControlFreeWatch& Alive);
+  void LinkPortAttributes(const INetItem& Port, TScanPinLink* Current, const std::vector<TScanPinLink*>& Bits,
+                          const TControlFreeWatch& Alive);
   void LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive);
   void FindBoardComponents();
   void UpdatePCBComponentList();

@@ -153,19 +153,22 @@ TEST_F(EndToEnd, TheViewerMakesTheDockedPanelWhichSamplesLinksAndFollowsTheHost)
   EXPECT_EQ(L"0005", BusWire->Text);
   EXPECT_EQ(L",12,20,22,40 (0,255)", Footprint->Form()->Line(L"highlight"));
 
-  // Notifications relink: a code 7 for the FPGA project stops the cycles, a code 6 relinks.
+  // Notifications relink: a code 7 for the FPGA project holds the documents (the pins
+  // stay live), a code 6 relinks.
   Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
   auto stop = hostsim::MakeNotification(L"quelby.zul.document", 7, kFpgaProject, L"FPGAPROJECT");
   ASSERT_EQ(S_OK, Host.Notify(stop.Get()));
   EXPECT_TRUE(panel->RebuildRequired);
   const long samplings = JTag->Samplings();
+  const std::wstring written = Writes(*LedPin);
   ASSERT_EQ(S_OK, Host.FireTimer(scan));
-  EXPECT_EQ(samplings, JTag->Samplings());
+  EXPECT_EQ(samplings + 1, JTag->Samplings());
+  EXPECT_EQ(written, Writes(*LedPin));
   auto relink = hostsim::MakeNotification(L"quelby.zul.document", 6, kFpgaSheet, L"SCH");
   ASSERT_EQ(S_OK, Host.Notify(relink.Get()));
   EXPECT_FALSE(panel->RebuildRequired);
   ASSERT_EQ(S_OK, Host.FireTimer(scan));
-  EXPECT_EQ(samplings + 1, JTag->Samplings());
+  EXPECT_EQ(samplings + 2, JTag->Samplings());
 
   // The host hides the viewer: the panel goes out of sight.
   ASSERT_EQ(S_OK, Call(view, kViewHidden).Hr);

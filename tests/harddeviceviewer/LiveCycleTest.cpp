@@ -182,7 +182,7 @@ TEST_F(LiveCycle, ASwitchedOffPinIsClearedAndWrittenAgainWhenSwitchedOn) {
   EXPECT_EQ(L"1||0", Writes(*LedPin));
 }
 
-TEST_F(LiveCycle, TicksOfOtherTimersWhileHiddenOrWithARebuildPendingDoNothing) {
+TEST_F(LiveCycle, TicksOfOtherTimersOrWhileHiddenDoNothingARebuildPendingHoldsOnlyTheDocuments) {
   MakePanel();
   LiveUpdate(true);
   Sample({1, 1, 1, 1, 1, 1, 1});
@@ -190,18 +190,18 @@ TEST_F(LiveCycle, TicksOfOtherTimersWhileHiddenOrWithARebuildPendingDoNothing) {
   EXPECT_EQ(0, JTag->Samplings());
   Panel->ResetLinks();
   ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(0, JTag->Samplings()) << "a rebuild is pending";
+  EXPECT_EQ(1, JTag->Samplings()) << "a rebuild pending holds the documents, not the pins";
   Panel->Rebuild();
   Panel->SetHidden();
   ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(0, JTag->Samplings()) << "hidden";
+  EXPECT_EQ(1, JTag->Samplings()) << "hidden";
   Panel->SetVisible();
   ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(1, JTag->Samplings());
+  EXPECT_EQ(2, JTag->Samplings());
   // "Update" runs one cycle with live update off as well.
   LiveUpdate(false);
   Panel->Button_Update->Click();
-  EXPECT_EQ(2, JTag->Samplings());
+  EXPECT_EQ(3, JTag->Samplings());
 }
 
 TEST_F(LiveCycle, ATickWithLiveUpdateOffWritesNothingUpdateWritesOnce) {
@@ -1382,22 +1382,25 @@ TEST_F(Notifications, DocumentNotificationsResetTheLinksTheyConcern) {
   EXPECT_FALSE(Panel->RebuildRequired);
 }
 
-TEST_F(Notifications, ACode7StopsTheCyclesUntilACode6Rebuilds) {
+TEST_F(Notifications, ACode7StopsTheDocumentsUntilACode6RebuildsThePinsStayLive) {
   MakePanel();
   Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
   LiveUpdate(true);
-  Sample({1, 0, 0, 0, 0, 0, 0});
+  Sample({0, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
   Deliver(hostsim::MakeNotification(L"quelby.zul.document", 7, kFpgaProject, L"FPGAPROJECT"));
   EXPECT_TRUE(Panel->RebuildRequired);
+  const std::wstring written = Writes(*LedPin);
+  // The list keeps showing the pins while the links wait for their rebuild.
+  Sample({1, 0, 0, 0, 0, 0, 0});
   ASSERT_EQ(S_OK, Tick());
-  ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(0, JTag->Samplings());
+  EXPECT_EQ(L"1", Panel->PinColumn_Value->GetNodeText(Row(L"12")));
+  EXPECT_EQ(written, Writes(*LedPin)) << "no document is written while the links wait";
   Deliver(hostsim::MakeNotification(L"quelby.zul.document", 6, kFpgaSheet, L"SCH"));
   EXPECT_FALSE(Panel->RebuildRequired);
   ASSERT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
   ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(1, JTag->Samplings());
-  EXPECT_EQ(L"1", Writes(*LedPin));
+  EXPECT_EQ(L"1", Writes(*LedPin).substr(Writes(*LedPin).rfind(L'|') + 1));
 }
 
 // A notification that comes in through a host call of a cycle (here: the
@@ -1422,7 +1425,7 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   ASSERT_TRUE(delivered);
   EXPECT_FALSE(resetInsideTheCycle);
   // Then handled: what the links wrote is cleared as they are reset (the
-  // bus's wire by each of its bits), and the next ticks wait for a rebuild.
+  // bus's wire by each of its bits), and the next ticks write no document until a rebuild.
   EXPECT_EQ(L"1|", Writes(*LedWire));
   EXPECT_EQ(L"2|0", Writes(*BoardLed));
   EXPECT_EQ(L"0000|0000|0000|0001||||", Writes(*BusWire));
@@ -1431,7 +1434,9 @@ TEST_F(Notifications, ANotificationDuringACycleIsHandledAfterTheCycle) {
   EXPECT_FALSE(Panel->IgnoreNotifications);
   EXPECT_TRUE(Link(L"12").NetLinks.empty());
   ASSERT_EQ(S_OK, Tick());
-  EXPECT_EQ(1, JTag->Samplings());
+  EXPECT_EQ(2, JTag->Samplings());
+  EXPECT_EQ(L"1|", Writes(*LedWire));
+  EXPECT_EQ(L"2|0", Writes(*BoardLed));
 }
 
 // The same outside a cycle: a notification that comes in through a host call

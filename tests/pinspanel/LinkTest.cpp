@@ -160,11 +160,12 @@ TEST_F(PinLinks, FewerItemsThanTheBusIsOnePinNumberAndFindsNothing) {
   EXPECT_EQ(0, Panel->ScanPinLinks_ByFPGAPortName->Count());
 }
 
-TEST_F(PinLinks, AttributesGoToTheLastBitOrBitByBit) {
+TEST_F(PinLinks, ASingleAttributeGoesToEveryBitOrBitByBit) {
   UseDescription({L"10", L"11", L"12", L"13", L"20", L"!21"});
   AddBusPort(0, 1, L"10,11,12,13");
   Design->AddParameter(*BusPort, L"fpga_iostandard", L"LVCMOS33");
   Design->AddParameter(*BusPort, L"FPGA_SLEW", L"FAST SLOW FAST \"SLOW\"");
+  Design->AddParameter(*BusPort, L"FPGA_DRIVE", L"8 16");  // neither one value a bit nor one value
   // A single port: its attributes whole; a port on a ground pin links nothing.
   SimDesignItem& clock = Design->AddPort(FpgaSheet(), L"CLK", &Design->AddNet(FpgaSheet(), L"CLK"), 1, 0, 0, L"Input");
   Design->AddParameter(clock, L"FPGA_DRIVE", L"12");  // before the pin number: read after it all the same
@@ -180,8 +181,9 @@ TEST_F(PinLinks, AttributesGoToTheLastBitOrBitByBit) {
   const wchar_t* const slews[] = {L"FAST", L"SLOW", L"FAST", L"SLOW"};
   const wchar_t* const pins[] = {L"10", L"11", L"12", L"13"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(i == 3 ? L"LVCMOS33" : fallback, Link(pins[i]).IOStandard) << pins[i];
+    EXPECT_EQ(L"LVCMOS33", Link(pins[i]).IOStandard) << pins[i];
     EXPECT_EQ(slews[i], Link(pins[i]).SlewRate) << pins[i];
+    EXPECT_EQ(L"8 16", Link(pins[i]).DriveStrength) << pins[i];
   }
   EXPECT_EQ(L"CLK", Link(L"20").NetName_FPGA);
   EXPECT_EQ(L"12", Link(L"20").DriveStrength);
@@ -192,6 +194,22 @@ TEST_F(PinLinks, AttributesGoToTheLastBitOrBitByBit) {
   EXPECT_EQ(L"", Link(L"21").NetName_FPGA);
   EXPECT_EQ(L"", Link(L"21").IOStandard);
   EXPECT_TRUE(Link(L"21").NetLinks.empty());
+}
+
+TEST_F(PinLinks, ABusWhoseLastBitFindsNoPinStillGivesItsPlacedBitsTheirAttributes) {
+  UseDescription({L"10", L"11", L"12"});
+  AddBusPort(0, 1, L"10,11,12,99");
+  Design->AddParameter(*BusPort, L"FPGA_IOSTANDARD", L"LVCMOS33");
+  Design->AddParameter(*BusPort, L"FPGA_SLEW", L"FAST SLOW FAST SLOW");
+  Create();
+  Panel->SetProjectDetails(kFpgaProject, L"");
+  const wchar_t* const slews[] = {L"FAST", L"SLOW", L"FAST"};
+  const wchar_t* const pins[] = {L"10", L"11", L"12"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(L"D(" + std::to_wstring(i) + L")", Link(pins[i]).NetName_FPGA);
+    EXPECT_EQ(L"LVCMOS33", Link(pins[i]).IOStandard) << pins[i];
+    EXPECT_EQ(slews[i], Link(pins[i]).SlewRate) << pins[i];
+  }
 }
 
 TEST_F(PinLinks, APortNotWiredYetIsPlacedWithoutANet) {
