@@ -171,16 +171,19 @@ bool THexLoader::LoadHexFile() {
       std::fill_n(named.begin() + at, record.BytesInLine, true);
       InstructionCount = std::max<std::uint32_t>(InstructionCount, record.StartAddress + record.BytesInLine);
       low = std::min<std::uint32_t>(low, record.StartAddress);
-    } else if (record.HexLineKind == eHexLine_ExtendedLinearAddress) {
+    } else if (record.HexLineKind == eHexLine_ExtendedLinearAddress ||
+               record.HexLineKind == eHexLine_ExtendedSegmentAddress) {
       if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
       InstructionCount = 0;
       low = kNoLowOffset;
       // A short record gives zero for a missing byte.
       const std::uint32_t high = record.BytesInLine > 0 ? record.DataBytes[0] : 0;
       const std::uint32_t next = record.BytesInLine > 1 ? record.DataBytes[1] : 0;
-      base = high << 24 | next << 16;
+      // A segment is a paragraph number: its records lie at 16 times it, not
+      // over the bytes of the segment before.
+      base = record.HexLineKind == eHexLine_ExtendedLinearAddress ? high << 24 | next << 16 : (high << 8 | next) << 4;
     }
-    // End, segment and start records are passed over: segments move no data.
+    // End and start records are passed over: they name no byte.
   });
   if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
   return true;

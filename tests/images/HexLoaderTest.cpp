@@ -66,6 +66,16 @@ protected:
   bool Load(const std::string& text, const std::wstring& name = L"image.hex") {
     return LoadProgramFile(folder.Write(name, text), log.Sink());
   }
+  // The file read whole and reported as exactly these chunks, in order.
+  void LoadsAs(const char* what, const std::string& text, const std::vector<Chunk>& chunks) {
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(text)) << what;
+    ASSERT_EQ(chunks.size(), log.Chunks.size()) << what;
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+      EXPECT_EQ(chunks[k].Address, log.Chunks[k].Address) << what << ", chunk " << k;
+      EXPECT_EQ(chunks[k].Cells, log.Chunks[k].Cells) << what << ", chunk " << k;
+    }
+  }
   TestFolder folder;
   RecordedDialogs dialogs;
   ChunkLog log;
@@ -127,25 +137,39 @@ TEST_F(HexFiles, FarApartRegionsAndTheRegionEdgeKeepTheirOwnBytes) {
       {"an empty record names no byte",
        HexData(0x0004, {}) + HexData(0x0008, Bytes(7, 2)) + HexEnd(), {{0x0008, {7, 8}}}},
   };
-  for (const Case& c : cases) {
-    log.Chunks.clear();
-    ASSERT_TRUE(Load(c.text)) << c.what;
-    ASSERT_EQ(c.chunks.size(), log.Chunks.size()) << c.what;
-    for (std::size_t k = 0; k < c.chunks.size(); ++k) {
-      EXPECT_EQ(c.chunks[k].Address, log.Chunks[k].Address) << c.what << ", chunk " << k;
-      EXPECT_EQ(c.chunks[k].Cells, log.Chunks[k].Cells) << c.what << ", chunk " << k;
-    }
-  }
+  for (const Case& c : cases) LoadsAs(c.what, c.text, c.chunks);
   EXPECT_TRUE(dialogs.All().empty());
 }
 
-TEST_F(HexFiles, NoEmptyChunkAndSegmentRecordsMoveNothing) {
-  // A segment address record between the data and a linear record at the end.
-  ASSERT_TRUE(Load(HexData(0x0000, Bytes(1, 4)) + HexLine(2, 0, {0x10, 0x00}) + HexData(0x0004, Bytes(5, 4)) +
-                   HexLine(3, 0, {0, 0, 0, 0}) + HexLinear(0x0800) + HexEnd()));
+TEST_F(HexFiles, NoEmptyChunkAndStartRecordsMoveNothing) {
+  // A start address record between the data and a linear record at the end.
+  ASSERT_TRUE(Load(HexData(0x0000, Bytes(1, 4)) + HexData(0x0004, Bytes(5, 4)) + HexLine(3, 0, {0, 0, 0, 0}) +
+                   HexLinear(0x0800) + HexEnd()));
   ASSERT_EQ(1u, log.Chunks.size());
   EXPECT_EQ(0u, log.Chunks[0].Address);
   EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}), log.Chunks[0].Cells);
+}
+
+// A segment record places the records after it at 16 times the segment, as a
+// linear record does at its base: no record lands on another's bytes.
+TEST_F(HexFiles, SegmentRecordsPlaceTheirRecords) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Chunk> chunks;
+  };
+  const Case cases[] = {
+      {"a second segment over the same offsets",
+       HexData(0x0000, Bytes(1, 4)) + HexLine(2, 0, {0x10, 0x00}) + HexData(0x0000, Bytes(0x50, 4)) + HexEnd(),
+       {{0x0000, {1, 2, 3, 4}}, {0x10000, {0x50, 0x51, 0x52, 0x53}}}},
+      {"a segment off a 64 KB boundary",
+       HexLine(2, 0, {0x12, 0x34}) + HexData(0x0010, Bytes(7, 2)) + HexEnd(), {{0x12350, {7, 8}}}},
+      {"a linear record after a segment",
+       HexLine(2, 0, {0x10, 0x00}) + HexData(0x0000, Bytes(1, 2)) + HexLinear(0x0800) + HexData(0x0000, Bytes(9, 2)) +
+           HexEnd(),
+       {{0x10000, {1, 2}}, {0x08000000, {9, 10}}}},
+  };
+  for (const Case& c : cases) LoadsAs(c.what, c.text, c.chunks);
 }
 
 TEST_F(HexFiles, UpperCaseExtensionIsHex) {
