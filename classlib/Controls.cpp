@@ -1931,7 +1931,10 @@ void TWinControl::WMSize(TMessage& message) {
 }
 
 void TWinControl::WMSetText(TMessage& message) {
+  // The window's change notice runs the program's change handler, which may free the control.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   const auto* text = reinterpret_cast<const wchar_t*>(message.LParam);
   FText = text ? text : L"";
   Perform(CM_TEXTCHANGED);

@@ -79,6 +79,17 @@ bool IsBinaryOperator(TdxCalcButtonKind kind) {
 
 bool IsDigitKind(TdxCalcButtonKind kind) { return kind >= cbNum0 && kind <= cbNum9; }
 
+// Clears the key on the way out once the calculator was freed: the caller
+// then acts on it no more.
+template <class K>
+struct TKeyStopWhenFreed {
+  K& Key;
+  const TControlFreeWatch& Watch;
+  ~TKeyStopWhenFreed() {
+    if (Watch.Freed()) Key = 0;
+  }
+};
+
 // Whether a display shows its number with an exponent ("1E20", "2.5E-7").
 bool HasExponent(const WideString& text) { return text.find_first_of(L"Ee") != WideString::npos; }
 
@@ -133,8 +144,10 @@ void TCustomdxCalculator::SetValue(long double value) {
   }
   const WideString text = FloatToStrF(value, TFloatFormat::ffGeneral, std::max<int>(2, FPrecision), 0);
   if (text == DisplayText()) return;
+  // The display's writing runs the program's handlers, which may free the calculator.
+  TControlFreeWatch watch(*this);
   WriteDisplayText(text);
-  if (OnDisplayChange) CallHandler(OnDisplayChange, this);
+  if (!watch.Freed() && OnDisplayChange) CallHandler(OnDisplayChange, this);
 }
 
 void TCustomdxCalculator::BeginEntry() {
@@ -145,7 +158,9 @@ void TCustomdxCalculator::BeginEntry() {
 
 void TCustomdxCalculator::EnterErrorState() {
   FStatus = csError;
+  TControlFreeWatch watch(*this);
   WriteDisplayText(CalcErrorText());
+  if (watch.Freed()) return;
   if (FBeepOnError) MessageBeep(0);
   if (OnError) CallHandler(OnError, this);
 }
@@ -172,8 +187,12 @@ void TCustomdxCalculator::InvalidateButton(TdxCalcButtonKind kind) {
 }
 
 void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
+  // Every step below may run the program's handlers (the button's, the
+  // display's, the result's), and any of them may free the calculator: each
+  // step is followed by a look at the watch, and a freed calculator stops there.
+  TControlFreeWatch watch(*this);
   if (OnButtonClick) CallHandler(OnButtonClick, this, kind);
-  if (kind == cbNone) return;
+  if (watch.Freed() || kind == cbNone) return;
   if (FStatus == csError && kind != cbCancel && kind != cbClear) {
     EnterErrorState();
     return;
@@ -181,11 +200,13 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   const wchar_t separator = FormatSettings().DecimalSeparator;
   if (kind == cbDecimal) {
     BeginEntry();
+    if (watch.Freed()) return;
     const WideString text = DisplayText();
     // A recalled number shown with an exponent would be no number with a separator after it.
     if (text.find(separator) == WideString::npos && !HasExponent(text)) WriteDisplayText(text + separator);
   } else if (IsDigitKind(kind)) {
     BeginEntry();
+    if (watch.Freed()) return;
     WideString text = DisplayText();
     if (text == L"0") text.clear();
     const std::size_t minus = text.find(L'-');
@@ -197,6 +218,7 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
       MessageBeep(0);
   } else if (kind == cbBack) {
     BeginEntry();
+    if (watch.Freed()) return;
     const WideString text = DisplayText();
     WideString rest = text.size() <= 1 ? WideString() : text.substr(0, text.size() - 1);
     // Back over an exponent's last digit takes what is left of it too: "1E" is no number.
@@ -242,6 +264,7 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
         case cbAdd: SetValue(FOperand + x); break;
         default: break;
       }
+      if (watch.Freed()) return;
     }
     FOperator = kind;
     FOperand = Value();
@@ -249,6 +272,7 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   } else if (kind == cbCancel || kind == cbClear) {
     FStatus = csFirst;
     SetValue(0);
+    if (watch.Freed()) return;
     FOperator = cbEqual;
   } else if (kind == cbMP || kind == cbMS) {
     FStatus = csFirst;
@@ -257,6 +281,7 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
   } else if (kind == cbMR) {
     FStatus = csFirst;
     BeginEntry();
+    if (watch.Freed()) return;
     SetValue(FMemory);
   } else if (kind == cbMC) {
     FMemory = 0;
@@ -475,7 +500,10 @@ void TCustomdxCalculator::StopTracking() {
 }
 
 void TCustomdxCalculator::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  // The focus change runs the handlers of the control the focus leaves, which may free the calculator.
+  TControlFreeWatch watch(*this);
   if (!IsPopup && CanFocus() && HandleAllocated() && GetFocus() != Handle()) SetFocus();
+  if (watch.Freed()) return;
   // A handler of the focus the click brought may have hidden or disabled the
   // calculator: no button is pressed then, and the mouse it was given goes.
   const bool reachable = HandleAllocated() && IsWindowVisible(Handle()) && Enabled();
@@ -511,7 +539,9 @@ void TCustomdxCalculator::MouseUp(TMouseButton button, TShiftState shift, int x,
   const TdxCalcButtonKind kind = FDownButton;
   const bool counted = FTracking && kind != cbNone && Button(kind).Down;
   StopTracking();
+  TControlFreeWatch watch(*this);
   if (counted && button == TMouseButton::mbLeft) ProcessCalculatorButton(kind);
+  if (watch.Freed()) return;
   FDownButton = cbNone;
   TdxInplacePopupControl::MouseUp(button, shift, x, y);
 }
@@ -535,21 +565,32 @@ void TCustomdxCalculator::ReleaseKeyButton() {
 }
 
 void TCustomdxCalculator::KeyDown(WORD& key, TShiftState shift) {
+  // The program's key handler and the display's writing may free the
+  // calculator: the key then goes no further, here or in the caller.
+  TControlFreeWatch watch(*this);
+  const TKeyStopWhenFreed stop{key, watch};
   TdxInplacePopupControl::KeyDown(key, shift);
+  if (watch.Freed()) return;
   if (key == VK_INSERT && shift == ssShift)
     PasteFromClipboard();
   else if (key == VK_INSERT && shift == ssCtrl)
     CopyToClipboard();
+  if (watch.Freed()) return;
   PressKeyButton(GetButtonKindKey(key, shift));
 }
 
 void TCustomdxCalculator::KeyPress(wchar_t& key) {
+  TControlFreeWatch watch(*this);
+  const TKeyStopWhenFreed stop{key, watch};
   TdxInplacePopupControl::KeyPress(key);
+  if (watch.Freed()) return;
   if (key == 22)
     PasteFromClipboard();
   else if (key == 3)
     CopyToClipboard();
+  if (watch.Freed()) return;
   PressKeyButton(GetButtonKindChar(key));
+  if (watch.Freed()) return;
   if (FPressedButton == cbBack) ProcessCalculatorButton(cbBack);
 }
 
@@ -576,7 +617,10 @@ void TCustomdxCalculator::WMEraseBkgnd(TMessage& message) {
 void TCustomdxCalculator::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS; }
 
 void TCustomdxCalculator::WMSize(TMessage& message) {
+  // The program's OnResize may free the calculator.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   // The size set below comes back here: the buttons are fitted to the size
   // asked, and fitted again to their own size they would shrink a step each time.
   if (FFittingSize) return;
@@ -605,7 +649,10 @@ void TCustomdxCalculator::WMFocusChanged(TMessage& message) {
   // A key held as the focus leaves comes up elsewhere: its button is let go
   // now, or the same key would count no more on return.
   if (message.Msg == WM_KILLFOCUS) ReleaseKeyButton();
+  // The pop-up's hiding as the focus leaves runs handlers that may free it.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   InvalidateButton(cbEqual);
 }
 
@@ -622,7 +669,10 @@ void TCustomdxCalculator::CMRepaintChanged(TMessage& message) {
 }
 
 void TCustomdxCalculator::CMMouseLeave(TMessage& message) {
+  // The program's OnMouseLeave may free the calculator.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (watch.Freed()) return;
   if (FButtonStyle != bsExtraFlat || !Enabled()) return;
   const TdxCalcButtonKind old = FActiveButton;
   FActiveButton = cbNone;

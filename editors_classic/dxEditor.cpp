@@ -626,8 +626,10 @@ void TdxInplaceTextEdit::WMSetFont(TMessage& message) {
 }
 
 void TdxInplaceTextEdit::WMSetText(TMessage& message) {
+  // A change handler run by the new text may free the editor.
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
-  if (IsEditClass()) ApplyMaxLength(FMaxLength);
+  if (!watch.Freed() && IsEditClass()) ApplyMaxLength(FMaxLength);
 }
 
 void TdxInplaceTextEdit::CNNotify(TMessage& message) {

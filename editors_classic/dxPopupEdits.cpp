@@ -383,22 +383,29 @@ void TdxPopupCalculator::SetEdit(TdxInplaceCalcEdit* value) {
 void TdxPopupCalculator::WriteDisplayText(const WideString& text) {
   // Once a change handler closed the editor, or moved it to another cell, the keys write nothing.
   if (!FEdit || !FEdit->StillEdits(FEditMark) || !FEdit->CanEditValue()) return;
+  // The editor owns the calculator: a change handler that frees the editor frees both.
+  TControlFreeWatch watch(*this);
   try {
     FEdit->SetText(text);
-    if (FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
+    if (!watch.Freed() && FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
   } catch (...) {
-    HidePopup(false);
+    if (!watch.Freed()) HidePopup(false);
     throw;
   }
+  if (watch.Freed()) return;
   // A change handler that hid the host, or what it sits on, leaves no calculator over the form.
   if (FEdit->StillEdits(FEditMark) && FEdit->HandleAllocated() && !IsWindowVisible(FEdit->Handle())) HidePopup(false);
 }
 
 void TdxPopupCalculator::HidePopup(bool byMouse) {
+  // The focus handed back to the editor, and the editor's change, run
+  // handlers that may free the editor and the calculator with it.
+  TControlFreeWatch watch(*this);
   TCustomdxCalculator::HidePopup(byMouse);
+  if (watch.Freed()) return;
   if (FEdit && FEdit->StillEdits(FEditMark) && FEdit->GetTextValue() == CalcErrorText()) {
     FEdit->SetText(L"0");
-    if (FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
+    if (!watch.Freed() && FEdit->StillEdits(FEditMark)) FEdit->SetEditModified(true);
   }
 }
 
@@ -413,8 +420,10 @@ void TdxPopupCalculator::KeyDown(WORD& key, TShiftState shift) {
     HidePopup(false);
     key = 0;
   } else if (key == VK_RETURN) {
+    // A handler of the key may free the calculator (with its editor).
+    TControlFreeWatch watch(*this);
     TCustomdxCalculator::KeyDown(key, shift);
-    HidePopup(false);
+    if (!watch.Freed()) HidePopup(false);
     key = 0;
   } else if (key == VK_ESCAPE) {
     HidePopup(false);
@@ -426,8 +435,9 @@ void TdxPopupCalculator::KeyDown(WORD& key, TShiftState shift) {
 
 void TdxPopupCalculator::KeyPress(wchar_t& key) {
   const wchar_t typed = key;
+  TControlFreeWatch watch(*this);
   TCustomdxCalculator::KeyPress(key);
-  if (typed == L'=' && FQuickClose) HidePopup(false);
+  if (!watch.Freed() && typed == L'=' && FQuickClose) HidePopup(false);
 }
 
 TdxInplaceCalcEdit::TdxInplaceCalcEdit(TComponent* owner) : TdxInplaceDropDownEdit(owner) {

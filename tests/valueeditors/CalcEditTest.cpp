@@ -1,7 +1,10 @@
 // The calculator editor: the calculator's display is the editor's text.
 #include "ValueEditorsTest.h"
 #include "dxPopupEdits.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
+
+#include <utility>
 
 using namespace tvk;
 namespace valueeditors_test {
@@ -113,6 +116,77 @@ TEST_F(CalcEdit, AKeyWhoseChangeHandlerHidesTheHostClosesTheCalculator) {
   EXPECT_FALSE(IsWindowVisible(Edit->Handle()));
   EXPECT_FALSE(CalculatorShown());
   Edit->OnChange = nullptr;
+}
+
+// A program's handler frees the form that holds the editor (and the
+// calculator with it) as the user works the dropped calculator: the editor's
+// change handler on a typed digit, a clicked digit or Enter, or with quick
+// close on '='; the calculator's own button or result handler. The key or
+// click ends there, touching nothing freed.
+TEST_F(CalcEdit, AHandlerThatFreesTheFormEndsTheKeyOrClickThere) {
+  enum TFreer { Change, ButtonClick, Result };
+  enum TInput { Digit, Click, Enter, Equals };
+  struct TCase {
+    const char* What;
+    TFreer Freer;
+    TInput Input;
+    bool QuickClose;
+  };
+  const TCase cases[] = {
+      {"change, typed digit", Change, Digit, false},
+      {"change, clicked digit", Change, Click, false},
+      {"change, Enter", Change, Enter, false},
+      {"change, '=' with quick close", Change, Equals, true},
+      {"button handler, typed digit", ButtonClick, Digit, false},
+      {"button handler, clicked digit", ButtonClick, Click, false},
+      {"result handler, Enter", Result, Enter, false},
+      {"result handler, '=' with quick close", Result, Equals, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    TForm* owner = CreateComponent<testsupport::TGuarded<TForm>>(nullptr, kCreateNew);
+    owner->SetBounds(30, 30, 400, 300);
+    auto* host = new testsupport::TGuarded<tvk_test::TCellHost>(owner);
+    host->SetParent(owner);
+    host->SetBounds(0, 0, 300, 250);
+    auto* edit = new testsupport::TGuarded<TdxInplaceCalcEdit>(host);
+    edit->SetParent(host);
+    host->Editor = edit;
+    edit->FQuickClose = c.QuickClose;
+    owner->Show();
+    host->Cells = {L"3"};
+    host->EditCell(0);
+    edit->DropDown();
+    TdxPopupCalculator* calc = edit->PopupCalculator();
+    ASSERT_NE(nullptr, calc);
+    ASSERT_TRUE(testsupport::TakeKeyboard(calc->Handle()));
+    if (c.Input == Enter || c.Input == Equals) testsupport::TypeText(L"+4");
+    int frees = 0;
+    auto free = [&] {
+      ++frees;
+      delete std::exchange(owner, nullptr);
+    };
+    if (c.Freer == Change) edit->OnChange = [&](TObject*) { free(); };
+    if (c.Freer == ButtonClick) calc->OnButtonClick = [&](TObject*, TdxCalcButtonKind&) { free(); };
+    if (c.Freer == Result) calc->OnResult = [&](TObject*) { free(); };
+    if (c.Input == Digit) testsupport::TypeText(L"7");
+    if (c.Input == Enter) testsupport::PressKey(VK_RETURN);
+    if (c.Input == Equals) testsupport::TypeText(L"=");
+    if (c.Input == Click) {
+      const RECT seven = calc->Button(TdxCalcButtonKind::cbNum7).BtnRect;
+      const POINT at = calc->ClientToScreen(POINT{(seven.left + seven.right) / 2, (seven.top + seven.bottom) / 2});
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(at);
+    }
+    testsupport::Settle();
+    Application().ProcessMessages();
+    EXPECT_EQ(1, frees);
+    EXPECT_EQ(nullptr, owner) << "the handler freed the form";
+    EXPECT_EQ(0, watch.Touches());
+    delete owner;
+  }
 }
 
 }  // namespace valueeditors_test
