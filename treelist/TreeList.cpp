@@ -88,8 +88,28 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
   if (!owner) RaiseInvalidOperation(InvalidOwnerText());
 }
 
+namespace {
+// The node a subtree walk frees now: deleting any other node whose freeing has begun
+// (a handler's, while the walk holds it on its path) is left to that walk.
+TdxTreeListNode* gReleasing = nullptr;
+
+void Release(TdxTreeListNode* node) {
+  gReleasing = node;
+  delete node;
+  gReleasing = nullptr;
+}
+
+// A node that is going takes no children: one made under it would be lost with it.
+void CheckTakesChildren(const TdxTreeListNode& node) {
+  if (node.Deleting()) RaiseInvalidOperation(L"A node being deleted takes no children");
+}
+}  // namespace
+
+// One in its destructor already, or one whose freeing a walk began and frees itself.
+bool TdxTreeListNode::FreeingRefused() const { return FDestroying || (FDeleting && gReleasing != this); }
+
 void TdxTreeListNode::operator delete(TdxTreeListNode* node, std::destroying_delete_t) {
-  if (node->FDestroying) return;
+  if (node->FreeingRefused()) return;
   void* block = dynamic_cast<void*>(node);
   node->~TdxTreeListNode();
   ::operator delete(block);
@@ -170,6 +190,7 @@ void TdxTreeListNode::Detach() {
 }
 
 TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
+  CheckTakesChildren(*this);
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
@@ -180,6 +201,7 @@ TdxTreeListNode* TdxTreeListNode::AddChildFirst() {
 }
 
 TdxTreeListNode* TdxTreeListNode::InsertChild(TdxTreeListNode* beforeNode) {
+  CheckTakesChildren(*this);
   TdxTreeListNode* node = FOwner->CreateNode();
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxTreeListNodeList>();
@@ -209,7 +231,7 @@ void TdxTreeListNode::DeleteChildren() {
       if (frame.Next == frame.Children->size()) {
         TdxTreeListNode* done = frame.Node;
         frames.pop_back();
-        if (!frames.empty()) delete done;
+        if (!frames.empty()) Release(done);
         continue;
       }
       TdxTreeListNode* child = (*frame.Children)[frame.Next++];
@@ -219,7 +241,7 @@ void TdxTreeListNode::DeleteChildren() {
         child->BeginDeletion();
         frames.push_back({child, std::move(child->FList), 0});
       } else {
-        delete child;
+        Release(child);
       }
     }
     return;
@@ -232,7 +254,8 @@ void TdxTreeListNode::DeleteChildren() {
       [](TdxTreeListNode* node) {
         node->Detach();
         node->FParent = nullptr;
-      });
+      },
+      Release);
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {

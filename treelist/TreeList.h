@@ -97,14 +97,15 @@ public:
   explicit TdxTreeListNode(TCustomdxTreeList* owner);
   ~TdxTreeListNode() override;
   // A node is freed once: deleting it while its destructor runs (from its own
-  // OnDeletion, or a child's) is refused, and the freeing under way ends it.
+  // OnDeletion, or a child's), or once a subtree walk began its freeing (a
+  // handler below it), is refused, and the freeing under way ends it.
   static void operator delete(TdxTreeListNode* node, std::destroying_delete_t);
   // The plain pair, for a constructor that raises.
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void operator delete(void* block) { ::operator delete(block); }
   // Whether a delete of the node now is refused; a node class that brings
   // its own deallocation asks it before it frees.
-  bool FreeingRefused() const { return FDestroying; }
+  bool FreeingRefused() const;
 
   TdxTreeListNode* AddChild() { return InsertChild(nullptr); }
   TdxTreeListNode* AddChildFirst();

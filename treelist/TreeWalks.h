@@ -13,9 +13,10 @@ namespace tvk {
 // it, let go of its parent first, so that the parent goes with its other children
 // and the child, going on, never reads its freed parent. FirstChild(node) answers
 // a node's first child or null, Going(node) whether its freeing has begun,
-// Begin(node) begins it, LetGo(node) takes it from its parent.
-template <class TNode, class TFirstChild, class TGoing, class TBegin, class TLetGo>
-void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, TBegin begin, TLetGo letGo) {
+// Begin(node) begins it, LetGo(node) takes it from its parent, Free(node) frees it.
+template <class TNode, class TFirstChild, class TGoing, class TBegin, class TLetGo, class TFree>
+void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, TBegin begin, TLetGo letGo,
+                            TFree free) {
   std::vector<TNode*> path{root};
   while (!path.empty()) {
     TNode* node = path.back();
@@ -28,12 +29,12 @@ void FreeSubtreeLeavesFirst(TNode* root, TFirstChild firstChild, TGoing going, T
         begin(child);
         path.push_back(child);
       } else {
-        delete child;
+        free(child);
       }
       continue;
     }
     path.pop_back();
-    if (!path.empty()) delete node;
+    if (!path.empty()) free(node);
   }
 }
 

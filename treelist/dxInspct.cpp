@@ -162,7 +162,8 @@ void TdxInspectorNode::DeleteChildren() {
   FreeSubtreeLeavesFirst(
       this, [](TdxInspectorNode* node) { return node->Items(0); },
       [](const TdxInspectorNode* node) { return node->FDeleting; },
-      [](TdxInspectorNode* node) { node->FDeleting = true; }, [](TdxInspectorNode* node) { node->Detach(); });
+      [](TdxInspectorNode* node) { node->FDeleting = true; }, [](TdxInspectorNode* node) { node->Detach(); },
+      [](TdxInspectorNode* node) { delete node; });
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {

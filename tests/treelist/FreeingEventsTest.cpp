@@ -1066,6 +1066,20 @@ TEST(TreeListFreeingEvents, AHandlerOfAGoingNodeThatDeletesAnotherTopLevelNodeFr
     }
 }
 
+namespace {
+// A chain 0 > 1 > 2 > 3 under the first top-level node, each link with a leaf beside it,
+// every link open.
+std::vector<TdxTreeListNode*> OpenChainWithLeaves(TdxTreeList& tree) {
+  std::vector<TdxTreeListNode*> chain{tree.GetItem(0)};
+  for (int depth = 1; depth <= 3; ++depth) {
+    chain.push_back(chain.back()->AddChild());
+    chain[std::size_t(depth - 1)]->AddChild()->SetString(0, L"leaf");
+  }
+  for (TdxTreeListNode* node : chain) node->SetExpanded(true);
+  return chain;
+}
+}  // namespace
+
 // A node goes with the subtree the program deleted; the deletion handler of a node below it
 // deletes a node above it the program still holds (the going node's parent, or a node further
 // up). The node above goes with all its other children, the going node ends its own freeing
@@ -1085,13 +1099,7 @@ TEST(TreeListFreeingEvents, ADeletionHandlerBelowAGoingNodeThatDeletesANodeAbove
     TFreeingCell cell;
     TFreeingForm<TdxTreeListColumn> form;
     TdxTreeList& tree = *form.Tree;
-    // A chain 0 > 1 > 2 > 3 under the first top-level node, each link with a leaf beside it.
-    std::vector<TdxTreeListNode*> chain{tree.GetItem(0)};
-    for (int depth = 1; depth <= 3; ++depth) {
-      chain.push_back(chain.back()->AddChild());
-      chain[std::size_t(depth - 1)]->AddChild()->SetString(0, L"leaf");
-    }
-    for (TdxTreeListNode* node : chain) node->SetExpanded(true);
+    const std::vector<TdxTreeListNode*> chain = OpenChainWithLeaves(tree);
     tree.SetFocusedNode(chain[1]->GetLastChild());
     TdxTreeListNode* above = chain[std::size_t(c.Above)];
     std::map<const TdxTreeListNode*, int> told;
@@ -1107,6 +1115,42 @@ TEST(TreeListFreeingEvents, ADeletionHandlerBelowAGoingNodeThatDeletesANodeAbove
     ASSERT_EQ(c.Shown, tree.AbsoluteCount());
     EXPECT_EQ(tree.GetItem(tree.Count() - 1), tree.GetAbsoluteNode(c.Shown - 1));
     EXPECT_NE(nullptr, tree.FocusedNode());
+    UpdateWindow(tree.Handle());
+  }
+}
+
+// A subtree goes (the program deletes its top, or empties the list); the deletion handler of
+// its deepest node deletes a node above it whose freeing has begun (its children are going
+// first). That node is going already: the delete leaves it to the freeing under way, so each
+// node is told and freed once and nothing freed is touched.
+TEST(TreeListFreeingEvents, ADeletionHandlerThatDeletesANodeWhoseFreeingHasBegunLeavesItToThatFreeing) {
+  struct TCase {
+    const char* Name;
+    bool Clear;  // ClearNodes, else the chain's top deleted
+    int Above;   // depth of the node the handler deletes
+  } const cases[] = {{"its grandparent", false, 1}, {"its parent", false, 2}, {"its grandparent, list emptied", true, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    const std::vector<TdxTreeListNode*> chain = OpenChainWithLeaves(tree);
+    TdxTreeListNode* above = chain[std::size_t(c.Above)];
+    std::map<const TdxTreeListNode*, int> told;
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      ++told[node];
+      if (node == chain[3] && above) delete std::exchange(above, nullptr);
+    };
+    if (c.Clear)
+      tree.ClearNodes();
+    else
+      delete chain[0];
+    tree.OnDeletion = nullptr;
+    EXPECT_EQ(nullptr, above) << "the handler ran";
+    EXPECT_EQ(c.Clear ? 9u : 7u, told.size()) << "every node that went, each told";
+    for (const auto& [node, times] : told) EXPECT_EQ(1, times);
+    EXPECT_EQ(c.Clear ? 0 : 2, tree.Count());
+    EXPECT_EQ(tree.Count(), tree.AbsoluteCount());
     UpdateWindow(tree.Handle());
   }
 }
@@ -1243,6 +1287,16 @@ struct TCountedNode : TdxTreeListTextNode {
   explicit TCountedNode(TCustomdxTreeList* owner) : TdxTreeListTextNode(owner) { ++gNodesMade; }
   ~TCountedNode() override { ++gNodesFreed; }
 };
+
+// A tree list of counted nodes on Form, with Nodes top-level nodes.
+TdxTreeList* CountedTree(TForm& form, int nodes) {
+  auto* tree = CreateComponent<TdxTreeList>(&form);
+  tree->DefaultNodeClass = NodeClassOf<TCountedNode>();
+  tree->SetParent(&form);
+  tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), &form);
+  for (int i = 0; i < nodes; ++i) tree->Add();
+  return tree;
+}
 }  // namespace
 
 // OnDeletion moves another node into the node that goes (its last child is told
@@ -1262,11 +1316,7 @@ TEST(TreeListFreeingEvents, ANodeMovedIntoANodeThatGoesStaysWhereItWas) {
     gNodesMade = gNodesFreed = 0;
     {
       std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
-      auto* tree = CreateComponent<TdxTreeList>(form.get());
-      tree->DefaultNodeClass = NodeClassOf<TCountedNode>();
-      tree->SetParent(form.get());
-      tree->CreateColumnEx(ComponentClassOf<TdxTreeListColumn>(), form.get());
-      for (int i = 0; i < 4; ++i) tree->Add();
+      TdxTreeList* tree = CountedTree(*form, 4);
       TdxTreeListNode* going = tree->GetItem(1);
       going->AddChild();
       TdxTreeListNode* moved = tree->GetItem(3);
@@ -1282,6 +1332,53 @@ TEST(TreeListFreeingEvents, ANodeMovedIntoANodeThatGoesStaysWhereItWas) {
       EXPECT_EQ(nullptr, moved->Parent());
       tree->ClearNodes();
     }
+    EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
+  }
+}
+
+// A deletion handler adds a child to the node going (last, first, inserted) or to
+// the parent whose child goes: a node that is going takes no children, so the add is refused
+// with the list's error and nothing is made that could be lost.
+TEST(TreeListFreeingEvents, AChildAddedToANodeThatGoesIsRefused) {
+  enum class TAdd { Last, First, Before };
+  struct TCase {
+    const char* Name;
+    bool ToParent;
+    TAdd Add;
+  } const cases[] = {{"to the node going", false, TAdd::Last},
+                     {"first to the node going", false, TAdd::First},
+                     {"inserted into the node going", false, TAdd::Before},
+                     {"to the parent whose child goes", true, TAdd::Last}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gNodesMade = gNodesFreed = 0;
+    int refused = 0, heard = 0;
+    {
+      std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+      TdxTreeList* tree = CountedTree(*form, 3);
+      TdxTreeListNode* going = tree->GetItem(1);
+      going->AddChild()->AddChild();
+      tree->OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+        TdxTreeListNode* to = c.ToParent ? node->Parent() : node;
+        if (!to || (c.ToParent ? node->Parent() != going : node != going) || heard++) return;
+        try {
+          switch (c.Add) {
+            case TAdd::Last: to->AddChild(); break;
+            case TAdd::First: to->AddChildFirst(); break;
+            case TAdd::Before: to->InsertChild(to->GetFirstChild()); break;
+          }
+        } catch (const EInvaliddxTreeListOperation&) {
+          ++refused;
+        }
+      };
+      delete going;
+      tree->OnDeletion = nullptr;
+      EXPECT_EQ(2, tree->Count());
+      EXPECT_EQ(2, tree->AbsoluteCount());
+      tree->ClearNodes();
+    }
+    EXPECT_EQ(1, heard);
+    EXPECT_EQ(1, refused) << "the add is refused";
     EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
   }
 }
