@@ -1262,7 +1262,9 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   FMakeListNodeVisible = false;
   ++FFreedNodeCount;
   TNodeFreeWatch::Freeing(FNodeFreeWatch, node);
-  if (OnDeletion) CallHandler(OnDeletion, this, node);
+  // Told from the node's destruction: an error of the handler (the program's own, or an add
+  // refused to the going node) goes to the application, never out of a destructor.
+  if (OnDeletion) CallGuarded(this, [&] { CallHandler(OnDeletion, this, node); });
   if (FClearNodes) return;
   // The handlers below (and those before this) may free what the node's destruction
   // handed on: a neighbour gone is none, a parent gone is forgotten by the node.

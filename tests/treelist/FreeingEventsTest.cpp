@@ -18,6 +18,7 @@
 #include "PublishedTreeList.h"
 #include "StdCtrls.h"
 #include "dxTLClms.h"
+#include "support/BracketColumn.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -1381,6 +1382,32 @@ TEST(TreeListFreeingEvents, AChildAddedToANodeThatGoesIsRefused) {
     EXPECT_EQ(1, refused) << "the add is refused";
     EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
   }
+}
+
+// The same add left uncaught by the program's handler: told from the node's
+// destruction, the refusal goes to the application's handler and the deletion
+// ends whole (an error out of a destructor would end the process).
+TEST(TreeListFreeingEvents, AnErrorLeftUncaughtInADeletionHandlerGoesToTheApplication) {
+  gNodesMade = gNodesFreed = 0;
+  testsupport::TErrorCount errors;
+  {
+    std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+    TdxTreeList* tree = CountedTree(*form, 3);
+    TdxTreeListNode* going = tree->GetItem(1);
+    going->AddChild();
+    int heard = 0;
+    tree->OnDeletion = [&](TObject*, TdxTreeListNode* node) {
+      ++heard;
+      if (node == going) node->AddChild();
+    };
+    delete going;
+    tree->OnDeletion = nullptr;
+    EXPECT_EQ(2, heard);
+    EXPECT_EQ(2, tree->Count());
+    tree->ClearNodes();
+  }
+  EXPECT_EQ(1, errors.Count) << errors.Last;
+  EXPECT_EQ(gNodesMade, gNodesFreed);
 }
 
 // In row mode Left on a child focuses its parent and Right on an open parent its
