@@ -63,11 +63,12 @@ uint32_t ServedArgUInt(const VARIANT& v) {
 bool ServedArgBool(const VARIANT& v) {
   switch (v.vt) {
     case VT_BOOL: return v.boolVal != 0;  // only 16 bits are set
-    case VT_BYREF | VT_BOOL:
-      if (!v.pboolVal) throw EServedCall();
-      return *v.pboolVal != 0;
-    case VT_EMPTY: return false;
-    default: return v.lVal != 0;  // the first 32 bits of the value, unconverted
+    case VT_EMPTY:
+    case VT_NULL: return false;
+    // Any other kind is the value its type holds, by reference too: a number
+    // wider than 32 bits whole and a narrower one without the bits above it,
+    // a text read as a boolean. What is no boolean fails the call.
+    default: return Converted(v, VT_BOOL).Get().boolVal != 0;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "support/HostCall.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -193,17 +194,49 @@ TEST_F(ServedProtocol, ArgumentConversions) {
   EXPECT_EQ(kE_UNEXPECTED, Call(20, {Str(L"twelve"), I4(1)}));
 }
 
-TEST_F(ServedProtocol, BooleanReadsOnlyTheSixteenBitsOfVtBool) {
-  VARIANT b;
-  VariantInit(&b);
-  b.vt = VT_BOOL;
-  b.lVal = 0x7FFF0000;  // garbage above the 16 bits of a false boolean
-  ASSERT_EQ(S_OK, Call(22, {b}));
-  EXPECT_EQ(VARIANT_FALSE, FResult.boolVal);
-  b.lVal = 0;
-  b.boolVal = VARIANT_TRUE;
-  ASSERT_EQ(S_OK, Call(22, {b}));
-  EXPECT_EQ(VARIANT_TRUE, FResult.boolVal);
+// A boolean argument is the value its variant type holds: only the 16 bits of
+// a VT_BOOL, a wide number whole (not its low 32 bits), a text read as a
+// boolean; what is no boolean fails the call.
+TEST_F(ServedProtocol, BooleanArgumentsAreTheValueTheirTypeHolds) {
+  struct Case {
+    const char* Label;
+    VARTYPE Type;
+    int64_t Bits;        // the value field as the caller left it
+    const wchar_t* Text;  // for VT_BSTR
+    int Expected;        // 0 false, 1 true, -1 the call fails
+  };
+  const Case cases[] = {
+      {"false boolean, garbage above its 16 bits", VT_BOOL, 0x7FFF0000, nullptr, 0},
+      {"true boolean", VT_BOOL, 0xFFFF, nullptr, 1},
+      {"empty", VT_EMPTY, 0x1234, nullptr, 0},
+      {"int 0", VT_I4, 0, nullptr, 0},
+      {"int 1", VT_I4, 1, nullptr, 1},
+      {"int -1", VT_I4, 0xFFFFFFFF, nullptr, 1},
+      {"64-bit 2^32", VT_I8, int64_t(1) << 32, nullptr, 1},
+      {"64-bit 0", VT_I8, 0, nullptr, 0},
+      {"double 1.0", VT_R8, 0x3FF0000000000000, nullptr, 1},
+      {"double 0.0", VT_R8, 0, nullptr, 0},
+      {"byte 0, garbage above", VT_UI1, 0x12345600, nullptr, 0},
+      {"short 0, garbage above", VT_I2, 0x7FFF0000, nullptr, 0},
+      {"text False", VT_BSTR, 0, L"False", 0},
+      {"text True", VT_BSTR, 0, L"True", 1},
+      {"text that is no boolean", VT_BSTR, 0, L"maybe", -1},
+  };
+  for (const Case& c : cases) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = c.Type;
+    if (c.Text) v.bstrVal = SysAllocString(c.Text);
+    else std::memcpy(&v.llVal, &c.Bits, sizeof c.Bits);
+    VariantClear(&FResult);
+    const HRESULT hr = Call(22, {v});
+    if (c.Expected < 0) {
+      EXPECT_EQ(kE_UNEXPECTED, hr) << c.Label;
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr) << c.Label;
+    EXPECT_EQ(c.Expected ? VARIANT_TRUE : VARIANT_FALSE, FResult.boolVal) << c.Label;
+  }
 }
 
 TEST_F(ServedProtocol, ArgumentCountIsChecked) {
