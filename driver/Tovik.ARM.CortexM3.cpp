@@ -668,20 +668,25 @@ bool TCortexM3Core::PutBackInstruction(uint32_t address, uint32_t instruction) {
 // ---- memory initialisation ---------------------------------------------------------
 
 void TCortexM3Core::InitializeMemory() {
+  // A name repeated at its address gives a register field by field: each
+  // value is ORed with the first of that name there. The same name at
+  // another address (another memory's, another register's) is no field of
+  // it: merged, it would write bits the project never gave that location.
   struct FirstValue {
     WideString Name;
+    uint32_t Address;
     uint32_t Value;
   };
   std::vector<FirstValue> firsts;
   FLevels.ForEachInitialValue([&](const WideString& name, uint32_t address, uint32_t value, int64_t width) {
     bool repeated = false;
     for (const FirstValue& first : firsts)
-      if (SameTextIgnoringCase(first.Name, name)) {
+      if (first.Address == address && SameTextIgnoringCase(first.Name, name)) {
         value |= first.Value;
         repeated = true;
         break;
       }
-    if (!repeated) firsts.push_back({name, value});
+    if (!repeated) firsts.push_back({name, address, value});
     switch (width) {
       case 4: WriteMemory_Word(address, value); break;
       case 2: WriteMemory_HalfWord(address, value); break;

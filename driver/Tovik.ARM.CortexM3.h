@@ -296,8 +296,8 @@ public:
   // is answered by the instruction read back.
   bool RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced);
 
-  // Writes the initial values; a repeated name (case-blind) writes its value
-  // ORed with the value of the first entry of that name.
+  // Writes the initial values; a name repeated (case-blind) at the same
+  // address writes its value ORed with the first value of that name there.
   void InitializeMemory();
 
   // The host set a new device: the engine's latched status check and caches

@@ -211,13 +211,13 @@ int32_t THardDeviceViewerForm::DeviceState() const {
 void THardDeviceViewerForm::UpdateStatusLEDs() {
   // The host may let the viewer go inside its state call (the status timer's
   // poll): then nothing of it is touched, nor is the host asked again.
+  // Both lamps show one state: asked once, a state that changes or a call
+  // that fails between two questions never lights both.
   TControlFreeWatch watch(*this);
-  const bool reset = DeviceState() == kStateReset;
+  const int32_t state = DeviceState();
   if (watch.Freed()) return;
-  CheckBox_LEDReset->SetChecked(reset);
-  const bool programmed = DeviceState() == kStateProgrammed;
-  if (watch.Freed()) return;
-  CheckBox_LEDProgrammed->SetChecked(programmed);
+  CheckBox_LEDReset->SetChecked(state == kStateReset);
+  CheckBox_LEDProgrammed->SetChecked(state == kStateProgrammed);
 }
 
 bool THardDeviceViewerForm::IsGenericDevice() const {

@@ -36,6 +36,7 @@ constexpr wchar_t kPinStateLampsResource[] = L"PINSTATELAMPS";
 constexpr wchar_t kUpdateGlyphResource[] = L"PINSPANELUPDATE";
 constexpr TColor kGreyText = TColor(0xFF000011);  // the system's grey-text colour
 constexpr wchar_t kLiveUpdateOn[] = L"True", kLiveUpdateOff[] = L"False", kLiveUpdateNone[] = L"None";
+constexpr wchar_t kInstructionNotDefined[] = L"Not Defined";  // an instruction edit's design text
 
 constexpr const wchar_t* kDirectionNames[] = {L"Input", L"I/O", L"Output", L"Open Collector",
                                               L"Passive", L"HiZ", L"Open Emitter", L"Power"};
@@ -426,7 +427,7 @@ void BuildPinsPanel(TComponent& root) {
     TXPEdit* edit = f.*instructions[i].Edit =
         DetailEdit(f, f.Group_Instructions, instructions[i].Name, instructions[i].Label, int(i), 60, 150);
     edit->Font().SetName(L"Courier New");
-    ShowText(*edit, L"Not Defined");
+    ShowText(*edit, kInstructionNotDefined);
   }
   f.Group_TAP = PlaceControl<TXPGroupBox>(f, f.Panel_Details, L"Group_TAP", 266, 170, 230, 117);
   f.Group_TAP->SetCaption(L"TAP Controller Pins");
@@ -802,8 +803,9 @@ void THardDevicePinsPanel::SetStateOfDetails() {
                                                    {Edit_Pin_TMS, e.GetPin_TMS()},
                                                    {Edit_Pin_TCK, e.GetPin_TCK()},
                                                    {Edit_Pin_TRST, e.GetPin_TRST()}};
-  for (const auto& [edit, pin] : tapPins)
-    if (pin) ShowText(*edit, pin.GetPinNumber());
+  // A pin the description does not name shows nothing: an earlier
+  // description's pin is no pin of this one.
+  for (const auto& [edit, pin] : tapPins) ShowText(*edit, pin ? pin.GetPinNumber() : WideString());
   const std::pair<TXPEdit*, uint32_t> opcodes[] = {{Edit_Instruction_SAMPLE, e.GetInstruction_SAMPLE()},
                                                    {Edit_Instruction_EXTEST, e.GetInstruction_EXTEST()},
                                                    {Edit_Instruction_IDCODE, e.GetInstruction_IDCODE()},
@@ -821,8 +823,23 @@ void THardDevicePinsPanel::SetStateOfDetails() {
   ShowText(*Edit_EntityName, e.GetName());
 }
 
+void THardDevicePinsPanel::ShowDetailsOfNoDescription() {
+  for (TXPEdit* edit : {Edit_EntityName, Edit_ScanClockHaltMode, Edit_ConformanceStatement, Edit_ScanClockMaxSpeed,
+                        Edit_CompliancePattern, Edit_InstructionLength, Edit_BoundaryLength, Edit_BSDLFilename,
+                        Edit_PinCount, Edit_IdCode, Edit_Pin_TDI, Edit_Pin_TDO, Edit_Pin_TMS, Edit_Pin_TCK,
+                        Edit_Pin_TRST})
+    ShowText(*edit, WideString());
+  for (TXPEdit* edit : {Edit_Instruction_SAMPLE, Edit_Instruction_EXTEST, Edit_Instruction_IDCODE,
+                        Edit_Instruction_USERCODE, Edit_Instruction_CLAMP, Edit_Instruction_HIGHZ})
+    ShowText(*edit, kInstructionNotDefined);
+}
+
 void THardDevicePinsPanel::SetState_Controls() {
-  if (!BSDLEntity) return;
+  // A description reloaded to none leaves nothing of the old one in the details.
+  if (!BSDLEntity) {
+    ShowDetailsOfNoDescription();
+    return;
+  }
   // It remakes the rows a write may be working through: it waits for its end.
   if (PutOffWhileWriting([this] { SetState_Controls(); })) return;
   WhileWriting([&] { SetState_ControlsNow(); });

@@ -450,6 +450,8 @@ private:
   void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);
   void UpdateCaption();
   void SetStateOfDetails();
+  // The details as designed: what they show without a description.
+  void ShowDetailsOfNoDescription();
   void BuildScanPinLinks();
   void ClearScanPinLinks();
   void ResolveFPGAProject();

@@ -1254,7 +1254,10 @@ TEST_F(Notifications, ARebuildNotificationWhoseHandlingFailedIsHandledWhenGivenA
 
 TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAnew) {
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  Description->TAP_TDI = Description->Pins.at(0).get();
+  Description->TAP_TRST = Description->Pins.at(1).get();
   MakePanel();
+  ASSERT_FALSE(Panel->Edit_Pin_TDI->Text().empty());
   // Not generic at first: code 6 changes nothing.
   Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Spartan3");
   Deliver(Framework(6));
@@ -1272,6 +1275,17 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
   EXPECT_EQ(L"99", Panel->PinColumn_Number->GetNodeText(Panel->PinList->GetItem(0)));
   EXPECT_EQ(views + 3, Sch->Views().size()) << "new pictures";
   EXPECT_FALSE(Panel->RebuildRequired);
+  // The details are the new description's: it names no TAP pin.
+  EXPECT_EQ(L"Reloaded", Panel->Edit_EntityName->Text());
+  for (tvk::TXPEdit* tap : {Panel->Edit_Pin_TDI, Panel->Edit_Pin_TRST}) EXPECT_EQ(L"", tap->Text());
+
+  // Reloaded to none: no row, and nothing of the old description in the details.
+  JTag->SetEntityAfterReset(nullptr);
+  Deliver(Framework(6));
+  EXPECT_EQ(0, Panel->PinList->Count());
+  EXPECT_EQ(L"", Panel->Edit_EntityName->Text());
+  EXPECT_EQ(L"", Panel->Edit_PinCount->Text());
+  EXPECT_EQ(L"Not Defined", Panel->Edit_Instruction_SAMPLE->Text());
   DestroyPanel();  // before the description goes
 }
 

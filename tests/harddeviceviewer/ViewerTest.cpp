@@ -118,7 +118,7 @@ TEST_F(Viewer, DeviceActionsRunTheirProcessWithTheChainPositionFromOne) {
     DeviceState = 1;
     ASSERT_TRUE(hostsim::ClickModuleControl(viewer->Handle(), c.Button));
     EXPECT_EQ((std::vector<std::wstring>{std::wstring(c.Process) + L";" + c.Parameters}), Launches());
-    EXPECT_EQ(2u, Driver->CallCount(kGetDeviceState));  // the lamps at once, the state asked for each
+    EXPECT_EQ(1u, Driver->CallCount(kGetDeviceState));  // the lamps at once, from one state
     EXPECT_TRUE(viewer->CheckBox_LEDReset->Checked());
     viewer->CheckBox_LEDReset->SetChecked(false);
   }
@@ -195,7 +195,7 @@ TEST_F(Viewer, TheLampsFollowTheDriverStateOnTheStatusTimerOnly) {
     EXPECT_EQ(S_OK, Host.FireTimer(id));
     EXPECT_EQ(c.Reset, viewer->CheckBox_LEDReset->Checked());
     EXPECT_EQ(c.Programmed, viewer->CheckBox_LEDProgrammed->Checked());
-    EXPECT_EQ(2u, Driver->CallCount(kGetDeviceState));
+    EXPECT_EQ(1u, Driver->CallCount(kGetDeviceState));
   }
   // Another timer's call reaches the viewer and changes nothing.
   DeviceState = 2;
@@ -308,6 +308,24 @@ TEST_F(Viewer, AFailingDriverFailsOnlyTheTimerCall) {
   fail = false;
   EXPECT_EQ(S_OK, Host.FireTimer(id));
   EXPECT_TRUE(viewer->CheckBox_LEDReset->Checked());
+
+  // Both lamps show one state the driver gave: programmed, then reset by a
+  // driver that would fail a second question. Never both lit.
+  int calls = 0;
+  long state = 2;
+  Driver->On(kGetDeviceState, [&](std::vector<VARIANT*>&, VARIANT* r) {
+    if (++calls % 2 == 0) return DISP_E_EXCEPTION;
+    hostsim::SetResultInt(r, state);
+    return S_OK;
+  });
+  for (long next : {2L, 1L}) {
+    SCOPED_TRACE(next);
+    state = next;
+    calls = 0;
+    EXPECT_EQ(S_OK, Host.FireTimer(id));
+    EXPECT_EQ(next == 1, viewer->CheckBox_LEDReset->Checked());
+    EXPECT_EQ(next == 2, viewer->CheckBox_LEDProgrammed->Checked());
+  }
 }
 
 TEST_F(Viewer, TheProjectLineAndThePanelGetTheProjectDetails) {

@@ -83,7 +83,7 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
   EXPECT_EQ(L"4", Panel->Edit_BoundaryLength->Text());
   EXPECT_EQ(L"3", Panel->Edit_PinCount->Text());
   EXPECT_EQ(L"10", Panel->Edit_Pin_TDI->Text());
-  EXPECT_EQ(L"kept", Panel->Edit_Pin_TRST->Text());  // no TRST pin: the text stays
+  EXPECT_EQ(L"", Panel->Edit_Pin_TRST->Text());  // no TRST pin: nothing of an earlier one shows
   EXPECT_EQ(L"02H  0-0010", Panel->Edit_Instruction_SAMPLE->Text());
   EXPECT_EQ(L"1EH  1-1110", Panel->Edit_Instruction_IDCODE->Text());
   EXPECT_EQ(L"Undefined", Panel->Edit_Instruction_HIGHZ->Text());
