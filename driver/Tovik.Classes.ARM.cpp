@@ -46,6 +46,12 @@ bool ReadARMv7MView(int32_t number, uint32_t xpsr, uint32_t cfbp, uint32_t& valu
   return true;
 }
 
+std::optional<TARMv7MCache> ARMv7MViewWord(int32_t number) {
+  if (number == arm::V7M_REG_ITSTATE) return TARMv7MCache::XPSR;
+  if (const TARMv7MView* view = FindARMv7MView(number)) return view->Cache;
+  return std::nullopt;
+}
+
 bool ComposeARMv7MView(int32_t number, uint32_t value, uint32_t xpsr, uint32_t cfbp, TARMv7MCache& cache,
                        uint32_t& word) {
   if (number == arm::V7M_REG_ITSTATE) {
@@ -1028,9 +1034,15 @@ HRESULT TARMv7M::ReadRegister(int32_t Number, uint32_t& Value) {
       FSavedCFBP = Value;
     } else if (Number == V7M_REG_LC) {
       CheckResult(ReadCoreRegister(V7M_REG_PC, Value));  // the cache is not touched
-    } else {
-      // the views come from the caches without any target access
-      if (!ReadARMv7MView(Number, FSavedXPSR, FSavedCFBP, Value)) Value = 0;
+    } else if (const std::optional<TARMv7MCache> word = ARMv7MViewWord(Number)) {
+      // A view is a part of its word as the core holds it now: the core may
+      // have run, been reset or kept only part of a write since the word was
+      // last read, so it is read again (and kept, for composed writes).
+      const bool xpsr = *word == TARMv7MCache::XPSR;
+      uint32_t held = 0;
+      CheckResult(ReadCoreRegister(xpsr ? V7M_REG_XPSR : V7M_REG_CFBP, held));
+      (xpsr ? FSavedXPSR : FSavedCFBP) = held;
+      ReadARMv7MView(Number, FSavedXPSR, FSavedCFBP, Value);
     }
   });
 }

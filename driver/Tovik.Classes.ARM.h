@@ -152,6 +152,9 @@ inline constexpr auto kARMv7MViews = std::to_array<TARMv7MView>({
 // The value of view register Number taken from the cached words; false when
 // Number is no view (ITSTATE, whose two fields are not adjacent, is one).
 bool ReadARMv7MView(int32_t number, uint32_t xpsr, uint32_t cfbp, uint32_t& value);
+// The word view register Number is a part of (ITSTATE included); none when
+// Number is no view.
+std::optional<TARMv7MCache> ARMv7MViewWord(int32_t number);
 // The word a write of Value to view Number composes from the cached words,
 // and which of them it replaces; false when Number is no view. A TBIT write
 // sets the Thumb bit whatever Value is.

@@ -32,33 +32,38 @@ protected:
   std::unique_ptr<TRecordingV7M> Driver = MakeDriver<TRecordingV7M>();
 };
 
-TEST_F(ARMv7MRegisters, ViewsReadTheCachesNotTheTarget) {
-  // before xPSR and CFBP are read, the views answer the (empty) caches
-  EXPECT_EQ(Read(17), 0u);
-  EXPECT_EQ(Read(24), 0u);
-  EXPECT_TRUE(Driver->Accesses.empty());
-  Read(16);
-  Read(20);
-
+// A view is a part of xPSR or CFBP as the core holds it now: its word is
+// read (the core may have run, been reset or kept only part of a write since
+// the host last read it), and kept in the cache.
+TEST_F(ARMv7MRegisters, ViewsReadTheirWordFromTheCore) {
   struct Row {
     int32_t Number;
     int32_t Touches;  // the core register read, -1 for none
+    uint32_t Word;    // what the core gives for it
     uint32_t Value;
   } const rows[] = {
-      {0, 0, 0x100},          {7, 7, 0x107},         {14, 14, 0x10E},   {15, 15, 0x10F},
-      {16, 16, kXPSR},        {17, -1, 0xA0000000},  {18, -1, 0x07008C00}, {19, -1, 0x23},
-      {20, 20, kCFBP},        {21, -1, 0x01},        {22, -1, 0x02},    {23, -1, 0x03},
-      {24, -1, 0x04},         {25, 25, 0x20001000},  {26, 26, 0x20002000}, {27, -1, 0xE3},
-      {28, -1, 1},            {29, 15, 0x10F},       {30, -1, 0},       {46, -1, 0},
-      {-1, -1, 0},
+      {0, 0, 0x100, 0x100},          {7, 7, 0x107, 0x107},          {14, 14, 0x10E, 0x10E},
+      {15, 15, 0x10F, 0x10F},        {16, 16, kXPSR, kXPSR},        {17, 16, kXPSR, 0xA0000000},
+      {18, 16, kXPSR, 0x07008C00},   {19, 16, kXPSR, 0x23},         {20, 20, kCFBP, kCFBP},
+      {21, 20, kCFBP, 0x01},         {22, 20, kCFBP, 0x02},         {23, 20, kCFBP, 0x03},
+      {24, 20, kCFBP, 0x04},         {25, 25, 0x20001000, 0x20001000}, {26, 26, 0x20002000, 0x20002000},
+      {27, 16, kXPSR, 0xE3},         {28, 16, kXPSR, 1},            {29, 15, 0x10F, 0x10F},
+      {30, -1, 0, 0},                {46, -1, 0, 0},                {-1, -1, 0, 0},
   };
   for (const Row& r : rows) {
     Driver->Accesses.clear();
     EXPECT_EQ(Read(r.Number), r.Value) << r.Number;
     std::vector<Access> expected;
-    if (r.Touches >= 0) expected.push_back({"rc", uint32_t(r.Touches), r.Value});
+    if (r.Touches >= 0) expected.push_back({"rc", uint32_t(r.Touches), r.Word});
     EXPECT_EQ(Driver->Accesses, expected) << r.Number;
   }
+  // the word read is the cache a composed write starts from
+  Driver->Core[16] = 0x01000000;
+  Driver->Core[20] = 0;
+  EXPECT_EQ(Read(19), 0u);
+  EXPECT_EQ(Read(24), 0u);
+  EXPECT_EQ(Driver->SavedXPSR(), 0x01000000u);
+  EXPECT_EQ(Driver->SavedCFBP(), 0u);
 }
 
 TEST_F(ARMv7MRegisters, PCIsCachedThroughRegister15OnlyNotLC) {

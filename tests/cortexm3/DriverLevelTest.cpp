@@ -15,7 +15,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr DISPID kSingleStep = 503794, kReset = 503796, kPause = 503797, kContinue = 503798;
+constexpr DISPID kResetRegisters = 503793, kSingleStep = 503794, kReset = 503796, kPause = 503797, kContinue = 503798;
 constexpr DISPID kIsPaused = 503800, kIsReset = 503801, kIsRunning = 503802, kRegisterValue = 503767;
 constexpr DISPID kInitWatchPoints = 509046, kGetNewHardBreakpoint = 503949, kGetNewSoftBreakpoint = 503950;
 constexpr DISPID kReadHalfWord = 509034, kWriteHalfWord = 509037, kReadWord = 509035, kWriteWord = 509038;
@@ -255,6 +255,58 @@ TEST_F(CortexM3Driver, ARunningCoresRegistersAreNeitherReadNorWritten) {
   const TCall read = Call(D(), kRegisterValue, {I4(1)});
   EXPECT_EQ(S_OK, read.Hr);
   EXPECT_EQ(0x111u, std::uint32_t(read.Int()));
+}
+
+// The parts of xPSR and of CONTROL/FAULTMASK/BASEPRI/PRIMASK that the host
+// reads on their own show what the core holds, however the word changed
+// since the host last read it whole.
+TEST_F(CortexM3Driver, EachPartOfAStatusWordShowsWhatTheCoreHoldsNow) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  Chip.SetCoreRegisterValue(cm3::REG_XPSR, 0xA1000023);
+  Chip.SetCoreRegisterValue(cm3::REG_SPECIAL, 0x01000080);
+  // The part's value from the word the core holds.
+  const auto truth = [this](std::int32_t index) -> std::uint32_t {
+    const std::uint32_t x = Chip.CoreRegisterValue(cm3::REG_XPSR), c = Chip.CoreRegisterValue(cm3::REG_SPECIAL);
+    switch (index) {
+      case 17: return x & 0xF8000000;
+      case 19: return x & 0x1FF;
+      case 21: return c >> 24;
+      case 23: return (c >> 8) & 0xFF;
+      case 24: return c & 0xFF;
+      case 27: return (((x >> 25) & 3) << 6) | ((x >> 10) & 0x3F);
+      default: return (x >> 24) & 1;  // 28: TBIT
+    }
+  };
+  const std::int32_t parts[] = {17, 19, 21, 23, 24, 27, 28};
+  for (std::int32_t index : parts) EXPECT_EQ(truth(index), Register(index)) << index;
+
+  struct Change {
+    const char* Name;
+    std::function<void()> Make;
+  } const changes[] = {
+      {"the program changed them, then halted",
+       [&] {
+         ASSERT_EQ(S_OK, Call(D(), kContinue).Hr);
+         Chip.SetCoreRegisterValue(cm3::REG_SPECIAL, 0x00000001);
+         Chip.SetCoreRegisterValue(cm3::REG_XPSR, 0x61000011);
+         ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+       }},
+      {"the registers reset", [&] { ASSERT_EQ(S_OK, Call(D(), kResetRegisters).Hr); }},
+      {"the processor reset",
+       [&] {
+         Chip.SetCoreRegisterValue(cm3::REG_SPECIAL, 0x00004001);
+         ASSERT_EQ(S_OK, Call(D(), kReset).Hr);
+       }},
+      {"a step", [&] { ASSERT_EQ(S_OK, Call(D(), kSingleStep).Hr); }},
+      {"a write the core keeps only part of",
+       [&] { ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(24), I4(0xFF)}))); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.Name);
+    change.Make();
+    for (std::int32_t index : parts) EXPECT_EQ(truth(index), Register(index)) << index;
+  }
 }
 
 // On the debug port as through a probe, a software breakpoint whose remove

@@ -145,5 +145,33 @@ TEST_F(RegisterWrites, AnXpsrViewWriteAfterAResetKeepsWhatTheResetLeft) {
   }
 }
 
+// A part of xPSR or of CONTROL/FAULTMASK/BASEPRI/PRIMASK read on its own
+// shows what the core holds, after a run or a reset changed its word behind
+// the value the driver read last.
+TEST_F(RegisterWrites, AStatusWordsPartReadAloneShowsWhatTheCoreHolds) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    Chip.SetCoreRegisterValue(kCoreXpsr, 0x6700FC0B);
+    Chip.SetCoreRegisterValue(kCoreSpecial, 0x00000001);
+    EXPECT_EQ(0x6700FC0Bu, Get(16));
+    EXPECT_EQ(0x00000001u, Get(20));
+    // The program clears PRIMASK and sets N while it runs.
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    Chip.SetCoreRegisterValue(kCoreSpecial, 0);
+    Chip.SetCoreRegisterValue(kCoreXpsr, 0x81000000);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    EXPECT_EQ(0u, Get(24)) << "PRIMASK after a run";
+    EXPECT_EQ(kFlagN, Get(17)) << "APSR after a run";
+    EXPECT_EQ(0u, Get(27)) << "ITSTATE after a run";
+    Get(16);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    ASSERT_EQ(0x01000000u, Chip.CoreRegisterValue(kCoreXpsr));
+    EXPECT_EQ(0u, Get(17)) << "APSR after a reset";
+    EXPECT_EQ(1u, Get(28)) << "TBIT after a reset";
+    Detach();
+  }
+}
+
 }  // namespace register_writes
 }  // namespace jlink_test
