@@ -109,9 +109,9 @@ void TProgressUpdaterHelper::Update(int32_t value) {
 
 TDriverTransaction::TDriverTransaction(TQLBAbstractRemoteExecuteBaseDriver& driver)
     : FDriver(driver), FUncaught(std::uncaught_exceptions()) {
-  // Each operation starts afresh: a time-out or an abort of an earlier one is over.
-  if (FDriver.FTransactionDepth++ == 0) FDriver.FTimedOut = FDriver.FCallbackAborted = false;
-  FDriver.FInternalAbort = false;
+  // Each operation starts afresh: a time-out or an abort of an earlier one is
+  // over. An inner step keeps the host's abort asked while the operation runs.
+  if (FDriver.FTransactionDepth++ == 0) FDriver.FTimedOut = FDriver.FCallbackAborted = FDriver.FInternalAbort = false;
   try {
     // A program that never answered its start-up is not installed again in
     // the same operation: its commands answer the time-out.
@@ -123,12 +123,12 @@ TDriverTransaction::TDriverTransaction(TQLBAbstractRemoteExecuteBaseDriver& driv
 }
 
 TDriverTransaction::~TDriverTransaction() noexcept(false) {
-  --FDriver.FTransactionDepth;
+  const bool outermost = --FDriver.FTransactionDepth == 0;
   try {
     if (FNeedToUninstallDriver) FDriver.Uninstall();
-    FDriver.FInternalAbort = false;
+    if (outermost) FDriver.FInternalAbort = false;
   } catch (...) {
-    FDriver.FInternalAbort = false;
+    if (outermost) FDriver.FInternalAbort = false;
     // An error already on its way wins; the removal's own error otherwise.
     if (std::uncaught_exceptions() == FUncaught) throw;
   }
@@ -577,8 +577,12 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RemoteDataWrite(uint32_t Address, c
 // ---- Internal steps
 
 bool TQLBAbstractRemoteExecuteBaseDriver::DoAbortCheck() {
-  const bool abort = !FAbortHeld && !FInternalFlashWriterCallbackInterface.IsEmpty() &&
-                     FInternalFlashWriterCallbackInterface.IsAbortRequested();
+  if (FAbortHeld) return false;
+  const bool asked =
+      !FInternalFlashWriterCallbackInterface.IsEmpty() && FInternalFlashWriterCallbackInterface.IsAbortRequested();
+  // The host may also ask the writer itself (AbortOperation) from its
+  // callback: an operation under way stops on that as on the callback's answer.
+  const bool abort = asked || (FInternalAbort && FTransactionDepth > 0);
   if (abort) FCallbackAborted = true;
   return abort;
 }

@@ -84,7 +84,10 @@ void TFormWithHelp::ShowHelpForControl(TControl* control) {
 }
 
 void TFormWithHelp::HandleF1(TControl* control) {
-  FIgnoreWhatsThis = true;  // the WM_HELP that follows F1 is answered already
+  // The WM_HELP the system sends after F1 is answered already. It sends none
+  // after a system key (Alt held without Ctrl): a flag left waiting would
+  // swallow the user's next help request.
+  if (!IsAltDown() || IsCtrlDown()) FIgnoreWhatsThis = true;
   if (IsShiftDown() || IsCtrlDown() || IsAltDown()) ProcessHostShortcut(VK_F1);
   else ShowHelpForControl(control);
 }

@@ -95,18 +95,30 @@ TEST_F(Dialogs, HelpTargetIsWhatTheHostAnswersForTheKeyword) {
   EXPECT_FALSE(dialog->GetHelpTarget(nullptr, target));
 }
 
-TEST_F(Dialogs, F1WithShiftIsAHostShortcutNotHelp) {
-  std::unique_ptr<TFlashDialog> dialog(CreateComponent<TFlashDialog>(nullptr));
-  TUserHand hand;
-  ASSERT_TRUE(ShowWithTheKeyboardOnTheAddress(*dialog));
-  Host.ClientAPI().ClearCalls();
-  Host.GUIManager().ClearCalls();
-  KeyDown(VK_SHIFT);
-  PressKey(VK_F1);
-  KeyUp(VK_SHIFT);
-  EXPECT_EQ(0u, Host.ClientAPI().CallCount(963));
-  ASSERT_EQ(1u, Host.GUIManager().CallCount(hostsim::disp::GUIManager_ProcessKeyStroke));
-  EXPECT_EQ(VK_F1, Host.GUIManager().Calls().back().Int(0));
+// F1 with Shift, Ctrl or Alt goes to the host as a shortcut, and the help
+// button's request that comes after it is served.
+TEST_F(Dialogs, F1WithAModifierIsAHostShortcutNotHelp) {
+  const std::vector<WORD> modifierSets[] = {{VK_SHIFT}, {VK_CONTROL}, {VK_MENU}, {VK_CONTROL, VK_MENU}};
+  for (const std::vector<WORD>& modifiers : modifierSets) {
+    SCOPED_TRACE(testing::PrintToString(modifiers));
+    std::unique_ptr<TFlashDialog> dialog(CreateComponent<TFlashDialog>(nullptr));
+    TUserHand hand;
+    ASSERT_TRUE(ShowWithTheKeyboardOnTheAddress(*dialog));
+    Host.ClientAPI().ClearCalls();
+    Host.GUIManager().ClearCalls();
+    for (WORD key : modifiers) KeyDown(key);
+    PressKey(VK_F1);
+    for (WORD key : modifiers) KeyUp(key);
+    EXPECT_EQ(0u, Host.ClientAPI().CallCount(963));
+    ASSERT_EQ(1u, Host.GUIManager().CallCount(hostsim::disp::GUIManager_ProcessKeyStroke));
+    EXPECT_EQ(VK_F1, Host.GUIManager().Calls().back().Int(0));
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.hItemHandle = dialog->AddressEdit->Handle();
+    SendMessageW(dialog->Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(1u, Host.ClientAPI().CallCount(963)) << "the help button's request after the shortcut";
+  }
 }
 
 TEST_F(Dialogs, TheHelpButtonsRequestAfterF1IsIgnoredOnceThenServed) {

@@ -289,11 +289,63 @@ TEST_P(IdleAbort, AnAbortAskedWhileIdleDoesNotAbortTheNextDownload) {
   });
 }
 
+// The host asks the writer itself to stop (AbortOperation) from its
+// progress callback while a download with "preserve" runs over the first two
+// sectors: nothing more is programmed, the kept bytes around the image are
+// back, the answer is the abort's; the same download then programs whole.
+class HostAbort : public UnitEnds {};
+
+TEST_P(HostAbort, AnAbortTheHostAsksDuringADownloadStopsIt) {
+  const TUnitWriter& w = GetParam();
+  OnEachRoad([&](const char* road, IDispatch* writer) {
+    SCOPED_TRACE(road);
+    FillSectors();
+    const std::uint32_t address = w.First().Start + 0x10;
+    std::vector<std::uint8_t> bytes(w.First().Size + 0x100);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0xC3 ^ (i * 11));
+    auto served = tvk::ComRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(address, bytes));
+    const auto download = [&] {
+      return CallModule(writer, kProgramImage,
+                        {ArgInt(0), ArgObject(served.Get()), hostsim::ArgBool(false), hostsim::ArgBool(true),
+                         hostsim::ArgBool(false), hostsim::ArgBool(false)});
+    };
+    // Past the erase (100) and the first chunk.
+    bool asked = false;
+    Callback->OnProgress([&](long progress) {
+      if (asked || progress <= 100) return;
+      asked = true;
+      EXPECT_EQ(S_OK, CallModule(writer, kAbortOperation).Result);
+    });
+    const hostsim::ModuleAnswer answer = download();
+    Callback->OnProgress(nullptr);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(S_OK, answer.Result);
+    EXPECT_EQ(1u, answer.Unsigned().value_or(0xDEAD)) << "the abort's status";
+    const std::uint32_t last = address + std::uint32_t(bytes.size()) - 1;
+    std::vector<std::uint8_t> read(1);
+    ASSERT_TRUE(Chip.Peek(last, read));
+    EXPECT_EQ(0xFF, read[0]) << "the image's last byte was programmed after the abort";
+    std::vector<std::uint8_t> head(0x10), tail(std::size_t(w.Sectors[1].End() - last - 1));
+    ASSERT_TRUE(Chip.Peek(w.First().Start, head));
+    ASSERT_TRUE(Chip.Peek(last + 1, tail));
+    EXPECT_EQ(std::vector<std::uint8_t>(Old[0].begin(), Old[0].begin() + 0x10), head) << "the kept head";
+    EXPECT_EQ(std::vector<std::uint8_t>(Old[1].end() - std::ptrdiff_t(tail.size()), Old[1].end()), tail)
+        << "the kept tail";
+    EXPECT_FALSE(CallModule(writer, kGetIsAborting).Bool().value_or(true));
+
+    FillSectors();
+    EXPECT_EQ(0u, download().Unsigned().value_or(0xDEAD));
+    ExpectSectors(address, bytes, true);
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, IdleAbort, ::testing::Values(kWriters[0], kWriters[2]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writers, HostAbort, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace unit_ends
