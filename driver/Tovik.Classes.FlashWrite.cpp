@@ -116,6 +116,14 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     progress.Update(kProgressEnd);
     return 0;
   }
+  // Bytes the flash does not hold are refused before the program is
+  // installed: installing resets the core, which a refused write leaves as it was.
+  const uint64_t last = uint64_t(Image.TargetAddr) + Image.DataLen - 1;
+  if (last > 0xFFFFFFFF) throw Exception(L"The image runs past the end of the address space");
+  if (LiesOutsideTheFlash(Image.TargetAddr, last)) {
+    progress.Update(kProgressEnd);
+    return kRemoteInvalidSector;
+  }
   TDriverTransaction transaction(*this);
   return EndingAt1000(progress, [&]() -> int32_t {
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
@@ -314,15 +322,18 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
 int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress,
                                              bool ByProgramming) {
   if (const int32_t refused = Refusal()) return refused;
+  if (ByProgramming) {
+    // A write of erased bytes, with the write's own checks before it installs anything.
+    TDataChunkImage erased;
+    erased.TargetAddr = StartAddress;
+    erased.DataLen = EndAddress > StartAddress ? EndAddress - StartAddress : 0;  // End itself stays
+    erased.DataArray.SetLength(erased.DataLen);
+    std::fill_n(erased.DataArray.Data(), erased.DataLen, kErasedCell);
+    return FlashWrite(FlashSpace, erased, false, true, false, false);
+  }
   TDriverTransaction transaction(*this);
   if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
-  if (!ByProgramming) return InternalFlashErase(FlashSpace, StartAddress, EndAddress);
-  TDataChunkImage erased;
-  erased.TargetAddr = StartAddress;
-  erased.DataLen = EndAddress > StartAddress ? EndAddress - StartAddress : 0;  // End itself stays
-  erased.DataArray.SetLength(erased.DataLen);
-  std::fill_n(erased.DataArray.Data(), erased.DataLen, kErasedCell);
-  return FlashWrite(FlashSpace, erased, false, true, false, false);
+  return InternalFlashErase(FlashSpace, StartAddress, EndAddress);
 }
 
 int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkImage& Image, uint32_t StartAddress,
@@ -330,6 +341,9 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
   // Its blocks would go on at address 0: nothing is read, nothing compared.
   if (!FitsAddressSpace(StartAddress, ByteCount))
     throw Exception(L"The compared range runs past the end of the address space");
+  // Nor is flash the writer does not hold read: installing resets the core.
+  if (ByteCount != 0 && LiesOutsideTheFlash(StartAddress, uint64_t(StartAddress) + ByteCount - 1))
+    throw Exception(L"The compared range lies outside the flash");
   if (const int32_t refused = Refusal()) return refused;
   TDriverTransaction transaction(*this);
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);
@@ -377,6 +391,11 @@ void TRemoteExecuteBaseDriver::ReadFlashBytes(uint32_t FlashSpace, uint32_t Addr
 bool TRemoteExecuteBaseDriver::HoldsAddress(uint32_t Address) {
   TDeviceFlash flash;
   return !DeviceFlash(flash) || (Address >= flash.Start && Address < flash.End);
+}
+
+bool TRemoteExecuteBaseDriver::LiesOutsideTheFlash(uint64_t First, uint64_t Last) {
+  TDeviceFlash flash;
+  return DeviceFlash(flash) && (First < flash.Start || Last >= flash.End);
 }
 
 bool TRemoteExecuteBaseDriver::ConvertsAddress(uint32_t Address) {

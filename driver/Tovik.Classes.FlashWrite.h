@@ -90,6 +90,9 @@ protected:
   // answers for every one.
   bool ConvertsAddress(uint32_t Address);
   bool ConvertsSector(uint32_t Sector);
+  // Whether the bytes First to Last reach outside the flash the writer knows
+  // (before it knows its flash, nothing is outside: its program judges).
+  bool LiesOutsideTheFlash(uint64_t First, uint64_t Last);
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

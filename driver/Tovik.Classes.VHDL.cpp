@@ -739,8 +739,11 @@ EVHDLParserError::EVHDLParserError(TVHDLParser* AParser, const WideString& Msg)
     if (!workspace) return;
     IZULMessagesManager messages = workspace.GetMessagesManager();
     if (!messages) return;
-    messages.AddMessage(L"[Error]", text, L"Compiler", ExtractFileName(AParser->DocumentPath), L"", L"",
-                        GetWindowKindImageIndex(L"VHDL"), false, L"", L"");
+    // A picture the host fails to give costs the line its picture, not the line.
+    int picture = -1;
+    (void)Guard([&] { picture = GetWindowKindImageIndex(L"VHDL"); });
+    messages.AddMessage(L"[Error]", text, L"Compiler", ExtractFileName(AParser->DocumentPath), L"", L"", picture,
+                        false, L"", L"");
   });
 }
 

@@ -160,10 +160,17 @@ void ReportLockedFile(std::wstring_view fileName, std::wstring_view computerName
     if (!workSpace) return;
     IZULMessagesManager messages = workSpace.GetMessagesManager();
     if (!messages) return;
+    // The source only names who reports: a title the host fails to give leaves
+    // it empty, the report still goes.
+    WideString source;
+    try {
+      source = GetApplicationTitle();
+    } catch (...) {
+      source.clear();
+    }
     messages.AddMessage(L"[Locked File]",
                         name + L" is used by " + user + L" on " + computer + L". You will not be able to save your changes.",
-                        GetApplicationTitle(), file, kOpenObjectProcess, L"FileName=" + file, kErrorImageIndex, false, L"",
-                        L"");
+                        source, file, kOpenObjectProcess, L"FileName=" + file, kErrorImageIndex, false, L"", L"");
   } else if (kind == kLockReportDialog) {
     ShowWarningMessage(name + L" is used and locked by " + user + L" on " + computer + L"." + L"\n" +
                            L"You will not be able to save your changes.",

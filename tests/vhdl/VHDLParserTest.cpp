@@ -578,6 +578,33 @@ TEST_F(VHDLParser, ALogHeldByAnotherIsKeptWhenItsLockReportFails) {
   }
 }
 
+// The lock report's source (the application's title) is the host's too: its
+// call failing, either way, leaves the report posted without it.
+TEST_F(VHDLParser, ALockReportIsPostedWhenItsSourceCannotBeLookedUp) {
+  const std::wstring log = Temp.Path() + L"VHDL Parser.log";
+  testsupport::TApplicationErrors errors;
+  for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+    SCOPED_TRACE(fault == hostsim::HostFault::Error ? "answering an error" : "raising");
+    WriteBytes(log, "held\r\n");
+    WriteBytes(Temp.Path() + L"~$VHDL Parser.log_loc", "ComputerName=BENCH-7\r\nUserName=ann\r\nProcessID=1\r\n");
+    Host.MessagesManager().ClearCalls();
+    const std::uint64_t failedBefore = hostsim::FailedHostCalls();
+    hostsim::FailNextHostCallOf(hostsim::disp::Client_GetApplicationTitle, fault);
+    Entities.Clear();
+    EXPECT_NO_THROW(Parse(L"entity E is end;"));
+    hostsim::FailNextHostCallOf(hostsim::disp::Client_GetApplicationTitle, hostsim::HostFault::None);
+    EXPECT_EQ(1u, hostsim::FailedHostCalls() - failedBefore);
+    ASSERT_EQ(1u, Host.MessagesManager().Calls().size());
+    EXPECT_EQ(L"[Locked File]", Host.MessagesManager().Calls()[0].Str(0));
+    EXPECT_EQ(L"VHDL Parser.log is used by ann on BENCH-7. You will not be able to save your changes.",
+              Host.MessagesManager().Calls()[0].Str(1));
+    EXPECT_EQ(L"", Host.MessagesManager().Calls()[0].Str(2));
+    EXPECT_EQ("held\r\n", Log());
+    EXPECT_EQ(0, TemporaryFiles(Temp.Path()));
+  }
+  EXPECT_EQ(0, errors.Take());
+}
+
 // The status bar only shows progress: a host that fails it (the GUI manager
 // asked for, or the text shown) at an entity, a component declaration or a
 // component instance, either way, reads the text as the host answering
@@ -670,6 +697,40 @@ TEST_F(VHDLParser, AHostCallFailingWhileAnErrorIsPostedShowsNoBox) {
       EXPECT_EQ(1u, Posted().size());
       Host.MessagesManager().ClearCalls();
     }
+}
+
+// The line's picture comes from the host (the kind, its icon's name, the
+// folder holding it): one of those calls failing, either way, costs the line
+// its picture only, and the next run shows it with its picture again.
+TEST_F(VHDLParser, AnErrorIsPostedWhenItsPictureCannotBeLookedUp) {
+  const auto parse = [&] {
+    Entities.Clear();
+    tvk::ImagesUnitShutdown();  // the picture is looked up afresh
+    Host.MessagesManager().ClearCalls();
+    Parse(L"entity E is end;\n  entity e is end;\n");
+  };
+  const std::wstring line = L"Entity E Redeclared at Line: 1 Offset: 16";
+  parse();
+  ASSERT_EQ(std::vector<std::wstring>{line}, Posted());
+  const long picture = Host.MessagesManager().Calls()[0].Int(6);
+  ASSERT_GE(picture, 0);
+  testsupport::TApplicationErrors errors;
+  for (const DISPID id : {hostsim::disp::Client_GetWindowKindByName, hostsim::disp::WindowKind_GetIconName,
+                          hostsim::disp::ClientAPI_GetUserFolder})
+    for (const hostsim::HostFault fault : {hostsim::HostFault::Error, hostsim::HostFault::Raise}) {
+      SCOPED_TRACE(testing::Message() << "call " << id << (fault == hostsim::HostFault::Error ? ", answering an error" : ", raising"));
+      const std::uint64_t failedBefore = hostsim::FailedHostCalls();
+      hostsim::FailNextHostCallOf(id, fault);
+      EXPECT_NO_THROW(parse());
+      hostsim::FailNextHostCallOf(id, hostsim::HostFault::None);
+      EXPECT_EQ(1u, hostsim::FailedHostCalls() - failedBefore);
+      ASSERT_EQ(std::vector<std::wstring>{line}, Posted());
+      EXPECT_EQ(-1, Host.MessagesManager().Calls()[0].Int(6));
+      parse();
+      ASSERT_EQ(std::vector<std::wstring>{line}, Posted());
+      EXPECT_EQ(picture, Host.MessagesManager().Calls()[0].Int(6));
+    }
+  EXPECT_EQ(0, errors.Take());
 }
 
 TEST_F(VHDLParser, ASecondRunOverTheSameListReadsNothing) {

@@ -64,8 +64,10 @@ TEST(OnChipSectorMaps, STM32F2SectorsGrowFrom16KBTo64KBTo128KB) {
     EXPECT_EQ(s.Size, f2->GetFlashSectorSizeAt(s.Sector)) << s.Sector;
   }
   EXPECT_EQ(1024u, f2->GetFlashSectorSize()) << "only the end offset of the erase command";
-  // Six sectors, as the smallest classes have: 256 KB.
-  EXPECT_EQ(0x40000u, Make<TFLASH_STM32F2XX_128>()->GetFlashSize());
+  // Five sectors make 128 KB, six 256 KB.
+  EXPECT_EQ(0x20000u, Make<TFLASH_STM32F2XX_128>()->GetFlashSize());
+  EXPECT_EQ(5u, Make<TFLASH_STM32F2XX_128>()->GetFlashSectorCount());
+  EXPECT_EQ(0x40000u, Make<TFLASH_STM32F2XX_256>()->GetFlashSize());
   EXPECT_EQ(6u, Make<TFLASH_STM32F2XX_256>()->GetFlashSectorCount());
 }
 

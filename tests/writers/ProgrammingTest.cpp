@@ -328,6 +328,55 @@ TEST_P(EraseByAddress, ARangeOutsideTheFlashIsRefusedBeforeAnyCommand) {
 INSTANTIATE_TEST_SUITE_P(OnChipWriters, EraseByAddress, ::testing::ValuesIn(kOnChipFlashes),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A write or a compare of bytes the flash does not hold is refused before the
+// flash program is installed (which resets the core): the halted core keeps
+// its registers, RAM and flash are as they were, no command runs, no box.
+class Refusals : public DriverOnChip {};
+
+TEST_F(Refusals, AnImageOrCompareOutsideTheFlashLeavesTheCoreAsItWas) {
+  IDispatch* writer = Writer(0);
+  const long pc = Call(D(), 503772).Int();
+  const std::vector<std::uint8_t> last = Pattern(1024, 3);
+  Preload(0x0801FC00, last);
+  const struct {
+    const char* Name;
+    std::uint32_t Address;
+    std::size_t Bytes;
+    HRESULT Hr;
+    long Status;
+  } rows[] = {
+      {"in SRAM", 0x20000000, 16, S_OK, 7},           {"below the flash", 0x07FFFFF8, 16, S_OK, 7},
+      {"straddling the end", 0x0801FFF8, 16, S_OK, 7}, {"just past the end", 0x08020000, 16, S_OK, 7},
+      {"past the address space", 0xFFFFFFF0, 32, kE_UNEXPECTED, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    Call(D(), 503797);  // halted, as the user left it
+    bool paused = false;
+    ASSERT_EQ(S_OK, Driver->ProcessorIsPaused(paused));
+    ASSERT_TRUE(paused);
+    ASSERT_TRUE(Call(D(), 503766, {I4(0), I4(0x1234)}).Bool());
+    ASSERT_TRUE(Call(D(), 503766, {I4(pc), I4(0x08000100)}).Bool());
+    const std::vector<std::uint8_t> ram = Peek(0x20000000, 0x1000);
+    TakeCommands();
+    const auto image = Image(r.Address, Pattern(r.Bytes, 4));
+    const TCall program = Call(writer, id::ProgramImage,
+                               {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(false), Bool(false), Bool(true)});
+    EXPECT_EQ(r.Hr, program.Hr);
+    EXPECT_EQ(r.Status, program.Int());
+    const TCall compare = Call(writer, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(long(r.Address)),
+                                                          I4(long(r.Bytes)), Bool(false)});
+    EXPECT_EQ(kE_UNEXPECTED, compare.Hr);
+    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_EQ(0x1234, Call(D(), 503767, {I4(0)}).Int());
+    EXPECT_EQ(0x08000100, Call(D(), 503767, {I4(pc)}).Int());
+    EXPECT_EQ(ram, Peek(0x20000000, 0x1000));
+    EXPECT_EQ(last, Peek(0x0801FC00, 1024));
+    EXPECT_TRUE(Dialogs.All().empty());
+    Dialogs.Clear();
+  }
+}
+
 // The parameter block follows the driver area (0x500 bytes on the STM32W108):
 // the command written there stays, what the program and data area covered
 // comes back.

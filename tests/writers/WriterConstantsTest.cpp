@@ -8,6 +8,7 @@
 #include "Tovik.Classes.FlashDevices.h"
 #include "ZUL.Util.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,7 +57,7 @@ Constants F2(std::wstring cls, TFlashWriterCreate create, std::uint32_t sectors)
                        L"STM32F2XXXX/" + std::to_wstring(size / 1024) + L"K", L"ARM_RD_STM32F2XX.hex", 0x08000000, 1,
                        size, 8, k8);
   c.LastSector = sectors - 1;
-  c.LastSectorStart = 0x08000000 + (sectors - 1 - 4) * 0x20000;
+  c.LastSectorStart = 0x08000000 + (sectors == 5 ? 0x10000 : (sectors - 1 - 4) * 0x20000);
   return c;
 }
 
@@ -92,7 +93,7 @@ const std::vector<Constants>& AllWriterClasses() {
       F1(WRITER_CLASS_ROW(TFLASH_STM32F10X_768), 384, 2048),
       F1(WRITER_CLASS_ROW(TFLASH_STM32F10X_1024), 512, 2048),
       F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX), 6),
-      F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX_128), 6),
+      F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX_128), 5),
       F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX_256), 6),
       F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX_512), 8),
       F2(WRITER_CLASS_ROW(TFLASH_STM32F2XX_768), 10),
@@ -226,6 +227,26 @@ TEST_F(WriterConstants, EveryDriverListsItsRowsWritersThenTheCFIWriterWithTheFir
         EXPECT_EQ(writer, Call(d, id::SelectedWriter).Dispatch());
       }
     }
+  }
+}
+
+// Each device's on-chip writer holds the flash its part number names (the
+// letter after the pin count), neither less nor more.
+TEST_F(WriterConstants, EachDevicesWriterHoldsTheFlashItsPartNumberNames) {
+  const std::map<wchar_t, long> kilobytes = {{L'4', 16},  {L'6', 32},  {L'8', 64},  {L'B', 128}, {L'C', 256},
+                                             {L'D', 384}, {L'E', 512}, {L'F', 768}, {L'G', 1024}};
+  for (const TDeviceParameters& row : kDeviceTable) {
+    const std::wstring name(row.FullName);
+    SCOPED_TRACE(Narrow(name));
+    ASSERT_TRUE(name.size() > 10 && kilobytes.count(name[10]));
+    std::unique_ptr<TCortexM3> driver(New<TCortexM3>(row.Kind));
+    IDispatch* writer = Call(static_cast<IDispatch*>(driver.get()), id::GetWriter, {I4(0)}).Dispatch();
+    ASSERT_TRUE(writer);
+    long global = -1, start = -1, end = -1, width = -1;
+    ASSERT_EQ(S_OK, Call(writer, id::FlashSpace, {I4(0), RefI4(&global), RefI4(&start), RefI4(&end), RefI4(&width)}).Hr);
+    EXPECT_EQ(kilobytes.at(name[10]) * 1024, end - start);
+    const std::wstring shown = Call(writer, id::DeviceName).Text();  // "family/" and the size in KB
+    EXPECT_EQ(kilobytes.at(name[10]), std::stol(shown.substr(shown.find(L'/') + 1))) << Narrow(shown);
   }
 }
 
