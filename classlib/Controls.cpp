@@ -566,15 +566,42 @@ void TControl::SendCancelMode() {
   if (watch.Freed()) throw EAbort();
 }
 
+namespace {
+
+// The window's own handling of a press focuses it (a system control): a
+// handler of that focus may free, hide or disable the pressed control. A freed
+// one is not touched again; one it took out of the user's reach lets go of the
+// mouse its window took and is told of no press.
+bool WithinReach(TControl& control) {
+  auto* window = dynamic_cast<TWinControl*>(&control);
+  if (!window) return control.Visible() && control.Enabled() && control.Parent() && WithinReach(*control.Parent());
+  // The window's own state: pop-ups are shown by their window alone.
+  if (!window->HandleAllocated() || !IsWindowVisible(window->Handle())) return false;
+  for (HWND w = window->Handle(); w; w = GetParent(w)) {
+    if (!IsWindowEnabled(w)) return false;
+    if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return true;
+}
+
+bool PressStillReaches(TControl& control, bool reachedBefore, const TControlFreeWatch& watch) {
+  if (watch.Freed()) return false;
+  if (!reachedBefore || WithinReach(control)) return true;
+  if (control.MouseCapture()) control.SetMouseCapture(false);
+  return false;
+}
+
+}  // namespace
+
 // The window's own handling of a button goes first (a system control's press,
 // release and context menu), then the library's state and events.
 void TControl::WMLButtonDown(TMessage& message) {
   SendCancelMode();
   {
-    // The window's own handling focuses it: a focus handler may free the control.
+    const bool reachable = WithinReach(*this);
     TControlFreeWatch watch(*this);
     TVK_INHERITED(message);
-    if (watch.Freed()) return;
+    if (!PressStillReaches(*this, reachable, watch)) return;
   }
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
   if (FControlStyle & csClickEvents) FControlState |= csClicked;
@@ -600,10 +627,12 @@ void TControl::WMLButtonUp(TMessage& message) {
 
 void TControl::WMLButtonDblClk(TMessage& message) {
   SendCancelMode();
+  const bool reachable = WithinReach(*this);
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (!PressStillReaches(*this, reachable, watch)) return;
   if (FControlStyle & csCaptureMouse) SetMouseCapture(true);
   if (FControlStyle & csClickEvents) {
-    TControlFreeWatch watch(*this);
     DblClick();
     if (watch.Freed()) return;
   }
@@ -612,7 +641,10 @@ void TControl::WMLButtonDblClk(TMessage& message) {
 
 void TControl::WMRButtonDown(TMessage& message) {
   SendCancelMode();
+  const bool reachable = WithinReach(*this);
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
+  if (!PressStillReaches(*this, reachable, watch)) return;
   DoMouseDown(message, TMouseButton::mbRight, 0);
 }
 
@@ -795,7 +827,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FHeight = height;
   UpdateAnchorRules();
   if (FParent) FParent->Invalidate();
-  Resize();
+  TControlFreeWatch watch(*this);
+  try {
+    Resize();
+  } catch (const EAbort&) {
+    if (!watch.Freed()) throw;
+    return;  // its resize handler freed it: the caller's placing goes on
+  }
   RequestAlign();
 }
 
@@ -1005,7 +1043,16 @@ void TControl::Click() {
 }
 
 void TControl::Resize() {
-  if (OnResize) CallHandler(OnResize, this);
+  if (!OnResize) return;
+  // A resize handler may free the control: what resized it goes no further
+  // (EAbort, which the window procedure keeps, and so does SetBounds).
+  bool freed = false;
+  {
+    const TControlFreeWatch watch(*this);
+    CallHandler(OnResize, this);
+    freed = watch.Freed();
+  }
+  if (freed) throw EAbort();
 }
 
 void TControl::CMColorChanged(TMessage&) { Invalidate(); }
@@ -1692,12 +1739,19 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   FWidth = width;
   FHeight = height;
   UpdateAnchorRules();
-  if (FHandle) SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  else {
-    Resize();
-    Realign();  // a window's own size change realigns through WM_SIZE
+  // The resize handler (inside WM_SIZE for a window) may free the control.
+  TControlFreeWatch watch(*this);
+  if (FHandle) {
+    SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    try {
+      Resize();
+    } catch (const EAbort&) {
+      if (!watch.Freed()) throw;
+    }
+    if (!watch.Freed()) Realign();  // a window's own size change realigns through WM_SIZE
   }
-  RequestAlign();
+  if (!watch.Freed()) RequestAlign();
 }
 
 void TWinControl::ScaleControl(int M, int D) {
@@ -1780,7 +1834,9 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
     // A child whose design is being read takes its distances at Loaded.
     if (c->Align() != TAlign::alNone || c->Anchors() == kDefaultAnchors || (c->ComponentState() & csLoading)) return;
     const RECT r = c->AnchoredBounds();
-    TValueScope anchorMove(c->FAnchorMove, true);
+    const TControlFreeWatch watch(*c);  // its resize handler may free it
+    c->FAnchorMove = true;
+    const TClearUnlessFreed anchorMove{c->FAnchorMove, watch};
     c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
   });
   if (std::none_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->Align() != TAlign::alNone; })) return;
@@ -1803,22 +1859,24 @@ void TWinControl::AlignControls(TControl* control, RECT& rect) {
     for (TControl* c : list) {
       if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;  // freed meanwhile
       const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+      // A child its own resize handler freed takes no room.
+      const TControlFreeWatch watch(*c);
       switch (align) {
         case TAlign::alTop:
           c->SetBounds(rect.left, rect.top, w, c->Height());
-          rect.top += c->Height();
+          if (!watch.Freed()) rect.top += c->Height();
           break;
         case TAlign::alBottom:
           c->SetBounds(rect.left, rect.bottom - c->Height(), w, c->Height());
-          rect.bottom -= c->Height();
+          if (!watch.Freed()) rect.bottom -= c->Height();
           break;
         case TAlign::alLeft:
           c->SetBounds(rect.left, rect.top, c->Width(), h);
-          rect.left += c->Width();
+          if (!watch.Freed()) rect.left += c->Width();
           break;
         case TAlign::alRight:
           c->SetBounds(rect.right - c->Width(), rect.top, c->Width(), h);
-          rect.right -= c->Width();
+          if (!watch.Freed()) rect.right -= c->Width();
           break;
         default:
           c->SetBounds(rect.left, rect.top, w, h);
@@ -1926,6 +1984,8 @@ void TWinControl::WMWindowPosChanged(TMessage& message) {
 
 void TWinControl::WMSize(TMessage& message) {
   TVK_INHERITED(message);
+  // Raises EAbort when the resize handler freed the control: neither this nor
+  // an override goes on with it.
   Resize();
   Realign();
 }
@@ -2382,7 +2442,9 @@ void TGraphicControl::Invalidate() {
 void TGraphicControl::SetBounds(int left, int top, int width, int height) {
   // The size asked for may change by the constraints: what it was is compared afterwards.
   const RECT was = BoundsRect();
+  const TControlFreeWatch watch(*this);  // its resize handler may free it
   TControl::SetBounds(left, top, width, height);
+  if (watch.Freed()) return;
   const RECT now = BoundsRect();
   if (EqualRect(&was, &now)) return;
   TWinControl* parent = Parent();

@@ -879,6 +879,8 @@ void TXPCustomComboBox::WMSetText(TMessage& message) {
   }
   const auto* raw = reinterpret_cast<const wchar_t*>(message.LParam);
   const WideString text = raw ? raw : L"";
+  // The text's OnChange may free the combo (with its form).
+  TControlFreeWatch watch(*this);
   if (Loading() || FStyle == TComboBoxStyle::csDropDown || text.empty()) {
     TVK_INHERITED(message);
   } else {
@@ -890,6 +892,7 @@ void TXPCustomComboBox::WMSetText(TMessage& message) {
     }
     TVK_INHERITED(message);
   }
+  if (watch.Freed()) return;
   if (FSuppressChange == 0) {
     ++FIgnoreSetText;
     ++FPopupListBox->FSuppressChange;

@@ -273,8 +273,10 @@ void TCustomXPEdit::UpdateDisplayText() {
 WideString TCustomXPEdit::GetText() { return FOEMConvert ? OemFormToText(FText) : FText; }
 
 void TCustomXPEdit::SetText(const WideString& value) {
+  // OnChange may free the edit (with its form).
+  const TControlFreeWatch watch(*this);
   SetUnicodeText(value);
-  ClearUndo();
+  if (!watch.Freed()) ClearUndo();
 }
 
 void TCustomXPEdit::SetUnicodeText(const WideString& value) {

@@ -625,8 +625,10 @@ void TXPDXCustomComboBox::WMSetText(TMessage& message) {
     message.Result = 1;  // a text that is no item is refused
     return;
   }
+  // The text's OnChange may free the combo (with its form).
+  TControlFreeWatch watch(*this);
   TVK_INHERITED(message);
-  if (FSuppressChange > 0) return;
+  if (watch.Freed() || FSuppressChange > 0) return;
   TComboCounter ignore(FIgnoreSetText);
   FPopupListBox->SetItemIndexQuietly(Items().IndexOf(UnicodeText()));
 }

@@ -190,8 +190,10 @@ void TCustomXPDXEdit::UpdateDisplayText() {
 WideString TCustomXPDXEdit::GetText() { return UsersForm(FText); }
 
 void TCustomXPDXEdit::SetText(const WideString& value) {
+  // OnChange may free the edit (with its form).
+  const TControlFreeWatch watch(*this);
   SetUnicodeText(value);
-  ClearUndo();
+  if (!watch.Freed()) ClearUndo();
 }
 
 void TCustomXPDXEdit::SetUnicodeText(const WideString& value) {

@@ -505,9 +505,12 @@ void TcxLookAndFeel::ReleasePainter(TcxCustomLookAndFeelPainter* APainter) {
 
 void TcxLookAndFeel::NotifyDestroying() {
   FIsDestruction = true;
+  // Told from the destructor: an error of a listener's handler goes to the
+  // application, and the others are told all the same.
   for (int i = 0; i < FChangeListenerList.Count(); ++i)
     if (TObject* object = FChangeListenerList.Items(i))
-      if (IcxLookAndFeelListener* listener = LafListenerOf(object)) listener->MasterDestroying(this);
+      if (IcxLookAndFeelListener* listener = LafListenerOf(object))
+        CallGuarded(this, [&] { listener->MasterDestroying(this); });
   FIsDestruction = false;
 }
 

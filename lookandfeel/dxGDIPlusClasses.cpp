@@ -419,6 +419,16 @@ void TdxGPPaintCanvas::SaveState() {
   FSavedStates.push_back(TdxGPPaintCanvasState{FHandle, FOwnsHandle, std::move(FBuffer), FDrawRect, FDrawDC});
 }
 
+void TdxGPPaintCanvas::GdiPlusStopping() {
+  // The paints this one nests in keep their Graphics here: they go too, while
+  // GDI+ still runs, and none comes back as the inner paints end.
+  for (TdxGPPaintCanvasState& state : FSavedStates) {
+    if (state.OwnsHandle && state.Handle) GdipEntry<GpStatus(WINAPI*)(void*)>(gpGdipDeleteGraphics)(state.Handle);
+    state.Handle = nullptr;
+  }
+  TdxGPCustomPaintCanvas::GdiPlusStopping();
+}
+
 void TdxGPPaintCanvas::RestoreState() {
   if (FSavedStates.empty()) return;
   --FCounter;

@@ -66,10 +66,8 @@ public:
   // A GDI+ pen (the caller deletes it).
   static void* CreateGdipPen(TColor AColor, TPenStyle APenStyle, uint8_t AAlpha, float AWidth);
 
-private:
-  void GdiPlusStopping() override;
-
 protected:
+  void GdiPlusStopping() override;
   void* FHandle = nullptr;
   bool FOwnsHandle = false;
 };
@@ -110,6 +108,7 @@ public:
 protected:
   void SaveState() override;
   void RestoreState() override;
+  void GdiPlusStopping() override;
 
 private:
   struct TdxGPPaintCanvasState {

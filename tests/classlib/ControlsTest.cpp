@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClassLibTest.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "Panels.h"
@@ -379,6 +380,120 @@ TEST_F(Controls, APressWhoseCancelModeFreesThePressedControlEndsWithoutTouchingI
     EXPECT_EQ(0, clicks);
     EXPECT_TRUE(errors.Messages.empty());
     delete active;
+  }
+}
+
+// The user presses a control and the focus the press brings runs the handler
+// of the control it leaves, which hides or disables the pressed one: the
+// press is over before it began: no mouse held, no press or click told, and
+// the release clicks nothing.
+TEST_F(Controls, AControlHiddenOrDisabledByTheFocusItsPressBringsTakesNoPress) {
+  struct TTarget {
+    const char* What;
+    TWinControl* (*Make)(TForm&);
+  } const targets[] = {
+      {"button", [](TForm& f) -> TWinControl* { return new TButton(&f); }},
+      {"memo", [](TForm& f) -> TWinControl* { return new TMemo(&f); }},
+      {"list box", [](TForm& f) -> TWinControl* {
+         auto* list = new TListBox(&f);
+         for (const wchar_t* item : {L"one", L"two", L"three"}) list->Items().Add(item);
+         return list;
+       }},
+      {"edit", [](TForm& f) -> TWinControl* { return new TEdit(&f); }},
+  };
+  struct TTakeAway {
+    const char* What;
+    void (*Do)(TWinControl&);
+  } const ways[] = {
+      {"hidden", [](TWinControl& c) { c.SetVisible(false); }},
+      {"disabled", [](TWinControl& c) { c.SetEnabled(false); }},
+  };
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(0, 0, 100, 21);
+  Form->SetBounds(100, 100, 400, 300);
+  Form->Show();
+  testsupport::TUserHand hand;
+  for (const TTarget& t : targets) {
+    for (const TTakeAway& w : ways) {
+      SCOPED_TRACE(std::string(t.What) + ", " + w.What);
+      TWinControl* target = t.Make(*Form);
+      target->SetParent(Form.get());
+      target->SetBounds(150, 40, 120, 80);
+      int exits = 0, downs = 0, ups = 0, clicks = 0;
+      edit->OnExit = [&](TObject*) {
+        ++exits;
+        w.Do(*target);
+      };
+      target->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+      target->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ups; };
+      target->OnClick = [&](TObject*) { ++clicks; };
+      ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+      testsupport::MoveMouseTo(target->ClientToScreen(POINT{10, 8}));
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      testsupport::Settle();
+      EXPECT_EQ(1, exits);
+      EXPECT_NE(target->Handle(), GetCapture()) << "the mouse stays held";
+      EXPECT_EQ(nullptr, GetCaptureControl());
+      testsupport::MouseUp();
+      testsupport::Settle();
+      EXPECT_EQ(0, downs);
+      EXPECT_EQ(0, ups);
+      EXPECT_EQ(0, clicks);
+      edit->OnExit = nullptr;
+      delete target;
+    }
+  }
+}
+
+// A control whose resize handler frees it, placed anew by its form's resize
+// (aligned to an edge, filling the form, anchored to the right, windowed or
+// not): the placing goes on with the rest of the form, and nothing touches the
+// freed control.
+TEST_F(Controls, AControlFreedByItsOwnResizeHandlerIsNotTouchedAgain) {
+  struct TCase {
+    const char* What;
+    bool Windowed;
+    TAlign Align;
+    TAnchors Anchors;
+  } const cases[] = {
+      {"windowed, along the top", true, TAlign::alTop, kDefaultAnchors},
+      {"windowed, filling the form", true, TAlign::alClient, kDefaultAnchors},
+      {"windowed, anchored right", true, TAlign::alNone, akLeft | akTop | akRight},
+      {"windowless, along the left", false, TAlign::alLeft, kDefaultAnchors},
+      {"windowless, filling the form", false, TAlign::alClient, kDefaultAnchors},
+      {"windowless, anchored right", false, TAlign::alNone, akLeft | akTop | akRight},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    ExceptionRecorder errors;
+    std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+    form->SetBounds(100, 100, 300, 200);
+    TControl* sized = c.Windowed ? static_cast<TControl*>(new testsupport::TGuarded<TPanel>(form.get()))
+                                 : new testsupport::TGuarded<TBevel>(form.get());
+    sized->SetParent(form.get());
+    sized->SetBounds(10, 10, 100, 40);
+    sized->SetAnchors(c.Anchors);
+    sized->SetAlign(c.Align);
+    auto* after = new TPanel(form.get());  // placed after the freed one
+    after->SetParent(form.get());
+    after->SetBounds(0, 0, 50, 30);
+    after->SetAlign(TAlign::alBottom);
+    form->Show();
+    int frees = 0;
+    sized->OnResize = [&](TObject*) {
+      ++frees;
+      delete std::exchange(sized, nullptr);
+    };
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testsupport::Settle();
+    EXPECT_EQ(1, frees);
+    EXPECT_EQ(nullptr, sized);
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(form->ClientWidth(), after->Width()) << "the form's other controls are placed";
+    EXPECT_TRUE(errors.Messages.empty());
   }
 }
 

@@ -685,9 +685,11 @@ TEST_F(DxCombo, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
   const struct {
     const char* What;
     TComboEvent Event;
-  } kEvents[] = {{"OnChange", &TXPDXCustomComboBox::OnChange},
-                 {"OnSelect", &TXPDXCustomComboBox::OnSelect},
-                 {"OnCloseUp", &TXPDXCustomComboBox::OnCloseUp}};
+    bool ByMessage;  // the program sets the window's text instead
+  } kEvents[] = {{"OnChange", &TXPDXCustomComboBox::OnChange, false},
+                 {"OnSelect", &TXPDXCustomComboBox::OnSelect, false},
+                 {"OnCloseUp", &TXPDXCustomComboBox::OnCloseUp, false},
+                 {"OnChange, the window's text set by a message", &TXPDXCustomComboBox::OnChange, true}};
   for (const auto& event : kEvents) {
     SCOPED_TRACE(event.What);
     if (!form) {
@@ -706,17 +708,21 @@ TEST_F(DxCombo, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
     combo->*event.Event = [this, shown](TObject*) {
       if (form.get() == shown) form.reset();
     };
-    RECT button;
-    combo->GetButtonRect(button);
-    const POINT onButton =
-        combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
-    testsupport::TUserHand hand;
-    testsupport::PumpFor(GetDoubleClickTime() + 50);
-    testsupport::ClickAt(onButton);
-    ASSERT_TRUE(combo->DroppedDown());
-    RECT list;
-    GetWindowRect(combo->PopupListBox().Handle(), &list);
-    testsupport::ClickAt(POINT{list.left + 10, list.top + combo->PopupListBox().GetRowHeight(0) + 5});
+    if (event.ByMessage) {
+      SendMessageW(combo->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"two"));
+    } else {
+      RECT button;
+      combo->GetButtonRect(button);
+      const POINT onButton =
+          combo->ClientToScreen(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+      testsupport::TUserHand hand;
+      testsupport::PumpFor(GetDoubleClickTime() + 50);
+      testsupport::ClickAt(onButton);
+      ASSERT_TRUE(combo->DroppedDown());
+      RECT list;
+      GetWindowRect(combo->PopupListBox().Handle(), &list);
+      testsupport::ClickAt(POINT{list.left + 10, list.top + combo->PopupListBox().GetRowHeight(0) + 5});
+    }
     testsupport::Settle();
     EXPECT_FALSE(form) << "the handler freed the form";
     EXPECT_EQ(0, watch.Touches()) << "the freed combo was touched";

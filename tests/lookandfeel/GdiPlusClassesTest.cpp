@@ -317,6 +317,30 @@ TEST_F(GdiPlusClasses, WhatOutlivesTheStopOfGdiPlusIsGivenBackAndFreedQuietly) {
   EXPECT_EQ(4, next->Width());
 }
 
+// A program's own paint canvas stopped inside a nested paint, on a device
+// drawn on directly and on a buffered one: every Graphics it holds for the
+// paints under way is given back at the stop, none is handed back to the
+// paints as they end.
+TEST_F(GdiPlusClasses, AStopInsideANestedPaintGivesBackTheOuterPaintsToo) {
+  for (const int bits : {32, 16}) {
+    SCOPED_TRACE(bits);
+    GpSurface outer(20, 20, bits), inner(20, 20, 32);
+    ASSERT_TRUE(CheckGdiPlusAvailable(false));
+    TdxGPPaintCanvas canvas;
+    canvas.BeginPaint(outer.DC(), RECT{0, 0, 20, 20});
+    canvas.BeginPaint(inner.DC(), RECT{0, 0, 20, 20});
+    ASSERT_EQ(2, canvas.SavedStateCount());
+    ShutdownGdiPlus();
+    EXPECT_EQ(nullptr, canvas.Handle());
+    canvas.EndPaint();
+    EXPECT_EQ(nullptr, canvas.Handle()) << "the outer paint's Graphics went at the stop";
+    canvas.EndPaint();
+    EXPECT_EQ(0, canvas.SavedStateCount());
+    EXPECT_EQ(nullptr, canvas.Handle());
+  }
+  ASSERT_TRUE(CheckGdiPlusAvailable(false));
+}
+
 TEST_F(GdiPlusClasses, AsAPictureAnImageIsTransparentWhenItUsesItsAlpha) {
   const TRGBColors halfAlpha(16, RGBQUAD{0, 0, 255, 128});
   struct Case {

@@ -287,6 +287,32 @@ TEST_F(LookAndFeelObjects, AFollowerFreedByAHandlerOfTheMastersGoingIsNotToldOfI
   }
 }
 
+// A follower's OnChanged that raises as its master goes (told from the
+// master's destructor): the error goes to the application's handler, the
+// other followers are told all the same, and each falls back to the root.
+TEST_F(LookAndFeelObjects, AnErrorOfAHandlerOfTheMastersGoingGoesToTheApplication) {
+  int errors = 0;
+  Application().OnException = [&errors](TObject*, const std::exception_ptr&) { ++errors; };
+  auto master = std::make_unique<TcxLookAndFeel>(nullptr);
+  master->SetKind(lfFlat);
+  std::vector<std::unique_ptr<TcxLookAndFeel>> followers;
+  int heard = 0;
+  for (int i = 0; i < 2; ++i) {
+    followers.push_back(std::make_unique<TcxLookAndFeel>(nullptr));
+    followers.back()->SetMasterLookAndFeel(master.get());
+    followers.back()->OnChanged = [&heard](TcxLookAndFeel*, TcxLookAndFeelValues) {
+      ++heard;
+      throw Exception(L"the program's own error");
+    };
+  }
+  master.reset();
+  Application().OnException = nullptr;
+  EXPECT_EQ(2, heard);
+  EXPECT_EQ(2, errors);
+  for (const auto& follower : followers)
+    EXPECT_EQ(GetRootLookAndFeel()->Kind(), follower->Kind()) << "fell back to the root";
+}
+
 // A handler that raises as an update bracket closes: the values it collected
 // are told once and gone, and the next bracket tells only its own.
 TEST_F(LookAndFeelObjects, AnUpdateBracketWhoseHandlerRaisesLeavesNoCollectedValues) {

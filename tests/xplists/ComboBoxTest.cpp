@@ -637,7 +637,7 @@ TEST_F(ComboTest, AChoiceInTheListThatFreesTheFormEndsTheClickSafely) {
 // the wheel. The form and the combo live on guarded pages: nothing of either
 // is touched after the handler.
 TEST_F(ComboTest, AChangeThatFreesTheFormOnEveryRoadTouchesNothingAfter) {
-  enum class TRoad { OpenListKeys, ClosedKeys, TypedLetter, ItemClick, Wheel };
+  enum class TRoad { OpenListKeys, ClosedKeys, TypedLetter, ItemClick, Wheel, WindowText };
   using TComboEvent = tvk::TNotifyEvent tvk::TXPCustomComboBox::*;
   const struct {
     const char* What;
@@ -653,6 +653,7 @@ TEST_F(ComboTest, AChangeThatFreesTheFormOnEveryRoadTouchesNothingAfter) {
       {"a click on an item: OnChange", TRoad::ItemClick, &tvk::TXPCustomComboBox::OnChange},
       {"the wheel: OnChange", TRoad::Wheel, &tvk::TXPCustomComboBox::OnChange},
       {"the wheel: OnSelect", TRoad::Wheel, &tvk::TXPCustomComboBox::OnSelect},
+      {"the window's text set by a message: OnChange", TRoad::WindowText, &tvk::TXPCustomComboBox::OnChange},
   };
   for (const auto& row : kRows) {
     for (TComboBoxStyle style : {TComboBoxStyle::csDropDownList, TComboBoxStyle::csDropDown}) {
@@ -694,6 +695,7 @@ TEST_F(ComboTest, AChangeThatFreesTheFormOnEveryRoadTouchesNothingAfter) {
             testsupport::MoveMouseTo(combo->ClientToScreen(POINT{20, 10}));
             testsupport::TurnWheel(-1);
             break;
+          case TRoad::WindowText: SendMessageW(combo->Handle(), WM_SETTEXT, 0, LPARAM(L"cherry")); break;
         }
         testsupport::Settle();
       }
