@@ -104,6 +104,14 @@ protected:
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
     return bytes;
   }
+  // The CFI NOR chosen and queried at 0x10000000, its report closed.
+  static hostsim::SimScript& QueryNor(hostsim::SimScript& script) {
+    return script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .Click(L"buttonClose", L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); });
+  }
   static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
     std::vector<std::wstring> texts;
     for (const auto& box : script.Boxes()) texts.push_back(box.Text);
@@ -584,11 +592,7 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
     bool jobsAfterAbort = false;
     hostsim::SimScript script;
     if (row.Nor)
-      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-          .Paste(L"EditFlashBaseAddress", L"0x10000000")
-          .Click(L"ButtonCfiQuery")
-          .Click(L"buttonClose", L"Tree_CfiQuery")
-          .WaitFor(L"the query's end", jobEnded);
+      QueryNor(script);
     row.Job(script, false);
     script.WaitFor(L"the slowed step running", [&] { return Flash.SlowRunUnderWay(); });
     if (row.ByButton)
@@ -791,11 +795,7 @@ TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails
     std::swprintf(typed, std::size(typed), L"0x%08X", unsigned(row.A));
     hostsim::SimScript script;
     if (row.Nor)
-      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-          .Paste(L"EditFlashBaseAddress", L"0x10000000")
-          .Click(L"ButtonCfiQuery")
-          .Click(L"buttonClose", L"Tree_CfiQuery")
-          .WaitFor(L"the query's end", jobEnded);
+      QueryNor(script);
     script.Do([&] {
       tally();
       Flash.FailCommand(row.Command, 8, runs[row.Command] + row.Run);
@@ -900,11 +900,7 @@ TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
           .WaitFor(L"the erase's end", jobEnded);
     };
     hostsim::SimScript script;
-    script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-        .Paste(L"EditFlashBaseAddress", L"0x10000000")
-        .Click(L"ButtonCfiQuery")
-        .Click(L"buttonClose", L"Tree_CfiQuery")
-        .WaitFor(L"the query's end", jobEnded);
+    QueryNor(script);
     if (row.EraseFirst) erase(script);
     download(script);
     if (!row.EraseFirst) erase(script);
@@ -983,11 +979,7 @@ protected:
     const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
     hostsim::SimScript script;
     if (cfi)
-      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-          .Paste(L"EditFlashBaseAddress", L"0x10000000")
-          .Click(L"ButtonCfiQuery")
-          .Click(L"buttonClose", L"Tree_CfiQuery")
-          .WaitFor(L"the query's end", jobEnded);
+      QueryNor(script);
     script.Click(L"radioDownloadFile")
         .Type(L"EditFilename", file)
         .Paste(L"editTargetAddress", typed)
@@ -1058,11 +1050,7 @@ TEST_F(FlashDialogRoad, ErasingARangeWithPreserveWritesBackOnlyTheSectorsItCuts)
   std::fill(expected.begin() + (kStart - kBase), expected.begin() + (kEnd - kBase + 1), std::uint8_t(0xFF));
   const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", jobEnded)
+  QueryNor(script)
       .Do([&] { Flash.ClearCommands(); })
       .Paste(L"EditEraseStartAddress", L"0x10000100")
       .Paste(L"EditEraseEndAddress", L"0x1004FEFF")
