@@ -1189,18 +1189,21 @@ void TFlashMemoryUtilityForm::ForEachProgressShare(const std::vector<uint64_t>& 
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TFlashMemoryUtilityForm::ProgramGroups(
-    const std::vector<TDataBlock>& Blocks, bool ReadsGaps) {
-  // Blocks that share a sector go in one image, the bytes between them as the
-  // chip will hold them: two writes would each erase the shared sector. A
-  // block whose first sector lies past the last sector of the one before it
-  // is written alone, so that a sector holding no byte of the file is never
-  // erased. Without a way to read those bytes back, a "preserve" write keeps
-  // them by writing each block alone (the writer reads its sectors back).
+    const std::vector<TDataBlock>& Blocks, bool ErasesGaps) {
+  // Blocks that share a sector go in one image, the bytes between them
+  // erased: two writes would each erase the shared sector. A block whose
+  // first sector lies past the last sector of the one before it is written
+  // alone, so that a sector holding no byte of the file is never erased.
+  // Bytes between two blocks that must keep their values ("preserve") are
+  // kept by writing each block alone: only the writer keeps bytes, those
+  // around its image, and puts them back however the write ends; handed to
+  // it as image bytes they would be lost with a write that fails once the
+  // sector is erased.
   std::vector<std::pair<std::size_t, std::size_t>> groups;  // first block, one past the last
   auto sectorOf = [this](uint64_t address) { return uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(address))); };
   uint32_t lastSector = 0;
   for (std::size_t k = 0; k < Blocks.size(); ++k) {
-    if (!groups.empty() && ReadsGaps && sectorOf(Blocks[k].Address) <= lastSector)
+    if (!groups.empty() && ErasesGaps && sectorOf(Blocks[k].Address) <= lastSector)
       groups.back().second = k + 1;
     else
       groups.emplace_back(k, k + 1);
@@ -1255,8 +1258,7 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   }
 
   const bool preserve = CheckPreserveSectorData->Checked();
-  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
-  const auto groups = ProgramGroups(blocks, !preserve || face);
+  const auto groups = ProgramGroups(blocks, !preserve);
   std::vector<uint64_t> weights;
   for (const auto& [first, end] : groups) weights.push_back(blocks[end - 1].End() - blocks[first].Address);
   TFlashUtilityTransaction::Run(*this, L"Download", [&] {
@@ -1264,15 +1266,8 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
       const auto [first, end] = groups[g];
       const uint32_t start = blocks[first].Address;
       std::vector<uint32_t> cells(std::size_t(blocks[end - 1].End() - start), 0xFF);
-      for (std::size_t k = first; k < end; ++k) {
-        // The bytes before this block that the file does not name: erased
-        // once the sector is, or, with "preserve", what the chip holds now.
-        if (preserve && k > first) {
-          const uint64_t gap = blocks[k - 1].End();
-          face->ReadFlashBytes(0, uint32_t(gap), uint32_t(blocks[k].Address - gap), cells.data() + (gap - start));
-        }
+      for (std::size_t k = first; k < end; ++k)
         std::copy(blocks[k].Cells.begin(), blocks[k].Cells.end(), cells.begin() + (blocks[k].Address - start));
-      }
       const TServedImage image(start, std::move(cells));
       // The device restarts once, after the last part is in.
       result = FFlashUtility.ProgramImage(0, image.Record, CheckAutoChecksum->Checked(), preserve,

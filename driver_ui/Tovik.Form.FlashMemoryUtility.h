@@ -261,9 +261,9 @@ private:
   // last sector.
   bool FileFitsFlashSpace(uint32_t Address, uint64_t Length);
   // The blocks (placed, in address order) that each write takes, as [first,
-  // end) ranges: blocks sharing a sector together where ReadsGaps, else each
-  // alone.
-  std::vector<std::pair<std::size_t, std::size_t>> ProgramGroups(const std::vector<TDataBlock>& Blocks, bool ReadsGaps);
+  // end) ranges: blocks sharing a sector together where ErasesGaps, else
+  // each alone.
+  std::vector<std::pair<std::size_t, std::size_t>> ProgramGroups(const std::vector<TDataBlock>& Blocks, bool ErasesGaps);
   // Runs Run(k) for each share k of the bar, Weights[k] of their sum, while
   // the writer's 0 to 1000 fills that share only; stops when Run answers
   // false. The writer fills the whole bar again afterwards.

@@ -104,6 +104,14 @@ protected:
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(k * 7 + k / 256);
     return bytes;
   }
+  // The CFI NOR chosen and queried at 0x10000000, its report closed.
+  static hostsim::SimScript& QueryNor(hostsim::SimScript& script) {
+    return script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", L"0x10000000")
+        .Click(L"ButtonCfiQuery")
+        .Click(L"buttonClose", L"Tree_CfiQuery")
+        .WaitFor(L"the query's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); });
+  }
   static std::vector<std::wstring> Texts(const hostsim::SimScript& script) {
     std::vector<std::wstring> texts;
     for (const auto& box : script.Boxes()) texts.push_back(box.Text);
@@ -584,11 +592,7 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
     bool jobsAfterAbort = false;
     hostsim::SimScript script;
     if (row.Nor)
-      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-          .Paste(L"EditFlashBaseAddress", L"0x10000000")
-          .Click(L"ButtonCfiQuery")
-          .Click(L"buttonClose", L"Tree_CfiQuery")
-          .WaitFor(L"the query's end", jobEnded);
+      QueryNor(script);
     row.Job(script, false);
     script.WaitFor(L"the slowed step running", [&] { return Flash.SlowRunUnderWay(); });
     if (row.ByButton)
@@ -740,6 +744,86 @@ TEST_F(FlashDialogRoad, KeptBytesTheChipDoesNotTakeBackAreNamedToTheUser) {
   DeleteFileW(path.c_str());
 }
 
+// A file of two blocks with old bytes between them in a shared sector,
+// downloaded with "preserve": those bytes are kept as much as the ones
+// around the file. When the write fails once the sector was erased (its
+// first sector's erase refused and the next erased, a chunk refused and the
+// user going on or stopping there), the old bytes between the blocks are on
+// the chip again when the job answers its failure.
+TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails) {
+  constexpr std::uint32_t kNor = 0x10000000;
+  const std::wstring refused = L"Error: SECTOR_NOT_BLANK\r\n OK to continue?";
+  const std::wstring failed = L"Download failed (status 8)!";
+  const std::wstring eraseFailed = L"Erase failed (SECTOR_NOT_BLANK): nothing was programmed!";
+  struct Row {
+    const char* Name;
+    bool Nor;
+    std::uint32_t Base, A, ALength, B, BLength;  // the region judged (pages 4 to 6, NOR sectors 0 to 2) and the blocks
+    std::uint32_t Command;                       // refused (status 8) at its Run-th run in the job
+    unsigned Run;
+    int Answer;  // to "OK to continue?"
+    bool Verify;
+    std::vector<std::wstring> Boxes;
+    std::uint32_t Erased, ErasedLength;  // the first block's bytes in its second sector, erased and not programmed
+  };
+  // On-chip: 1 KB pages, 512 bytes a chunk; the NOR: 8 KB sectors, 1 KB a chunk.
+  const Row rows[] = {
+      {"the first page's erase refused, the next page erased", false, kFlash + 4 * kSector, 0x08001200, 0x300, 0x08001700,
+       0x100, 52, 1, IDOK, false, {eraseFailed, failed}, 0x08001400, 0x100},
+      {"a chunk with bytes between the blocks refused, the user goes on", false, kFlash + 4 * kSector, 0x08001200, 0x300,
+       0x08001700, 0x100, 51, 3, IDOK, false, {refused, failed}, 0x08001400, 0x100},
+      {"a chunk with bytes between the blocks refused, the user stops", false, kFlash + 4 * kSector, 0x08001200, 0x300,
+       0x08001700, 0x100, 51, 3, IDCANCEL, true, {refused, failed}, 0x08001400, 0x100},
+      {"NOR, the first sector's erase refused, the next sector erased", true, kNor, kNor + 0x1F00, 0x200, kNor + 0x2800,
+       0x100, 52, 1, IDOK, true, {eraseFailed, failed}, kNor + 0x2000, 0x100},
+  };
+  std::map<std::uint32_t, unsigned> runs;  // the commands each run so far
+  const auto tally = [&] {
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) ++runs[c.Command];
+    Flash.ClearCommands();
+  };
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::uint32_t size = row.Nor ? 3 * 8 * 1024 : 3 * kSector;
+    std::vector<std::uint8_t> old(size);
+    for (std::size_t k = 0; k < old.size(); ++k) old[k] = std::uint8_t(0x5A ^ (k >> 4));
+    ASSERT_TRUE(Chip.Load(row.Base, old));
+    const std::wstring path = testsupport::WriteHexBlocks(
+        L"tvk_road_between.hex", {{row.A, Pattern(row.ALength)}, {row.B, std::vector<std::uint8_t>(row.BLength, 0x11)}});
+    wchar_t typed[16] = {};
+    std::swprintf(typed, std::size(typed), L"0x%08X", unsigned(row.A));
+    hostsim::SimScript script;
+    if (row.Nor)
+      QueryNor(script);
+    script.Do([&] {
+      tally();
+      Flash.FailCommand(row.Command, 8, runs[row.Command] + row.Run);
+    });
+    script.Click(L"radioDownloadFile").Paste(L"EditFilename", path).Paste(L"editTargetAddress", typed);
+    script.Click(L"CheckPreserveSectorData");
+    if (row.Verify) script.Click(L"CheckVerifyWrite");
+    script.Click(L"ButtonDownloadToFlash");
+    for (const std::wstring& box : row.Boxes) script.Box(box == refused ? row.Answer : IDOK);
+    script.WaitFor(L"the job's end", jobEnded).Click(L"buttonClose");
+    RunDialog(script);
+    Flash.ClearFaults();
+    tally();
+    DeleteFileW(path.c_str());
+
+    EXPECT_EQ(row.Boxes, Texts(script));
+    // A failed write stops there: the first block's bytes up to its second
+    // sector are in, the rest of it erased; every old byte is as it was.
+    std::vector<std::uint8_t> expected = old;
+    const std::vector<std::uint8_t> a = Pattern(row.ALength);
+    std::copy(a.begin(), a.begin() + (row.Erased - row.A), expected.begin() + (row.A - row.Base));
+    std::fill_n(expected.begin() + (row.Erased - row.Base), row.ErasedLength, std::uint8_t(0xFF));
+    if (row.Command == 52)  // the refused erase: nothing programmed, the first sector as it was
+      std::copy_n(old.begin() + (row.A - row.Base), row.Erased - row.A, expected.begin() + (row.A - row.Base));
+    EXPECT_EQ("", FirstDifference(row.Base, expected, OnChip(row.Base, size)));
+  }
+}
+
 // "Reset Device" (checked when the dialog opens) restarts the device after
 // the download: the program runs from its reset vector and what it stores
 // stays; cleared, the core is left halted and target RAM as it was.
@@ -816,11 +900,7 @@ TEST_F(FlashDialogRoad, PreserveInTheNorsLastSectorKeepsTheRestOfIt) {
           .WaitFor(L"the erase's end", jobEnded);
     };
     hostsim::SimScript script;
-    script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-        .Paste(L"EditFlashBaseAddress", L"0x10000000")
-        .Click(L"ButtonCfiQuery")
-        .Click(L"buttonClose", L"Tree_CfiQuery")
-        .WaitFor(L"the query's end", jobEnded);
+    QueryNor(script);
     if (row.EraseFirst) erase(script);
     download(script);
     if (!row.EraseFirst) erase(script);
@@ -899,11 +979,7 @@ protected:
     const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
     hostsim::SimScript script;
     if (cfi)
-      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-          .Paste(L"EditFlashBaseAddress", L"0x10000000")
-          .Click(L"ButtonCfiQuery")
-          .Click(L"buttonClose", L"Tree_CfiQuery")
-          .WaitFor(L"the query's end", jobEnded);
+      QueryNor(script);
     script.Click(L"radioDownloadFile")
         .Type(L"EditFilename", file)
         .Paste(L"editTargetAddress", typed)
@@ -974,11 +1050,7 @@ TEST_F(FlashDialogRoad, ErasingARangeWithPreserveWritesBackOnlyTheSectorsItCuts)
   std::fill(expected.begin() + (kStart - kBase), expected.begin() + (kEnd - kBase + 1), std::uint8_t(0xFF));
   const auto jobEnded = [] { return !Shown(L"progressMainProgressBar"); };
   hostsim::SimScript script;
-  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
-      .Paste(L"EditFlashBaseAddress", L"0x10000000")
-      .Click(L"ButtonCfiQuery")
-      .Click(L"buttonClose", L"Tree_CfiQuery")
-      .WaitFor(L"the query's end", jobEnded)
+  QueryNor(script)
       .Do([&] { Flash.ClearCommands(); })
       .Paste(L"EditEraseStartAddress", L"0x10000100")
       .Paste(L"EditEraseEndAddress", L"0x1004FEFF")
