@@ -11,12 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake --build "$(tvk_build_dir x86_64)" --target tvk_benchmarks tvk_tools
 . "$root/scripts/wine-env.sh"
 # Test programs run side by side, one for every two cores this run may use
-# (each keeps its Wine server busy too, and the real-input tests wait on real
-# timers; TVK_TEST_JOBS to choose), each in a Wine slot of its own
-# (scripts/wine-env.sh) and each folder's from a folder of its own
-# (tests/CMakeLists.txt), so that no two share a file.
+# (each keeps its Wine server busy too; TVK_TEST_JOBS to choose), but two on a
+# machine of two or three cores: one program alone leaves such a machine about
+# half idle, as the real-input tests wait on real timers. Each runs in a Wine
+# slot of its own (scripts/wine-env.sh) and each folder's from a folder of its
+# own (tests/CMakeLists.txt), so that no two share a file.
 cores="$(nproc)"
-jobs="${TVK_TEST_JOBS:-$(( cores > 1 ? cores / 2 : 1 ))}"
+jobs="${TVK_TEST_JOBS:-$(( cores >= 4 ? cores / 2 : (cores > 1 ? 2 : 1) ))}"
 tvk_make_wine_slots "$jobs"
 export TVK_WINE_SLOTS="$jobs"
 status=0
