@@ -1274,9 +1274,12 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
     if (WatchedFreed(node->FParent)) node->FParent = nullptr;
   };
   forgetFreed();
+  // The same for every handler the repairs below tell (the selection left, the top row moved,
+  // the row changed): each step keeps the list whole before it tells.
+  const auto tell = [this](auto&& step) { CallGuarded(this, step); };
   if (FInplaceNode == node) FInplaceNode = nullptr;
   if (IsNodeSelected(node)) {
-    SelectNode(node, false);
+    tell([&] { SelectNode(node, false); });
     forgetFreed();
   }
   const bool destroying = IsDestroying();
@@ -1284,9 +1287,9 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   const auto emptied = [&] {
     if (!FNodeList.empty()) return false;
     if (!destroying && !FClearListNodesFlag) ClearListNodes();
-    ResetNodeReferences();
+    tell([&] { ResetNodeReferences(); });
     if (FLockUpdate == 0 && !destroying) {
-      UpdateScrollBars();
+      tell([&] { UpdateScrollBars(); });
       Invalidate();
     }
     return true;
@@ -1294,17 +1297,17 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   if (emptied()) return;
   TdxTreeListNode* n = nullptr;
   if (FTopVisibleNode == node) {
-    SetTopVisibleNode(priorParent);
+    tell([&] { SetTopVisibleNode(priorParent); });
     forgetFreed();
     if (emptied()) return;
     if (!FTopVisibleNode) {
-      SetTopVisibleNode(nextVisible);
+      tell([&] { SetTopVisibleNode(nextVisible); });
       forgetFreed();
       if (emptied()) return;
     }
     // Both neighbours went with a handler: the first top-level row that stays.
     if (!FTopVisibleNode) {
-      SetTopVisibleNode(FirstStayingNode());
+      tell([&] { SetTopVisibleNode(FirstStayingNode()); });
       forgetFreed();
       if (emptied()) return;
     }
@@ -1325,10 +1328,10 @@ void TCustomdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* prio
   ForgetMouseNode(node);
   DiscardEditor();  // a node's destruction must not raise
   FMakeListNodeVisible = listNodeVisible;
-  if (FMakeListNodeVisible && FLockUpdate == 0 && !destroying) MakeListNode(node, true);
+  if (FMakeListNodeVisible && FLockUpdate == 0 && !destroying) tell([&] { MakeListNode(node, true); });
   if (wasVisible) {
     TdxTreeListNode* changed = n ? n : priorParent ? priorParent : nextVisible;
-    if (changed) NodeChanged(changed, true);
+    if (changed) tell([&] { NodeChanged(changed, true); });
   }
 }
 
@@ -1346,7 +1349,6 @@ bool TCustomdxTreeList::WatchedFreed(const TdxTreeListNode* node) const {
 }
 
 void TCustomdxTreeList::ResetNodeReferences() {
-  SetTopVisibleNode(nullptr);
   FFocused = nullptr;
   FInplaceNode = nullptr;
   FSelectionAnchor = nullptr;
@@ -1355,6 +1357,8 @@ void TCustomdxTreeList::ResetNodeReferences() {
   ForgetMouseNode(nullptr);
   FInplaceColumn = -1;
   FSelecting = false;
+  // Last: its handler may raise, with every other reference let go already.
+  SetTopVisibleNode(nullptr);
 }
 
 void TCustomdxTreeList::NodeChanged(TdxTreeListNode* node, bool structural) {

@@ -186,7 +186,8 @@ void TdxTreeList::NodeDeleted(TdxTreeListNode* node, TdxTreeListNode* priorParen
   std::size_t at = SelectionPosition(node);
   if (at < FSelectedNodes.size() && FSelectedNodes[at] == node) {
     FSelectedNodes.erase(FSelectedNodes.begin() + std::ptrdiff_t(at));
-    if (!ClearingNodes()) RaiseForGoingNode([&] { NodeSelectionChanged(node); });
+    // Told from the node's destruction: the handler's error goes to the application.
+    if (!ClearingNodes()) RaiseForGoingNode([&] { CallGuarded(this, [&] { NodeSelectionChanged(node); }); });
   }
   if (FFirstSelectedNode == node) FFirstSelectedNode = nullptr;
   TCustomdxTreeListControl::NodeDeleted(node, priorParent, wasVisible, wasLast, nextVisible);

@@ -1410,6 +1410,45 @@ TEST(TreeListFreeingEvents, AnErrorLeftUncaughtInADeletionHandlerGoesToTheApplic
   EXPECT_EQ(gNodesMade, gNodesFreed);
 }
 
+// Handlers the tree list tells while a node's destruction repairs the list (the
+// selection left, the top row moved): an error one lets through goes to the
+// application's handler and the deletion ends whole.
+TEST(TreeListFreeingEvents, AnErrorOfAHandlerToldAsANodeGoesGoesToTheApplication) {
+  for (bool selection : {true, false}) {
+    SCOPED_TRACE(selection ? "OnSelectionChanged" : "OnChangeTopVisibleNode");
+    gNodesMade = gNodesFreed = 0;
+    testsupport::TErrorCount errors;
+    int raised = 0;
+    {
+      std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+      TdxTreeList* tree = CountedTree(*form, 3);
+      tree->SetOptions(tree->Options() | OptionBit(aoMultiSelect));
+      TdxTreeListNode* going = tree->GetItem(0);
+      tree->SetFocusedNode(going);
+      tree->ClearSelection();
+      going->SetSelected(true);
+      const auto raise = [&] {
+        ++raised;
+        throw Exception(L"handler");
+      };
+      if (selection)
+        tree->OnSelectionChanged = [&](TObject*, TdxTreeListNode*) { raise(); };
+      else
+        tree->OnChangeTopVisibleNode = [&](TObject*) { raise(); };
+      delete going;
+      tree->OnSelectionChanged = nullptr;
+      tree->OnChangeTopVisibleNode = nullptr;
+      EXPECT_EQ(2, tree->Count());
+      EXPECT_EQ(0, tree->SelectedCount());
+      EXPECT_EQ(tree->GetItem(0), tree->TopVisibleNode());
+      tree->ClearNodes();
+    }
+    EXPECT_LE(1, raised);
+    EXPECT_EQ(raised, errors.Count) << errors.Last;
+    EXPECT_EQ(gNodesMade, gNodesFreed);
+  }
+}
+
 // In row mode Left on a child focuses its parent and Right on an open parent its
 // first child; OnChangeNode deletes the node the key focused. It is freed once,
 // nothing freed is touched (selected), and the focus lands on none.
@@ -2603,3 +2642,4 @@ TEST(TreeListFreeingEvents, AnImageHandlerThatDeletesTheRowAStepMeasuresTouchesN
 }  // namespace
 
 }  // namespace treelist_test
+
