@@ -163,11 +163,7 @@ void ReportLockedFile(std::wstring_view fileName, std::wstring_view computerName
     // The source only names who reports: a title the host fails to give leaves
     // it empty, the report still goes.
     WideString source;
-    try {
-      source = GetApplicationTitle();
-    } catch (...) {
-      source.clear();
-    }
+    (void)Guard([&] { source = GetApplicationTitle(); });
     messages.AddMessage(L"[Locked File]",
                         name + L" is used by " + user + L" on " + computer + L". You will not be able to save your changes.",
                         source, file, kOpenObjectProcess, L"FileName=" + file, kErrorImageIndex, false, L"", L"");
