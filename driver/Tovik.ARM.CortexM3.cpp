@@ -528,6 +528,41 @@ bool TCortexM3Core::ProcessorIsPaused() {
   });
 }
 
+bool TCortexM3Core::HoldStill() {
+  if (ICortexM3Jlink* jlink = ActiveJlink()) {
+    bool halted = false;
+    if (jlink->ARM_IsHalted(halted) != S_OK) throw Exception(L"The core's halt status could not be read");
+    if (halted) return false;
+    CheckProbeDone(jlink->ARM_Halt(), L"The probe did not take the halt request");
+    if (jlink->ARM_IsHalted(halted) == S_OK && halted) return true;
+    (void)jlink->ARM_Continue();  // answers, never raises
+    throw Exception(L"The core did not halt: its memory is not tried while it runs");
+  }
+  return InChannel(FLevels, [this] {
+    // Without a channel nothing reaches the memory either.
+    if (!FLevels.JTagChannel()) return false;
+    uint32_t dhcsr = 0;
+    if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) throw Exception(L"The core's halt status could not be read");
+    if (dhcsr & S_HALT) return false;
+    if (!FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) throw Exception(L"The halt request did not reach the core");
+    for (unsigned check = 0; check < HALT_CHECKS; ++check)
+      if (FAdi.ReadWordChecked(DHCSR, dhcsr) && (dhcsr & S_HALT)) return true;
+    // The request goes again: the program runs on untouched.
+    FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST);
+    throw Exception(L"The core did not halt: its memory is not tried while it runs");
+  });
+}
+
+void TCortexM3Core::LetRunOn() {
+  if (ICortexM3Jlink* jlink = ActiveJlink()) {
+    CheckProbeDone(jlink->ARM_Continue(), L"The probe did not take the run request");
+    return;
+  }
+  InChannel(FLevels, [this] {
+    if (!FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) throw Exception(L"The run request did not reach the core");
+  });
+}
+
 bool TCortexM3Core::ProcessorIsRunning() {
   return InChannel(FLevels, [this] {
     InitializeCore();

@@ -287,6 +287,13 @@ public:
   bool ProcessorIsPaused();
   bool ProcessorIsReset();
   bool ProcessorIsRunning();
+  // Memory about to be tried by writing other bytes over it (a probe for
+  // software breakpoints) is never met by a running program: a core seen
+  // running is halted first, and HoldStill answers true; LetRunOn then sends
+  // it on. A running core that does not halt is sent on at once and raises,
+  // and so does a status that cannot be read: its memory is not tried.
+  bool HoldStill();
+  void LetRunOn();
   // Planted (when given): whether the breakpoint was set, on the probe or
   // in memory; a space other than 0 takes none on the debug port. A planting
   // that fails after its write puts the instruction back. Both raise, before

@@ -1478,6 +1478,10 @@ void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_
   Count = 2;
 }
 
+bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }
+
+void TARM_Cortex_M3::LetCoreRunOn() { FCore->LetRunOn(); }
+
 bool TARM_Cortex_M3::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
   return FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
 }

@@ -697,6 +697,9 @@ public:
   bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) override;
   // The halfword of the Thumb breakpoint instruction.
   void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
+  // The core halted while the debug manager tries its memory (TCortexM3Core::HoldStill).
+  bool HoldCoreStill() override;
+  void LetCoreRunOn() override;
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
   // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;

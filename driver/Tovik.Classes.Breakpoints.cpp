@@ -658,33 +658,43 @@ bool TDeviceDebugManager::SupportsSoftBreakpoints(int32_t memorySpace, int64_t a
     }
     return done;
   };
-  try {
-    return WithChannel(FTovikDriver, [&] {
-      // Bytes that could not be read cannot be put back: nothing is written.
-      if (!FTovikDriver.MemoryRead(memorySpace, original.data(), at, count)) return false;
-      for (std::size_t i = 0; i < original.size(); ++i) probe[i] = (original[i] + 1) & 0xFF;
-      pending = true;
-      FTovikDriver.MemoryWrite(memorySpace, probe.data(), at, count);
-      if (!FTovikDriver.MemoryRead(memorySpace, readBack.data(), at, count))
-        throw Exception(L"The probed memory could not be read back");
-      bool writable = true;
-      for (std::size_t i = 0; i < original.size(); ++i) {
-        writable = writable && (readBack[i] & 0xFF) == probe[i];
-        changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
-      }
-      if (!putBack()) throw Exception(L"The probed memory could not be restored");
-      pending = false;
-      return writable;
-    });
-  } catch (...) {
-    // The call fails; the user's bytes go back first, in a channel of their own
-    // (the failure may have closed the first one).
-    if (pending) try {
-        WithChannel(FTovikDriver, putBack);
-      } catch (...) {
-      }
-    throw;
-  }
+  auto trial = [&] {
+    try {
+      return WithChannel(FTovikDriver, [&] {
+        // Bytes that could not be read cannot be put back: nothing is written.
+        if (!FTovikDriver.MemoryRead(memorySpace, original.data(), at, count)) return false;
+        for (std::size_t i = 0; i < original.size(); ++i) probe[i] = (original[i] + 1) & 0xFF;
+        pending = true;
+        FTovikDriver.MemoryWrite(memorySpace, probe.data(), at, count);
+        if (!FTovikDriver.MemoryRead(memorySpace, readBack.data(), at, count))
+          throw Exception(L"The probed memory could not be read back");
+        bool writable = true;
+        for (std::size_t i = 0; i < original.size(); ++i) {
+          writable = writable && (readBack[i] & 0xFF) == probe[i];
+          changed[i] = (readBack[i] & 0xFF) != (original[i] & 0xFF);
+        }
+        if (!putBack()) throw Exception(L"The probed memory could not be restored");
+        pending = false;
+        return writable;
+      });
+    } catch (...) {
+      // The call fails; the user's bytes go back first, in a channel of their own
+      // (the failure may have closed the first one).
+      if (pending) try {
+          WithChannel(FTovikDriver, putBack);
+        } catch (...) {
+        }
+      throw;
+    }
+  };
+  // A running program must never meet the probe's bytes: the core is held
+  // still for the whole trial and runs on once they are back.
+  bool held = false;
+  return Bracketed([&] { held = FTovikDriver.HoldCoreStill(); },
+                   [&] {
+                     if (held) FTovikDriver.LetCoreRunOn();
+                   },
+                   trial);
 }
 
 HRESULT TDeviceDebugManager::AddHardBreakPoint(const IHardBreakpoint& Breakpoint, int32_t& Result) {

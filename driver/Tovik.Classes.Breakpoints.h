@@ -51,6 +51,11 @@ public:
   // The plantings of the driver's software breakpoints, shared with the
   // driver's own served AddSoftBreakpoint; none: the debug manager keeps its own.
   virtual std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() { return nullptr; }
+  // Around a write of other bytes over memory the program may run or read:
+  // a running core is halted (true) and then sent on. By default the core is
+  // left as it is.
+  virtual bool HoldCoreStill() { return false; }
+  virtual void LetCoreRunOn() {}
 
 protected:
   ~IBreakpointDriver() = default;

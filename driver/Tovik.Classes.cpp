@@ -349,6 +349,10 @@ void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t&
   Count = 4;
 }
 
+bool TTovikDriver::HoldCoreStill() { return false; }
+
+void TTovikDriver::LetCoreRunOn() {}
+
 // ---- Host device, constraint file, library folder
 
 HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
@@ -1528,6 +1532,8 @@ public:
     return bytes;
   }
   std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() override { return FPlantings; }
+  bool HoldCoreStill() override { return FDriver.HoldCoreStill(); }
+  void LetCoreRunOn() override { FDriver.LetCoreRunOn(); }
 
 private:
   TTovikDriver& FDriver;

@@ -315,6 +315,11 @@ public:
   // The bytes a software breakpoint at Address takes, from Start on: those
   // the debug manager tries whether memory takes one. Here the four from Address.
   virtual void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count);
+  // Around the debug manager's trial writes over those bytes: a core seen
+  // running is halted (true) and then sent on, so that the program never
+  // meets them; one that will not halt raises. Here nothing is done.
+  virtual bool HoldCoreStill();
+  virtual void LetCoreRunOn();
 
   // Channel and control register.
   HRESULT ResetTovikRegisters() override;

@@ -710,6 +710,64 @@ TEST_F(CortexM3Driver, ADelayedHaltIsSeenByThePausesChecksOrByALaterStatusQuery)
   EXPECT_EQ(Chip.CoreRegisterValue(cm3::REG_PC), Register(kLC));
 }
 
+// The host may ask for a breakpoint while the program runs. Whether the
+// memory takes a software breakpoint is tried by writing other bytes over the
+// instruction and putting it back: the running program must never meet those
+// bytes. Here the core runs on while the debugger's scans go out, as a real
+// one does. A core that cannot be held still for it is not written to.
+TEST_F(CortexM3Driver, TryingTheMemoryForASoftBreakpointLeavesARunningProgramAsItWas) {
+  constexpr DISPID kSendDR = 503588, kExchangeDR = 503589, kShiftDRString = 503591;
+  constexpr DISPID kAddressSupportsSoftBreakpoints = 508566, kGetNewBreakpoint = 508567, kRelease = 503952;
+  IDispatch* const manager = Driver->DeviceDebugManager().ToPointer();
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  bool concurrent = false;
+  for (DISPID id : {kSendDR, kExchangeDR, kShiftDRString})
+    Board->Channel().Before(id, [&] {
+      if (concurrent && !Chip.Halted()) Chip.Advance(3);
+    });
+  constexpr std::uint32_t base = kSram + 0x40, at = base + 4;
+  struct Case {
+    const char* Name;
+    std::uint16_t Instruction;  // the loop's first; the probe's bytes of NOP fault, those of ADDS R0 add to R1
+    DISPID Asked;
+    unsigned HaltDelay;
+  } cases[] = {
+      {"a new breakpoint at a NOP", 0xBF00, kGetNewBreakpoint, 0},
+      {"a new breakpoint at an ADDS", 0x3001, kGetNewBreakpoint, 0},
+      {"whether an ADDS takes one", 0x3001, kAddressSupportsSoftBreakpoints, 0},
+      {"a core slow to halt", 0x3001, kGetNewBreakpoint, 5},
+      {"a core that never halts", 0x3001, kGetNewBreakpoint, SimCortexM3::kNever},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // MOVS R0,#0; MOVS R1,#0; then a loop: the instruction, NOP, B back to it.
+    ASSERT_TRUE(Chip.LoadHalfwords(base, {0x2000, 0x2100, c.Instruction, 0xBF00, 0xE7FC}));
+    ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(kLC), I4(std::int32_t(base))})));
+    ASSERT_EQ(S_OK, Call(D(), kContinue).Hr);
+    Chip.SetHaltDelay(c.HaltDelay);
+    concurrent = true;
+    TCall answer = Call(manager, c.Asked, {I4(0), I8(at)});
+    const bool runningAfter = Bool(Call(D(), kIsRunning));
+    concurrent = false;
+    Chip.SetHaltDelay(0);
+    EXPECT_FALSE(Chip.LockedUp());
+    ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+    EXPECT_TRUE(runningAfter);
+    EXPECT_EQ(0u, Chip.CoreRegisterValue(1)) << "R1, which the program never writes";
+    EXPECT_EQ(std::uint32_t(c.Instruction) | 0xBF000000u, Chip.PeekWord(at));
+    if (c.HaltDelay == SimCortexM3::kNever) {
+      EXPECT_EQ(E_UNEXPECTED, answer.Hr);
+    } else if (c.Asked == kGetNewBreakpoint) {
+      ASSERT_EQ(S_OK, answer.Hr);
+      ASSERT_NE(nullptr, answer.Dispatch()) << "SRAM takes a software breakpoint";
+      EXPECT_EQ(S_OK, Call(manager, kRelease, {Obj(answer.Dispatch())}).Hr);
+    } else {
+      EXPECT_TRUE(Bool(answer));
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace cortexm3_test

@@ -404,8 +404,10 @@ TRows DebugManagerRows() {
   };
   supports.Range = [](TCell& c) { return std::pair{c.At, 4u}; };
   supports.PlainWrite = true;
+  // The core's status first: a running core is held still while its memory is tried.
   supports.Reaches = [](TCell& c) {
-    return TReaches{{c.At, 4, true, true, "the place probed for soft breakpoints: read, written, read back, put back"}};
+    return TReaches{{c.At, 4, true, true, "the place probed for soft breakpoints: read, written, read back, put back"},
+                    kCoreDebugRegisters};
   };
   rows.push_back(supports);
 
