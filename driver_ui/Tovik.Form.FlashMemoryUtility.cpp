@@ -1351,8 +1351,9 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
 
 bool TFlashMemoryUtilityForm::ReadSector(TXPHistoryEdit& Edit, const wchar_t* Message, int32_t& Sector) {
   // A negative number would reach the writer as a huge unsigned sector, and
-  // an empty field is no sector 0.
-  if (!TrimBlanks(Edit.Text()).empty() && TryParseInt(Edit.Text(), Sector) && Sector >= 0) return true;
+  // an empty field is no sector 0. Blanks typed around the number are no part of it.
+  const WideString text(TrimBlanks(Edit.Text()));
+  if (!text.empty() && TryParseInt(text, Sector) && Sector >= 0) return true;
   ShowErrorMessage(Message);
   return false;
 }
@@ -1429,8 +1430,8 @@ void TFlashMemoryUtilityForm::SectorEditChange(TXPHistoryEdit& StartEdit, TXPHis
   int32_t start = 0, end = 0;
   // A text that is no sector yet (emptied, a sign typed first) is one the
   // user is still typing: the job refuses what is left of it.
-  if (!TryParseInt(StartEdit.Text(), start) || start < 0) return;
-  if (!TryParseInt(EndEdit.Text(), end)) end = 0;
+  if (!TryParseInt(TrimBlanks(StartEdit.Text()), start) || start < 0) return;
+  if (!TryParseInt(TrimBlanks(EndEdit.Text()), end)) end = 0;
   if (end < start) EndEdit.SetText(StartEdit.Text());
 }
 

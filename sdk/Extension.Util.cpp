@@ -126,8 +126,10 @@ namespace {
 
 // The digits of a size text with its unit taken off: "_" removed, a "k" and
 // then an "m" suffix turned into the multiplier. False when no digit is left.
+// White space around the text or before its unit (typed or pasted with it)
+// is no part of the value.
 bool SplitSizeText(std::wstring_view text, WideString& digits, std::uint64_t& multiplier) {
-  digits.assign(text);
+  digits.assign(TrimBlanks(text));
   std::erase(digits, L'_');
   multiplier = 1;
   if (!digits.empty() && (digits.back() == L'k' || digits.back() == L'K')) {
@@ -139,6 +141,7 @@ bool SplitSizeText(std::wstring_view text, WideString& digits, std::uint64_t& mu
     multiplier = 1048576;
     digits.pop_back();
   }
+  digits = WideString(TrimBlanks(digits));
   // A text that is only a prefix, separators or a unit ("0x", "_", "k") is
   // no size: the readers below would take what is left, nothing, as 0.
   std::wstring_view rest = digits;

@@ -614,6 +614,53 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   DeleteFileW(fourBytes.c_str());
 }
 
+// White space typed or pasted around a value, or between a size and its
+// unit, is no part of it: the job does with the text what it does with the
+// value alone.
+TEST_F(FlashDialog, BlanksAroundATypedValueAreNoPartOfIt) {
+  using F = TFlashMemoryUtilityForm;
+  struct Row {
+    const char* Name;
+    tvk::TXPHistoryEdit* F::*Edit;
+    const wchar_t* Plain;
+    const wchar_t* Padded;
+    tvk::TButton* F::*Button;
+  } rows[] = {
+      {"start sector", &F::EditStartSectorNumber, L"5", L"5 ", &F::ButtonEraseSectorRange},
+      {"end sector", &F::EditEndSectorNumber, L"6", L" 6\t", &F::ButtonEraseSectorRange},
+      {"blank check start", &F::EditBlankCheckStart, L"4", L"\t4 ", &F::ButtonBlankCheck},
+      {"erase start in decimal", &F::EditEraseStartAddress, L"134217744", L"134217744 ", &F::ButtonEraseAddressRange},
+      {"erase start in hex", &F::EditEraseStartAddress, L"0x08000010", L"\t0x08000010", &F::ButtonEraseAddressRange},
+      {"size", &F::EditFlashSize, L"131072", L"131072 ", &F::ButtonEraseSectorRange},
+      {"size and its unit", &F::EditFlashSize, L"128k", L"128 k ", &F::ButtonEraseSectorRange},
+      {"base", &F::EditFlashBaseAddress, L"134217728", L"134217728\t", &F::ButtonEraseSectorRange},
+  };
+  TFlashMemoryUtilityForm& f = Open();
+  // The writer's calls and the boxes' captions of the job with Text in the row's field.
+  auto job = [&](const Row& row, const wchar_t* text) {
+    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
+    f.SetDownloadMode(tvk::eDownloadMode_Project);
+    f.comboFlashSizeUnits->SetItemIndex(0);
+    f.UpdateFlashInformation();
+    for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
+      edit->SetText(L"5");
+    f.EditEraseStartAddress->SetText(L"0x08000010");
+    f.EditEraseEndAddress->SetText(L"0x08000020");
+    Main.Log.clear();
+    Boxes.Clear();
+    (f.*row.Edit)->SetText(text);
+    Click(*(f.*row.Button));
+    Log told = Main.Log;
+    for (const auto& box : Boxes.All()) told.push_back(box.Caption);
+    return told;
+  };
+  for (const Row& row : rows) {
+    const Log plain = job(row, row.Plain);
+    ASSERT_NE(Log{}, plain) << row.Name;
+    EXPECT_EQ(plain, job(row, row.Padded)) << row.Name;
+  }
+}
+
 TEST_F(FlashDialog, ANegativeBlankCheckSectorIsRefusedBeforeItsTransaction) {
   TFlashMemoryUtilityForm& f = Open();
   f.EditBlankCheckEnd->SetText(L"-1");
