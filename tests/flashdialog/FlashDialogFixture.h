@@ -260,6 +260,20 @@ protected:
     Form = tvk::TFlashMemoryUtilityForm::Create(tvk::IFlashWriters(List.get()), tvk::IDeviceLink(Link.get()));
     return *Form;
   }
+  // The dialog back as it opened over flash space 0 (0x08000000 to 0x08020000): project mode, sizes in
+  // bytes, no file, Sector in each sector field; the writer's log, its calls and the boxes cleared.
+  void BackAsOpened(tvk::TFlashMemoryUtilityForm& f, const wchar_t* sector) {
+    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
+    f.SetDownloadMode(tvk::eDownloadMode_Project);
+    f.comboFlashSizeUnits->SetItemIndex(0);
+    f.UpdateFlashInformation();
+    for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
+      edit->SetText(sector);
+    f.EditFilename->SetText(L"");
+    Main.Log.clear();
+    Boxes.Clear();
+    Main.ClearCalls();
+  }
   // The dialog over the module's serial writer as the only writer of the list.
   tvk::TFlashMemoryUtilityForm& OpenSerial() {
     Serial = tvk::ComRef<tvk::TRemoteExecuteBaseDriverSerialFlash>(

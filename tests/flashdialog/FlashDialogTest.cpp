@@ -593,16 +593,7 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
   TFlashMemoryUtilityForm& f = Open();
   for (const Row& row : rows) {
     // Each row starts from the dialog as it opened.
-    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
-    f.SetDownloadMode(tvk::eDownloadMode_Project);
-    f.comboFlashSizeUnits->SetItemIndex(0);
-    f.UpdateFlashInformation();
-    for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
-      edit->SetText(L"0");
-    f.EditFilename->SetText(L"");
-    Main.Log.clear();
-    Boxes.Clear();
-    Main.ClearCalls();
+    BackAsOpened(f, L"0");
     row.Act(f);
     EXPECT_EQ(0u, Main.CallCount(508725)) << row.Name << ": the flash space was not touched";
     ASSERT_FALSE(Boxes.All().empty()) << row.Name;
@@ -638,16 +629,9 @@ TEST_F(FlashDialog, BlanksAroundATypedValueAreNoPartOfIt) {
   TFlashMemoryUtilityForm& f = Open();
   // The writer's calls and the boxes' captions of the job with Text in the row's field.
   auto job = [&](const Row& row, const wchar_t* text) {
-    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
-    f.SetDownloadMode(tvk::eDownloadMode_Project);
-    f.comboFlashSizeUnits->SetItemIndex(0);
-    f.UpdateFlashInformation();
-    for (auto* edit : {f.EditStartSectorNumber, f.EditEndSectorNumber, f.EditBlankCheckStart, f.EditBlankCheckEnd})
-      edit->SetText(L"5");
     f.EditEraseStartAddress->SetText(L"0x08000010");
     f.EditEraseEndAddress->SetText(L"0x08000020");
-    Main.Log.clear();
-    Boxes.Clear();
+    BackAsOpened(f, L"5");
     (f.*row.Edit)->SetText(text);
     Click(*(f.*row.Button));
     Log told = Main.Log;
