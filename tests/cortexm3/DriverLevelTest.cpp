@@ -646,10 +646,18 @@ TEST_F(CortexM3Driver, AHardwareBreakpointEnabledAfterTheBoardWasPowerCycledStop
 // the debugger keeps it: the chip's power-on reset cleared the unit and the
 // comparator, while the host is still shown the breakpoint enabled. The
 // host's next poll, or its run request, gives the chip the breakpoint back:
-// the core stops there.
+// the core stops there. So does the set-up after the host sets the device
+// again (a board plugged in anew).
 TEST_F(CortexM3Driver, AHardwareBreakpointEnabledBeforeThePowerCycleStillStopsTheCore) {
-  for (const bool polled : {true, false}) {
-    SCOPED_TRACE(polled ? "the host polls after the power cycle" : "the host asks for a run at once");
+  const struct {
+    const char* Name;
+    bool Polled, DeviceSetAgain;
+  } rows[] = {{"the host polls after the power cycle", true, false},
+              {"the host asks for a run at once", false, false},
+              {"the host sets the device again, then polls", true, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const bool polled = row.Polled;
     ASSERT_EQ(S_OK, Call(D(), kIsRunning).Hr);  // sets the core up
     TCall lent = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewHardBreakpoint);
     ASSERT_NE(nullptr, lent.Dispatch());
@@ -666,6 +674,10 @@ TEST_F(CortexM3Driver, AHardwareBreakpointEnabledBeforeThePowerCycleStillStopsTh
     };
     Chip.PowerOnReset();
     Board->Dp().PowerOnReset();
+    if (row.DeviceSetAgain) {
+      bool lentAgain = false;
+      ASSERT_EQ(S_OK, Driver->SetTovikDevice(tvk::ITovikDevice(Board->DeviceDispatch()), lentAgain));
+    }
     if (polled) {
       Call(D(), kIsRunning);  // meets the port without power, and powers it
       Call(D(), kIsRunning);
