@@ -150,7 +150,9 @@ void TCortexM3Core::InitializeCore() {
   FFpNumCode = int32_t(((fpCtrl >> 8) & 0x70) | ((fpCtrl >> 4) & 0xF));  // NUM_CODE2:NUM_CODE1
   FFpNumLit = int32_t((fpCtrl >> 8) & 0xF);
   FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
-  if (!FFpEnabled && !FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE)) return;
+  // Set up again for a device set anew, a unit found off lost the
+  // comparators the breakpoints the host keeps enabled hold.
+  if (!FFpEnabled && !TurnFlashPatchUnitOn()) return;
   if (!FAdi.ReadWordChecked(FP_CTRL, fpCtrl)) return;
   FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
   FFpPowerUps = FAdi.PowerUps();
@@ -202,15 +204,16 @@ bool TCortexM3Core::FlashPatchUnitOn() {
   const uint64_t powerUps = FAdi.PowerUps();
   uint32_t fpCtrl = 0;
   if (!FAdi.ReadWordChecked(FP_CTRL, fpCtrl)) return false;
-  if (!(fpCtrl & FP_CTRL_ENABLE)) {
-    for (const auto& [address, value] : FFpCompTaken)
-      if (!FAdi.WriteWordChecked(address, value)) return false;
-    if (!FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE) || !FAdi.ReadWordChecked(FP_CTRL, fpCtrl))
-      return false;
-  }
+  if (!(fpCtrl & FP_CTRL_ENABLE) && (!TurnFlashPatchUnitOn() || !FAdi.ReadWordChecked(FP_CTRL, fpCtrl))) return false;
   FFpEnabled = (fpCtrl & FP_CTRL_ENABLE) != 0;
   FFpPowerUps = powerUps;
   return FFpEnabled;
+}
+
+bool TCortexM3Core::TurnFlashPatchUnitOn() {
+  for (const auto& [address, value] : FFpCompTaken)
+    if (!FAdi.WriteWordChecked(address, value)) return false;
+  return FAdi.WriteWordChecked(FP_CTRL, FP_CTRL_KEY | FP_CTRL_ENABLE);
 }
 
 void TCortexM3Core::RearmAfterPowerUp() {

@@ -321,6 +321,9 @@ public:
   // reset of the chip may have turned it off since it was last read; the
   // comparators it cleared then are written again with the values kept.
   bool FlashPatchUnitOn();
+  // The unit found off (the chip's power-on reset cleared it): the kept
+  // comparators are written again, then it is turned on.
+  bool TurnFlashPatchUnitOn();
 
   // State.
   bool Initialized() const { return FInitialized; }

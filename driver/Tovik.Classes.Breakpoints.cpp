@@ -621,8 +621,14 @@ int32_t TDeviceDebugManager::HardBreakpointCount() const {
 }
 
 ISoftBreakpoint TDeviceDebugManager::BreakpointByAddress(int64_t address) const {
-  for (const ISoftBreakpoint& soft : std::vector(FSoftBreakpoints))
+  const std::vector softs(FSoftBreakpoints);
+  for (const ISoftBreakpoint& soft : softs)
     if (soft.GetAddress() == address) return soft;
+  // An address with the Thumb bit set (a function symbol's value) names the
+  // instruction at it with the bit clear, where the core stops: a breakpoint
+  // set at the one is the breakpoint asked for at the other.
+  for (const ISoftBreakpoint& soft : softs)
+    if ((soft.GetAddress() | 1) == (address | 1)) return soft;
   // A hardware breakpoint keeps its address with bit 0 clear: an address with
   // the Thumb bit set names the same instruction.
   for (const IHardBreakpoint& hard : std::vector(FUserHardBreakpoints))

@@ -83,7 +83,7 @@ HRESULT TFLASH_CORTEXM3::BlankCheckSectors(uint32_t FlashSpace, uint32_t FirstSe
 
 HRESULT TFLASH_CORTEXM3::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
   return Guard([&] {
-    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies outside the flash");
     Result = (Address - GetFlashBaseAddress()) / GetFlashSectorSize();
   });
 }
@@ -182,7 +182,7 @@ uint32_t TFLASH_STM32F2XX::GetFlashSectorSizeAt(uint32_t Sector) {
 // 4 MB past the base is past the last sector, not a low one again.
 HRESULT TFLASH_STM32F2XX::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
   return Guard([&] {
-    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies outside the flash");
     uint32_t s = (Address - GetFlashBaseAddress()) >> 14;
     if (s > kF2MiddleSectorIndex) s = (s >> 3) + kF2MiddleSectorIndex;
     Result = s;

@@ -94,7 +94,7 @@ HRESULT TRemoteExecuteBaseDriverParallelFlash::BlankCheckSectors(uint32_t FlashS
 HRESULT TRemoteExecuteBaseDriverParallelFlash::GetFlashSectorFromAddress(uint32_t, uint32_t Address,
                                                                          uint32_t& Result) {
   return Guard([&] {
-    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies outside the flash");
     Result = SectorNumber(Address);
   });
 }
@@ -256,7 +256,7 @@ uint32_t TRemoteExecuteBaseDriverCFIFlash::SectorNumber(uint32_t Address) {
 
 HRESULT TRemoteExecuteBaseDriverCFIFlash::GetFlashSectorFromAddress(uint32_t, uint32_t Address, uint32_t& Result) {
   return Guard([&] {
-    if (!ConvertsAddress(Address)) throw Exception(L"The address lies below the flash");
+    if (!ConvertsAddress(Address)) throw Exception(L"The address lies outside the flash");
     Result = SectorNumber(Address);
   });
 }

@@ -400,7 +400,7 @@ bool TRemoteExecuteBaseDriver::LiesOutsideTheFlash(uint64_t First, uint64_t Last
 
 bool TRemoteExecuteBaseDriver::ConvertsAddress(uint32_t Address) {
   TDeviceFlash flash;
-  return !DeviceFlash(flash) || Address >= flash.Start;
+  return !DeviceFlash(flash) || (Address >= flash.Start && Address <= flash.End);
 }
 
 bool TRemoteExecuteBaseDriver::ConvertsSector(uint32_t Sector) {

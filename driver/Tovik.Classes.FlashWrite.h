@@ -85,9 +85,9 @@ protected:
   // Whether the host's conversions answer for Address, and for Sector: those
   // of the flash, and its end (one past its last byte, whose sector is the
   // number of sectors). An address below the flash would come out as some
-  // other sector (its offset wraps), a sector past the end as some other
-  // address: both are failures. A writer that does not know its flash
-  // answers for every one.
+  // other sector (its offset wraps), one past the end as a sector the flash
+  // lacks, a sector past the end as some other address: all are failures. A
+  // writer that does not know its flash answers for every one.
   bool ConvertsAddress(uint32_t Address);
   bool ConvertsSector(uint32_t Sector);
   // Whether the bytes First to Last reach outside the flash the writer knows

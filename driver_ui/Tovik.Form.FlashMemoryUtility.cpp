@@ -1200,7 +1200,7 @@ std::vector<std::pair<std::size_t, std::size_t>> TFlashMemoryUtilityForm::Progra
   // it as image bytes they would be lost with a write that fails once the
   // sector is erased.
   std::vector<std::pair<std::size_t, std::size_t>> groups;  // first block, one past the last
-  auto sectorOf = [this](uint64_t address) { return uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, uint32_t(address))); };
+  auto sectorOf = [this](uint64_t address) { return uint32_t(SectorOf(0, uint32_t(address))); };
   uint32_t lastSector = 0;
   for (std::size_t k = 0; k < Blocks.size(); ++k) {
     if (!groups.empty() && ErasesGaps && sectorOf(Blocks[k].Address) <= lastSector)
@@ -1306,9 +1306,8 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
   // The space's end address is in it, but its sector is past the last (or the chip's).
   bool deviceLimits = false;
   const int64_t count = SectorCount(&deviceLimits);
-  auto sectorOf = [this](uint32_t address) { return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(0, address))); };
-  if (!SectorInSpace(sectorOf(start), L"Start address", count, deviceLimits) ||
-      !SectorInSpace(sectorOf(end), L"End address", count, deviceLimits))
+  if (!SectorInSpace(SectorOf(0, start), L"Start address", count, deviceLimits) ||
+      !SectorInSpace(SectorOf(0, end), L"End address", count, deviceLimits))
     return;
   if (end < start) {
     ShowErrorMessage(L"Start address must be less then or equal to END address!");
@@ -1321,8 +1320,8 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
   TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
     // 64-bit sector counts: a writer's numbers near the top of 32 bits
     // must neither wrap the count nor the loop.
-    const int64_t first = sectorOf(start);
-    const int64_t last = sectorOf(end);
+    const int64_t first = SectorOf(0, start);
+    const int64_t last = SectorOf(0, end);
     const int64_t count = last - first + 1;
     if (count <= 0) return;
     // With "preserve", a sector the range only cuts is written back: 0xFF
@@ -1330,7 +1329,7 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
     // Every sector the range holds whole is erased by command.
     const bool preserve = CheckPreserveData->Checked();
     const bool cutsFirst = preserve && uint32_t(FFlashUtility.GetFlashAddressFromSector(0, uint32_t(first))) != start;
-    const bool cutsLast = preserve && end != UINT32_MAX && sectorOf(end + 1) == last;
+    const bool cutsLast = preserve && end != UINT32_MAX && SectorOf(0, end + 1) == last;
     std::vector<uint64_t> weights(std::size_t(count), 1);
     ForEachProgressShare(weights, [&](std::size_t k) {
       const int64_t sector = first + int64_t(k);
@@ -1364,11 +1363,16 @@ int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
   int32_t space = 0, width = 0;
   uint32_t start = 0, end = 0;
   FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
-  const int64_t count = int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(space, end)));
   TDeviceFlash device;
-  if (!DeviceFlash(device) || device.Sectors >= count) return count;
+  if (!DeviceFlash(device) || end <= device.End) return SectorOf(space, end);
   if (DeviceLimits) *DeviceLimits = true;
   return device.Sectors;
+}
+
+int64_t TFlashMemoryUtilityForm::SectorOf(int32_t Space, uint32_t Address) {
+  TDeviceFlash device;
+  if (DeviceFlash(device) && Address >= device.End) return device.Sectors;
+  return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(Space, Address)));
 }
 
 void TFlashMemoryUtilityForm::EraseSector(int32_t Space, int64_t Sector) {
@@ -1460,10 +1464,8 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
         EndJobOnFailedErase(FFlashUtility.EraseDevice(space), L"the whole device");
         continue;
       }
-      int32_t sectors = FFlashUtility.GetFlashSectorFromAddress(space, end);
       // A Flash Size past the chip's: only the sectors the chip has.
-      TDeviceFlash device;
-      if (DeviceFlash(device) && int64_t(device.Sectors) < int64_t(uint32_t(sectors))) sectors = int32_t(device.Sectors);
+      const int32_t sectors = int32_t(SectorOf(space, end));
       if (sectors == 0) return;
       const int step = 1000 / sectors;
       SetProgress(0);

@@ -228,6 +228,10 @@ private:
   // them: the sector number of the space's end address, and no more than
   // the chip has (DeviceLimits: the chip's count is the smaller).
   int64_t SectorCount(bool* DeviceLimits = nullptr);
+  // The sector of Address in Space: from the end of the chip's flash on
+  // (where the writer knows it, and converts no address past it), the
+  // sector after the chip's last.
+  int64_t SectorOf(int32_t Space, uint32_t Address);
   // The flash the chip really has, where the writer knows it.
   bool DeviceFlash(TDeviceFlash& Flash) const;
   // Status is a module writer's time-out.

@@ -790,14 +790,17 @@ WideString THardDevicePinsPanel::FormatOpcode(int64_t Opcode, int32_t Bits) {
 }
 
 void THardDevicePinsPanel::SetStateOfDetails() {
+  // Every detail is asked of the description before one is shown: a call
+  // that fails on the way leaves the details as they were, none of them new.
   const IBSDLEntity& e = BSDLEntity;
+  std::vector<std::pair<TXPEdit*, WideString>> details;
   const int32_t bits = e.GetInstructionLength();
-  ShowText(*Edit_InstructionLength, IntToStr(bits));
+  details.emplace_back(Edit_InstructionLength, IntToStr(bits));
   WideString idCode;
   IntToHexMinDigits(e.GetIdCode(), 32, idCode);
-  ShowText(*Edit_IdCode, idCode);
-  ShowText(*Edit_BoundaryLength, IntToStr(e.GetBoundaryLength()));
-  ShowText(*Edit_PinCount, IntToStr(e.GetPinCount()));
+  details.emplace_back(Edit_IdCode, idCode);
+  details.emplace_back(Edit_BoundaryLength, IntToStr(e.GetBoundaryLength()));
+  details.emplace_back(Edit_PinCount, IntToStr(e.GetPinCount()));
   const std::pair<TXPEdit*, IScanPin> tapPins[] = {{Edit_Pin_TDI, e.GetPin_TDI()},
                                                    {Edit_Pin_TDO, e.GetPin_TDO()},
                                                    {Edit_Pin_TMS, e.GetPin_TMS()},
@@ -805,22 +808,24 @@ void THardDevicePinsPanel::SetStateOfDetails() {
                                                    {Edit_Pin_TRST, e.GetPin_TRST()}};
   // A pin the description does not name shows nothing: an earlier
   // description's pin is no pin of this one.
-  for (const auto& [edit, pin] : tapPins) ShowText(*edit, pin ? pin.GetPinNumber() : WideString());
+  for (const auto& [edit, pin] : tapPins) details.emplace_back(edit, pin ? pin.GetPinNumber() : WideString());
   const std::pair<TXPEdit*, uint32_t> opcodes[] = {{Edit_Instruction_SAMPLE, e.GetInstruction_SAMPLE()},
                                                    {Edit_Instruction_EXTEST, e.GetInstruction_EXTEST()},
                                                    {Edit_Instruction_IDCODE, e.GetInstruction_IDCODE()},
                                                    {Edit_Instruction_USERCODE, e.GetInstruction_USERCODE()},
                                                    {Edit_Instruction_CLAMP, e.GetInstruction_CLAMP()},
                                                    {Edit_Instruction_HIGHZ, e.GetInstruction_HIGHZ()}};
-  for (const auto& [edit, opcode] : opcodes) ShowText(*edit, FormatOpcode(opcode == 0xFFFFFFFF ? -1 : opcode, bits));
+  for (const auto& [edit, opcode] : opcodes)
+    details.emplace_back(edit, FormatOpcode(opcode == 0xFFFFFFFF ? -1 : opcode, bits));
   WideString speed;
   FloatToFixed2(e.GetScanClockMaxSpeed() / 1000000.0, speed);
-  ShowText(*Edit_ScanClockMaxSpeed, speed + L" MHz");
-  ShowText(*Edit_ScanClockHaltMode, NameOf(kHaltModeNames, e.GetScanClockHaltMode()));
-  ShowText(*Edit_ConformanceStatement, e.GetConformanceStatement());
-  ShowText(*Edit_CompliancePattern, e.GetCompliancePattern());
-  ShowText(*Edit_BSDLFilename, ExtractFileName(e.GetFilename()));
-  ShowText(*Edit_EntityName, e.GetName());
+  details.emplace_back(Edit_ScanClockMaxSpeed, speed + L" MHz");
+  details.emplace_back(Edit_ScanClockHaltMode, NameOf(kHaltModeNames, e.GetScanClockHaltMode()));
+  details.emplace_back(Edit_ConformanceStatement, e.GetConformanceStatement());
+  details.emplace_back(Edit_CompliancePattern, e.GetCompliancePattern());
+  details.emplace_back(Edit_BSDLFilename, ExtractFileName(e.GetFilename()));
+  details.emplace_back(Edit_EntityName, e.GetName());
+  for (const auto& [edit, text] : details) ShowText(*edit, text);
 }
 
 void THardDevicePinsPanel::ShowDetailsOfNoDescription() {

@@ -283,7 +283,9 @@ TEST_F(DebugManager, GetNewBreakpointPicksByMemory) {
 
 // A flash patch comparator keeps its address with bit 0 clear; an address
 // with the Thumb bit set (a function symbol's value) still finds it, so asking
-// twice lends one comparator. Software breakpoints match their address exactly.
+// twice lends one comparator. A software breakpoint keeps the address it was
+// given, and is found by either address of its instruction (the core stops at
+// the one with bit 0 clear).
 TEST_F(DebugManager, AnOddFlashAddressFindsTheComparatorAlreadyLentForIt) {
   std::vector<ComRef<TARM_Cortex_M3HardBreakpoint>> comparators;
   for (uint32_t reg : {0xE0002008u, 0xE000200Cu}) {
@@ -303,8 +305,10 @@ TEST_F(DebugManager, AnOddFlashAddressFindsTheComparatorAlreadyLentForIt) {
   IDispatch* soft = AskObject(M(), id::GetNewBreakpoint, {I4(0), I8(kRam + 0x41)});
   ASSERT_NE(nullptr, soft);
   EXPECT_EQ(1, AskInt(M(), id::GetAllocatedSoftBreakPointCount));
-  EXPECT_EQ(nullptr, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x40)}));
+  EXPECT_EQ(soft, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x40)}));
   EXPECT_EQ(soft, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x41)}));
+  EXPECT_EQ(nullptr, AskObject(M(), id::GetBreakpointByAddress, {I4(0), I8(kRam + 0x42)}));
+  EXPECT_EQ(kRam + 0x41, AskInt64(soft, id::GetAddress));
 }
 
 TEST_F(DebugManager, GetNewBreakpointWithoutHardwareOnFlashIsEmpty) {

@@ -415,6 +415,54 @@ TEST_F(CortexM3Driver, TheHostsWritesOverAPlantedSoftBreakpointOutliveItsDisable
   EXPECT_EQ(0x11u, Register(1));
 }
 
+// A breakpoint set where a Thumb function's symbol points (its address with
+// bit 0 set) stops the core at the instruction, bit 0 clear: asked by the
+// address it stopped at, the manager names the host's breakpoint (no second
+// one for that instruction), and once it is released the instruction is back
+// and a step carries it out. In SRAM a software breakpoint, in flash a
+// comparator.
+TEST_F(CortexM3Driver, ABreakpointSetAtAThumbSymbolIsTheOneTheCoreStopsAt) {
+  constexpr DISPID kGetNewBreakpoint = 508567, kGetBreakpointByAddress = 508568, kReleaseBreakpoint = 503952;
+  constexpr DISPID kSoftCount = 503962, kHardCount = 503963;
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  IDispatch* const manager = Driver->DeviceDebugManager().ToPointer();
+  const struct {
+    const char* Name;
+    std::uint32_t Start;  // MOVS R0,#0; ADDS R0,#1; B back to the ADDS
+  } rows[] = {{"software, in SRAM", kSram + 0x100}, {"comparator, in flash", kProgram}};
+  ASSERT_TRUE(Chip.LoadHalfwords(kSram + 0x100, {0x2000, 0x3001, 0xE7FD}));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::uint32_t adds = row.Start + 2;
+    TCall made = Call(manager, kGetNewBreakpoint, {I4(0), I8(adds | 1)});
+    ASSERT_NE(nullptr, made.Dispatch());
+    const tvk::ISoftBreakpoint breakpoint(made.Dispatch());
+    ASSERT_TRUE(breakpoint.Enable());
+    const std::int64_t soft = Call(manager, kSoftCount).Int(), hard = Call(manager, kHardCount).Int();
+    ASSERT_TRUE(Bool(Call(D(), kSetRegisterValue, {I4(kLC), I4(std::int32_t(row.Start))})));
+    ASSERT_EQ(S_OK, Call(D(), kContinue).Hr);
+    ASSERT_TRUE(Bool(Call(D(), kIsPaused)));
+    const std::uint32_t pc = Register(kLC);
+    ASSERT_EQ(adds, pc);
+    EXPECT_EQ(0u, Register(0) & 0xFF) << "stopped before the ADDS ran";
+    TCall found = Call(manager, kGetBreakpointByAddress, {I4(0), I8(pc)});
+    EXPECT_EQ(made.Dispatch(), found.Dispatch()) << "the stop is the host's breakpoint's";
+    TCall again = Call(manager, kGetNewBreakpoint, {I4(0), I8(pc)});
+    EXPECT_EQ(made.Dispatch(), again.Dispatch());
+    EXPECT_EQ(soft, Call(manager, kSoftCount).Int());
+    EXPECT_EQ(hard, Call(manager, kHardCount).Int());
+    ASSERT_EQ(S_OK, Call(manager, kReleaseBreakpoint, {Obj(made.Dispatch())}).Hr);
+    EXPECT_EQ(0, Call(manager, kSoftCount).Int() + Call(manager, kHardCount).Int()) << "none left with the manager";
+    std::uint8_t half[2] = {};
+    ASSERT_TRUE(Chip.Peek(adds, half));
+    EXPECT_EQ(0x3001, half[0] | half[1] << 8) << "the instruction is back";
+    ASSERT_EQ(S_OK, Call(D(), kSingleStep).Hr);
+    EXPECT_EQ(1u, Register(0));
+    EXPECT_EQ(adds + 2, Register(kLC));
+  }
+}
+
 // The host's first call may be a pause: the core is set up as the first
 // status query would set it up, and halted. Where it cannot be set up (no
 // channel) the pause fails instead of answering success for a core it never
@@ -598,10 +646,18 @@ TEST_F(CortexM3Driver, AHardwareBreakpointEnabledAfterTheBoardWasPowerCycledStop
 // the debugger keeps it: the chip's power-on reset cleared the unit and the
 // comparator, while the host is still shown the breakpoint enabled. The
 // host's next poll, or its run request, gives the chip the breakpoint back:
-// the core stops there.
+// the core stops there. So does the set-up after the host sets the device
+// again (a board plugged in anew).
 TEST_F(CortexM3Driver, AHardwareBreakpointEnabledBeforeThePowerCycleStillStopsTheCore) {
-  for (const bool polled : {true, false}) {
-    SCOPED_TRACE(polled ? "the host polls after the power cycle" : "the host asks for a run at once");
+  const struct {
+    const char* Name;
+    bool Polled, DeviceSetAgain;
+  } rows[] = {{"the host polls after the power cycle", true, false},
+              {"the host asks for a run at once", false, false},
+              {"the host sets the device again, then polls", true, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const bool polled = row.Polled;
     ASSERT_EQ(S_OK, Call(D(), kIsRunning).Hr);  // sets the core up
     TCall lent = Call(Driver->DeviceDebugManager().ToPointer(), kGetNewHardBreakpoint);
     ASSERT_NE(nullptr, lent.Dispatch());
@@ -618,6 +674,10 @@ TEST_F(CortexM3Driver, AHardwareBreakpointEnabledBeforeThePowerCycleStillStopsTh
     };
     Chip.PowerOnReset();
     Board->Dp().PowerOnReset();
+    if (row.DeviceSetAgain) {
+      bool lentAgain = false;
+      ASSERT_EQ(S_OK, Driver->SetTovikDevice(tvk::ITovikDevice(Board->DeviceDispatch()), lentAgain));
+    }
     if (polled) {
       Call(D(), kIsRunning);  // meets the port without power, and powers it
       Call(D(), kIsRunning);

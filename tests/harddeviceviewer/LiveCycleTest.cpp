@@ -1289,6 +1289,105 @@ TEST_F(Notifications, AGenericDevicesDescriptionIsFetchedAgainAndTheViewsMadeAne
   DestroyPanel();  // before the description goes
 }
 
+// A description as a host hands it on: each of its calls is a host call (the
+// seam may fail it), answered by the module's description behind it.
+class THostHeldDescription : public hostsim::FakeHostObject {
+public:
+  explicit THostHeldDescription(IDispatch* served) : FServed(served) {}
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                   EXCEPINFO* excep, UINT* argErr) override {
+    std::uint64_t serial = 0;
+    const hostsim::HostFault fault = hostsim::CountHostCall(id, &serial);
+    Serials.push_back(serial);
+    if (fault != hostsim::HostFault::None) return hostsim::AnswerHostFault(fault, serial, excep);
+    return FServed->Invoke(id, iid, lcid, flags, params, result, excep, argErr);
+  }
+  std::vector<std::uint64_t> Serials;  // of every call, in order
+
+private:
+  IDispatch* FServed;
+};
+
+// A generic device's description reloaded with each call of the new
+// description failing once: the details show the old description whole
+// (none of them the new one's), and the host's same notification given again
+// shows the new one whole.
+TEST_F(Notifications, AReloadWithADescriptionsCallFailingLeavesTheDetailsWholeAndWorksWhenGivenAgain) {
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  Description->InstructionLength = 6;
+  Description->IdCode = 0x01414093;
+  Description->BoundaryLength = 40;
+  Description->Instruction_SAMPLE = 1;
+  Description->ScanClockMaxSpeed = 20e6;
+  Description->ScanClockHaltMode = tvk::eScanClockHaltMode_Low;
+  Description->ConformanceStatement = L"STD_1149_1_1993";
+  Description->Filename = L"C:\\BSDL\\xc3s200.bsd";
+  Description->TAP_TDI = Description->Pins.at(0).get();
+  MakePanel();
+  tvk::TBSDLEntity other;
+  OnePinDescription(other);
+  other.InstructionLength = 5;
+  other.IdCode = 0x3BA00477;
+  other.BoundaryLength = 4;
+  other.Instruction_SAMPLE = 2;
+  other.ScanClockMaxSpeed = 10e6;
+  other.ScanClockHaltMode = tvk::eScanClockHaltMode_Both;
+  other.ConformanceStatement = L"STD_1149_1_2001";
+  other.Filename = L"C:\\BSDL\\reloaded.bsd";
+  other.TAP_TDI = other.Pins.at(0).get();
+  auto held = hostsim::SimRef<THostHeldDescription>::Adopt(new THostHeldDescription(other.GetImpl()));
+  tvk::THardDevicePinsPanel& panel = *Panel;
+  const auto details = [&] {
+    std::vector<std::wstring> texts;
+    for (tvk::TXPEdit* edit :
+         {panel.Edit_EntityName, panel.Edit_ScanClockHaltMode, panel.Edit_ConformanceStatement,
+          panel.Edit_ScanClockMaxSpeed, panel.Edit_CompliancePattern, panel.Edit_InstructionLength,
+          panel.Edit_BoundaryLength, panel.Edit_BSDLFilename, panel.Edit_PinCount, panel.Edit_IdCode, panel.Edit_Pin_TDI,
+          panel.Edit_Pin_TDO, panel.Edit_Pin_TMS, panel.Edit_Pin_TCK, panel.Edit_Pin_TRST, panel.Edit_Instruction_SAMPLE,
+          panel.Edit_Instruction_EXTEST, panel.Edit_Instruction_IDCODE, panel.Edit_Instruction_USERCODE,
+          panel.Edit_Instruction_CLAMP, panel.Edit_Instruction_HIGHZ})
+      texts.push_back(edit->Text());
+    return texts;
+  };
+  const auto reload = [&](IDispatch* entity, const hostsim::SimRef<hostsim::FakeHostObject>& notification) {
+    JTag->SetEntityAfterReset(entity);
+    Deliver(notification);
+  };
+  const std::vector<std::wstring> old = details();
+  // Once without a failure: the new details, and the description's calls.
+  const std::uint64_t first = hostsim::HostCallCount();
+  reload(held.Get(), Framework(6));
+  const std::vector<std::wstring> reloaded = details();
+  ASSERT_EQ(L"Reloaded", reloaded.front());
+  for (std::size_t k : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 15}) EXPECT_NE(old.at(k), reloaded.at(k)) << "detail " << k;
+  std::vector<std::uint64_t> calls;  // the description's, from 1 in the handling
+  for (std::uint64_t serial : held->Serials) calls.push_back(serial - first);
+  ASSERT_FALSE(calls.empty());
+  for (std::uint64_t n : calls) {
+    const hostsim::HostFault fault = n % 2 ? hostsim::HostFault::Error : hostsim::HostFault::Raise;
+    SCOPED_TRACE(testing::Message() << "the description's call " << n << (n % 2 ? " failed" : " raised"));
+    reload(Description->GetImpl(), Framework(6));
+    ASSERT_EQ(old, details());
+    auto notification = Framework(6);
+    bool failed = false;
+    {
+      const hostsim::HostCallFailure failure(n, fault);
+      try {
+        reload(held.Get(), notification);
+      } catch (const tvk::Exception&) {
+        failed = true;
+      }
+    }
+    if (failed) {
+      EXPECT_EQ(old, details()) << "none of the details half new";
+    }
+    reload(held.Get(), notification);  // the same object, the host healed
+    EXPECT_EQ(reloaded, details());
+  }
+  reload(Description->GetImpl(), Framework(6));
+  DestroyPanel();  // before the description goes
+}
+
 // A generic device's description reloaded from inside a call into the
 // pictures (the symbol's pages being made; a selection the list shows them)
 // waits for the call's end: the painter under it lives to its end, then the

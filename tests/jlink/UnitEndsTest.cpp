@@ -212,10 +212,9 @@ TEST_P(EraseEnds, AnEraseByProgrammingInTheLastSectorKeepsTheRestOfIt) {
 
 // The host's conversions between addresses and sector numbers answer for the
 // flash's addresses and sectors, and for its end (one past its last byte: the
-// number of sectors); an address below the flash and a sector past its end
-// are failures, not some other sector or address. An address far past the
-// end is past the last sector.
-TEST_P(UnitEnds, AnAddressBelowTheFlashOrASectorPastItsEndIsAFailureNotAnotherOne) {
+// number of sectors); an address below the flash or past its end, and a
+// sector past its end, are failures, not some other sector or address.
+TEST_P(UnitEnds, AnAddressOrASectorOutsideTheFlashIsAFailureNotAnotherOne) {
   const TUnitWriter& w = GetParam();
   Attach(false);
   IDispatch* writer = Writer();
@@ -230,7 +229,7 @@ TEST_P(UnitEnds, AnAddressBelowTheFlashOrASectorPastItsEndIsAFailureNotAnotherOn
     std::optional<std::uint32_t> Sector;  // none: a failure
   } addresses[] = {
       {w.First().Start, 0}, {w.Last().Start, count - 1}, {end - 1, count - 1}, {end, count},
-      {w.First().Start - 1, {}}, {0, {}},
+      {w.First().Start - 1, {}}, {0, {}}, {end + 1, {}}, {end + 0x304000u, {}}, {0xFFFFFFFFu, {}},
   };
   for (const auto& row : addresses) {
     SCOPED_TRACE(testing::Message() << "address 0x" << std::hex << row.Address);
@@ -241,11 +240,6 @@ TEST_P(UnitEnds, AnAddressBelowTheFlashOrASectorPastItsEndIsAFailureNotAnotherOn
     } else {
       EXPECT_TRUE(FAILED(answer.Result)) << "answered sector " << answer.Unsigned().value_or(0xDEAD);
     }
-  }
-  for (const std::uint32_t beyond : {end + 0x304000u, 0xFFFFFFFFu}) {
-    const hostsim::ModuleAnswer answer = call(kGetSectorFromAddress, beyond);
-    EXPECT_EQ(S_OK, answer.Result);
-    EXPECT_LE(count, answer.Unsigned().value_or(0)) << "address 0x" << std::hex << beyond;
   }
   const struct {
     std::uint32_t Sector;
