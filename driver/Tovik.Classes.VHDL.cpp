@@ -731,6 +731,13 @@ namespace {
 WideString MarkParseError(TVHDLParser& parser, const WideString& msg) {
   parser.Error_LineNumber = parser.LinePos() + 1;
   parser.Error_ColumnNumber = parser.TokenCharPos() + 1;
+  // Past the last line (the text ended too soon) there is no place to send
+  // the user: the error stands just after the last character.
+  const TStrings* lines = parser.Strings();
+  if (lines && lines->Count() > 0 && parser.LinePos() >= lines->Count()) {
+    parser.Error_LineNumber = lines->Count();
+    parser.Error_ColumnNumber = int(lines->Get(lines->Count() - 1).size()) + 1;
+  }
   if (parser.InArchitecture) return {};
   return msg + L" at Line: " + IntToStr(parser.Error_LineNumber) + L" Offset: " + IntToStr(parser.Error_ColumnNumber);
 }

@@ -117,7 +117,7 @@ TEST_F(VHDLParser, TableOfAcceptedAndRefusedTexts) {
       {"plain comments", L"-- note entity Hidden is end;\n--\nentity E is end; -- entity Other", 1, nullptr, -1},
       {"pragma without its word", L"-- synopsys, the company\nentity E is end;", 0,
        L"Expected translate_off at Line: 1 Offset: 12", 1},
-      {"pragma never closed", L"-- synopsys translate_off\nentity E is end;", 0, L"Expected synopsys", 3},
+      {"pragma never closed", L"-- synopsys translate_off\nentity E is end;", 0, L"Expected synopsys", 2},
       {"packages and uses", L"library ieee; use ieee.std_logic_1164.all;\npackage P is constant C : bit := '1'; end P;", 0,
        nullptr, -1},
   };
@@ -209,6 +209,34 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   for (const auto& call : Host.GUIManager().Calls())
     shown = shown || (call.Id == hostsim::disp::GUIManager_SetStatusBarText && call.Int(0) == 3 && call.Str(1) == L"Entity:E");
   EXPECT_TRUE(shown);
+}
+
+// A text that ends too soon: the error stands just after its last character,
+// a place the message and the cross-probe can send the user to.
+TEST_F(VHDLParser, AnErrorAtTheEndOfTheTextStandsAfterItsLastCharacter) {
+  Host.AddDocument(L"C:\\Designs\\Chip.vhd");
+  const struct {
+    const wchar_t* Text;
+    int Line, Column;
+  } cases[] = {
+      {L"entity", 1, 7},
+      {L"entity E is port (A : in bit", 1, 29},
+      {L"entity E is\n  port (A : in bit;\n", 2, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.Text, c.Text + wcslen(c.Text)));
+    Entities.Clear();
+    Host.MessagesManager().ClearCalls();
+    Host.Client().ClearCalls();
+    Parse(c.Text);
+    EXPECT_EQ(c.Line, Parser->Error_LineNumber);
+    EXPECT_EQ(c.Column, Parser->Error_ColumnNumber);
+    const std::wstring at = L" at Line: " + std::to_wstring(c.Line) + L" Offset: " + std::to_wstring(c.Column);
+    const std::vector<std::wstring> posted = Posted();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_TRUE(posted[0].ends_with(at)) << std::string(posted[0].begin(), posted[0].end());
+    EXPECT_EQ(1u, CrossProbes());
+  }
 }
 
 TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
