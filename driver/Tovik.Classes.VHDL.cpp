@@ -386,7 +386,8 @@ void TEntity::ReadComponentDeclaration() {
   TVHDLParser& p = P();
   const WideString name = UpperCaseText(p.LookAheadName(kComponent));
   ShowReadProgress(L"Component Declaration:" + name);
-  if (FindIn<TComponentDeclaration>(*ComponentDeclarations, name)) p.Fail(L"Component " + name + L" Redeclared");
+  if (FindIn<TComponentDeclaration>(*ComponentDeclarations, name))
+    p.FailAtName(kComponent, L"Component " + name + L" Redeclared");
   LogLine(L"Component Declaration :" + name);
   auto* declaration = New<TComponentDeclaration>(Parser);
   ComponentDeclarations->AddObject(name, declaration);
@@ -434,9 +435,16 @@ void TEntity::ReadArchitectureStatementPart() {
     switch (p.PeekReservedWord()) {
       case kProcess: ReadProcessStatement(label); continue;
       case kBlock: ReadBlockStatement(label); continue;
-      case kComponent: p.Fail(L"Component keyword not supported in component instances");
-      case kEntity: p.Fail(L"Entity Instances Not Supported");
-      case kConfiguration: p.Fail(L"Configurations Not Supported");
+      // Refused at the keyword itself, where the position sends the user.
+      case kComponent:
+        p.NextReservedWord();
+        p.Fail(L"Component keyword not supported in component instances");
+      case kEntity:
+        p.NextReservedWord();
+        p.Fail(L"Entity Instances Not Supported");
+      case kConfiguration:
+        p.NextReservedWord();
+        p.Fail(L"Configurations Not Supported");
       default: break;
     }
     if (labelled && FindIn<TComponentDeclaration>(*ComponentDeclarations, componentType)) {
@@ -723,6 +731,13 @@ namespace {
 WideString MarkParseError(TVHDLParser& parser, const WideString& msg) {
   parser.Error_LineNumber = parser.LinePos() + 1;
   parser.Error_ColumnNumber = parser.TokenCharPos() + 1;
+  // Past the last line (the text ended too soon) there is no place to send
+  // the user: the error stands just after the last character.
+  const TStrings* lines = parser.Strings();
+  if (lines && lines->Count() > 0 && parser.LinePos() >= lines->Count()) {
+    parser.Error_LineNumber = lines->Count();
+    parser.Error_ColumnNumber = int(lines->Get(lines->Count() - 1).size()) + 1;
+  }
   if (parser.InArchitecture) return {};
   return msg + L" at Line: " + IntToStr(parser.Error_LineNumber) + L" Offset: " + IntToStr(parser.Error_ColumnNumber);
 }
@@ -811,6 +826,14 @@ int TVHDLParser::ParseVHDLComment() {
 }
 
 [[noreturn]] void TVHDLParser::Fail(const WideString& Msg) { throw EVHDLParserError(this, Msg); }
+
+// A name found wrong by looking ahead: the error stands at that name, where
+// the user is sent, not at the token before the look-ahead.
+[[noreturn]] void TVHDLParser::FailAtName(int Word, const WideString& Msg) {
+  ExpectReservedWord(Word);
+  ExpectIdentifier();
+  Fail(Msg);
+}
 
 void TVHDLParser::ExpectReservedWord(int W) {
   if (NextValidToken() != tokResWord || ResWordID() != W) Fail(L"Expected " + WideString(VHDLKeyword(W)));
@@ -942,7 +965,7 @@ void TVHDLParser::CloseLogFile() {
 void TVHDLParser::ReadEntity() {
   const WideString name = UpperCaseText(LookAheadName(kEntity));
   ShowReadProgress(L"Entity:" + name);
-  if (FindIn<TEntity>(*Entities, name)) Fail(L"Entity " + name + L" Redeclared");
+  if (FindIn<TEntity>(*Entities, name)) FailAtName(kEntity, L"Entity " + name + L" Redeclared");
   LogLine(L"New Entity:" + name);
   TEntity* entity = CreateEntity();
   Entities->AddObject(name, entity);
@@ -952,15 +975,19 @@ void TVHDLParser::ReadEntity() {
 void TVHDLParser::ReadArchitecture() {
   InArchitecture = true;
   WideString architecture;
-  const WideString entityName = Peek([&] {
+  const auto header = [&] {
     ExpectReservedWord(kArchitecture);
     architecture = ExpectIdentifier();
     ExpectReservedWord(kOf);
     return ExpectIdentifier();
-  });
+  };
+  const WideString entityName = Peek(header);
   // Upper-cased as registered: the creator's list may compare with case.
   auto* entity = FindIn<TEntity>(*Entities, UpperCaseText(entityName));
-  if (!entity) Fail(L"Entity : " + entityName + L" not found for Architecture : " + architecture);
+  if (!entity) {
+    header();  // the error stands at the entity's name
+    Fail(L"Entity : " + entityName + L" not found for Architecture : " + architecture);
+  }
   LogLine(L"New Architecture: " + architecture + L" For Entity:" + entityName);
   entity->ReadArchitecture();
   InArchitecture = false;

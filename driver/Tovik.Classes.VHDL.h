@@ -350,6 +350,8 @@ public:
   void ReadInterfaceElementIdentifierList(TStrings& List, TElementKind Kind);
   bool AtEnd() { return PeekValidToken() == tokEOF; }
   [[noreturn]] void Fail(const WideString& Msg);
+  // Reads the keyword Word and the name after it, then fails there.
+  [[noreturn]] void FailAtName(int Word, const WideString& Msg);
 
   void OpenLogFile(const WideString& ALogFileName);
   // Moves the log into place; a host error on the way goes to the

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Extension.Util.h"
 #include "Files.h"
+#include "Graphics.h"
 #include "Tovik.Classes.Breakpoints.h"
 #include "Tovik.Types.h"
 #include "Tovik.Utils.h"
@@ -211,10 +212,17 @@ constexpr std::wstring_view kBaseDeviceImage = L"Generic_Hard_Device.bmp";
 constexpr std::wstring_view kDeviceImageFolder = L"DeviceImages\\";
 
 // The picture a file holds; none when the file is missing or holds no bitmap
-// (a damaged picture counts as a missing one).
+// (a damaged picture counts as a missing one). The class library's reader
+// checks the file against its header: the system's loader draws a file cut
+// short as black, and a picture stored top row first not at all.
 TBitmapHandle LoadBitmapFile(const WideString& fileName) {
-  return TBitmapHandle(static_cast<HBITMAP>(
-      LoadImageW(nullptr, fileName.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  try {
+    TBitmap picture;
+    picture.LoadFromFile(fileName);
+    return TBitmapHandle(picture.ReleaseHandle());
+  } catch (const Exception&) {
+    return nullptr;
+  }
 }
 
 constexpr std::wstring_view kEmbeddedLibraryFolder = L"Library\\Embedded\\";

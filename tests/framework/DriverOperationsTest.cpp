@@ -7,6 +7,7 @@
 #include "hostsvc/HostFixture.h"
 #include "support/HostCall.h"
 
+#include <cstring>
 #include <fstream>
 
 using namespace tvk;
@@ -278,9 +279,19 @@ TEST(DevicePicture, TheBasePictureOverlaidByTheFamilyPicture) {
   EXPECT_EQ(first.Int(), Call(driver.get(), 503756).Int());  // built once
 }
 
+// The same picture file with its rows stored top row first.
+std::string TopDown(std::string file) {
+  int32_t height = 0;
+  std::memcpy(&height, &file[22], 4);
+  height = -height;
+  std::memcpy(&file[22], &height, 4);
+  return file;
+}
+
 // A picture file that is there but no bitmap (empty, text, cut short) costs
 // no more than a missing one: a bad overlay leaves the base picture, a bad
-// base picture gives no picture, and the next request tries again.
+// base picture gives no picture, and the next request tries again. A good
+// one is drawn whichever way its rows are stored.
 TEST(DevicePicture, ADamagedPictureFileCountsAsMissing) {
   constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
   ASSERT_TRUE(DeviceDataUnitStartup());
@@ -293,9 +304,13 @@ TEST(DevicePicture, ADamagedPictureFileCountsAsMissing) {
       {"empty overlay", base, "", kRed},
       {"text overlay", base, "not a bitmap", kRed},
       {"overlay cut in its header", base, overlay.substr(0, 10), kRed},
+      {"overlay cut in its information", base, overlay.substr(0, 40), kRed},
+      {"overlay cut in its pixels", base, overlay.substr(0, overlay.size() - 2), kRed},
+      {"top-down overlay", base, TopDown(overlay), kBlue},
       {"empty base", "", overlay, 0},
       {"text base", "not a bitmap", overlay, 0},
       {"base cut in its header", base.substr(0, 10), overlay, 0},
+      {"base cut in its pixels", base.substr(0, base.size() / 2), overlay, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.What);

@@ -101,7 +101,7 @@ TEST_F(VHDLParser, TableOfAcceptedAndRefusedTexts) {
       {"end entity name", L"entity E is end entity E;", 1, nullptr, -1},
       {"name not compared", L"entity E is end Other;", 1, nullptr, -1},
       {"two entities", L"entity A is end; entity B is end;", 2, nullptr, -1},
-      {"redeclared", L"entity E is end;\nentity e is end;", 1, L"Entity E Redeclared at Line: 1 Offset: 16", 1},
+      {"redeclared", L"entity E is end;\nentity e is end;", 1, L"Entity E Redeclared at Line: 2 Offset: 8", 2},
       // Inside an architecture: nothing posted, the position kept.
       {"architecture without entity", L"architecture A of X is begin end;", 0, nullptr, 1},
       {"port without colon", L"entity E is port (A in bit); end;", 1, L"Expected : at Line: 1 Offset: 21", 1},
@@ -117,7 +117,7 @@ TEST_F(VHDLParser, TableOfAcceptedAndRefusedTexts) {
       {"plain comments", L"-- note entity Hidden is end;\n--\nentity E is end; -- entity Other", 1, nullptr, -1},
       {"pragma without its word", L"-- synopsys, the company\nentity E is end;", 0,
        L"Expected translate_off at Line: 1 Offset: 12", 1},
-      {"pragma never closed", L"-- synopsys translate_off\nentity E is end;", 0, L"Expected synopsys", 3},
+      {"pragma never closed", L"-- synopsys translate_off\nentity E is end;", 0, L"Expected synopsys", 2},
       {"packages and uses", L"library ieee; use ieee.std_logic_1164.all;\npackage P is constant C : bit := '1'; end P;", 0,
        nullptr, -1},
   };
@@ -181,7 +181,7 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   ASSERT_EQ(1u, calls.size());
   const auto& line = calls[0];
   EXPECT_EQ(L"[Error]", line.Str(0));
-  EXPECT_EQ(L"Entity E Redeclared at Line: 1 Offset: 16", line.Str(1));  // the token before the look-ahead
+  EXPECT_EQ(L"Entity E Redeclared at Line: 2 Offset: 10", line.Str(1));  // the name declared again
   EXPECT_EQ(L"Compiler", line.Str(2));
   EXPECT_EQ(L"Chip.vhd", line.Str(3));
   EXPECT_EQ(L"", line.Str(4));
@@ -192,16 +192,16 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   EXPECT_EQ(VARIANT_FALSE, line.Args[7].boolVal);
   EXPECT_EQ(L"", line.Str(8));
   EXPECT_EQ(L"", line.Str(9));
-  EXPECT_EQ(1, Parser->Error_LineNumber);
-  EXPECT_EQ(16, Parser->Error_ColumnNumber);
+  EXPECT_EQ(2, Parser->Error_LineNumber);
+  EXPECT_EQ(10, Parser->Error_ColumnNumber);
 
   EXPECT_EQ(1u, Host.Client().CallCount(hostsim::disp::Client_ShowDocument));
   ASSERT_EQ(1u, CrossProbes());
   for (const auto& call : Host.Client().Calls()) {
     if (call.Id != hostsim::disp::Client_RunProcess) continue;
     EXPECT_EQ(L"TextEditor:CrossProbe", call.Str(0));
-    EXPECT_EQ(L"TargetFilename=C:\\Designs\\Chip.vhd|FocusWindows=True|Kind=Position|LineNumber=0|"
-              L"ColumnNumber=15|SelectionLength=10",
+    EXPECT_EQ(L"TargetFilename=C:\\Designs\\Chip.vhd|FocusWindows=True|Kind=Position|LineNumber=1|"
+              L"ColumnNumber=9|SelectionLength=10",
               call.Str(1));
   }
   // The status bar named the entity being read.
@@ -211,6 +211,34 @@ TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPositio
   EXPECT_TRUE(shown);
 }
 
+// A text that ends too soon: the error stands just after its last character,
+// a place the message and the cross-probe can send the user to.
+TEST_F(VHDLParser, AnErrorAtTheEndOfTheTextStandsAfterItsLastCharacter) {
+  Host.AddDocument(L"C:\\Designs\\Chip.vhd");
+  const struct {
+    const wchar_t* Text;
+    int Line, Column;
+  } cases[] = {
+      {L"entity", 1, 7},
+      {L"entity E is port (A : in bit", 1, 29},
+      {L"entity E is\n  port (A : in bit;\n", 2, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.Text, c.Text + wcslen(c.Text)));
+    Entities.Clear();
+    Host.MessagesManager().ClearCalls();
+    Host.Client().ClearCalls();
+    Parse(c.Text);
+    EXPECT_EQ(c.Line, Parser->Error_LineNumber);
+    EXPECT_EQ(c.Column, Parser->Error_ColumnNumber);
+    const std::wstring at = L" at Line: " + std::to_wstring(c.Line) + L" Offset: " + std::to_wstring(c.Column);
+    const std::vector<std::wstring> posted = Posted();
+    ASSERT_EQ(1u, posted.size());
+    EXPECT_TRUE(posted[0].ends_with(at)) << std::string(posted[0].begin(), posted[0].end());
+    EXPECT_EQ(1u, CrossProbes());
+  }
+}
+
 TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
   const std::wstring picture = Temp.Path() + L"user\\VhdlDocument.bmp";
   const std::string whole = ReadAll(picture);
@@ -218,7 +246,7 @@ TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
   ImagesUnitShutdown();  // the picture is read afresh
   Parse(L"entity E is end;\n  entity e is end;\n");
   ASSERT_EQ(1u, Host.MessagesManager().Calls().size());
-  EXPECT_EQ(L"Entity E Redeclared at Line: 1 Offset: 16", Host.MessagesManager().Calls()[0].Str(1));
+  EXPECT_EQ(L"Entity E Redeclared at Line: 2 Offset: 10", Host.MessagesManager().Calls()[0].Str(1));
   EXPECT_EQ(-1, Host.MessagesManager().Calls()[0].Int(6));
 }
 
@@ -243,6 +271,7 @@ TEST_F(VHDLParser, InsideAnArchitectureNothingIsPostedButThePositionStays) {
   EXPECT_TRUE(Posted().empty());
   EXPECT_EQ(0u, CrossProbes());
   EXPECT_EQ(1, Parser->Error_LineNumber);
+  EXPECT_EQ(19, Parser->Error_ColumnNumber);  // the entity not found
   EXPECT_TRUE(Parser->InArchitecture);
 
   Entities.Clear();
@@ -417,20 +446,21 @@ TEST_F(VHDLParser, ArchitecturesReadComponentsInstancesAndAssignments) {
 }
 
 TEST_F(VHDLParser, StatementErrorsOfAnArchitecture) {
-  // Nothing is posted there, so the column tells where each one stopped.
+  // Nothing is posted there, so the column tells where each one stopped: at
+  // the word or name the error is about.
   const struct {
     const char* Name;
     const wchar_t* Statement;
     int Column;
   } cases[] = {
       {"positional literal", L"U1 : Reg port map ('0', X);", 20},
-      {"component keyword", L"U1 : component Reg port map (X);", 4},
-      {"entity instance", L"U1 : entity work.Reg;", 4},
-      {"configuration", L"U1 : configuration Cfg;", 4},
+      {"component keyword", L"U1 : component Reg port map (X);", 6},
+      {"entity instance", L"U1 : entity work.Reg;", 6},
+      {"configuration", L"U1 : configuration Cfg;", 6},
       {"unknown assignment", L"Z <= X;", 1},
       {"unknown pin", L"U1 : Reg port map (Nope => X);", 28},
       {"too many positional", L"U1 : Reg port map (X, X);", 23},
-      {"redeclared component", L"end; architecture B of E is component Reg end component;", 26},
+      {"redeclared component", L"end; architecture B of E is component Reg end component;", 39},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -709,7 +739,7 @@ TEST_F(VHDLParser, AnErrorIsPostedWhenItsPictureCannotBeLookedUp) {
     Host.MessagesManager().ClearCalls();
     Parse(L"entity E is end;\n  entity e is end;\n");
   };
-  const std::wstring line = L"Entity E Redeclared at Line: 1 Offset: 16";
+  const std::wstring line = L"Entity E Redeclared at Line: 2 Offset: 10";
   parse();
   ASSERT_EQ(std::vector<std::wstring>{line}, Posted());
   const long picture = Host.MessagesManager().Calls()[0].Int(6);
