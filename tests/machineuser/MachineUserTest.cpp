@@ -8,6 +8,7 @@
 // RAM is as it was, the debugger touched no flash outside what was named (the
 // chip's bus log), and the dialog is idle again with no box open. A failing
 // sequence prints its seed and is shrunk to the shortest prefix that fails.
+#include "MachineUserRunner.h"
 #include "ModuleCalls.h"
 #include "HostExports.h"
 #include "SimDeviceLink.h"
@@ -72,22 +73,7 @@ TRegion NorRegion() {
   return {kNor, sizes};
 }
 
-// The sequence's dice: the same seed draws the same sequence everywhere.
-class TDice {
-public:
-  explicit TDice(std::uint64_t seed) : FState(seed) { FState = Next() ^ 0x243F6A8885A308D3ull; }
-  std::uint64_t Next() {
-    std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned Below(unsigned n) { return n ? unsigned(Next() % n) : 0; }
-  bool Chance(unsigned percent) { return Below(100) < percent; }
-
-private:
-  std::uint64_t FState;
-};
+using TDice = machine_user_runner::TSeededDice<0x243F6A8885A308D3ull>;
 
 enum class TKind { Download, Verify, EraseSectors, EraseRange, BlankCheck, EraseDevice, UseNor, UseOnChip, QueryNowhere, Reopen };
 enum class TStop { None, Escape, AbortButton };
@@ -161,17 +147,8 @@ TAction DrawAction(TDice& dice, const TMix&) {
       {TKind::Download, 24}, {TKind::Verify, 12},     {TKind::EraseSectors, 12}, {TKind::EraseRange, 10},
       {TKind::BlankCheck, 14}, {TKind::EraseDevice, 3}, {TKind::UseNor, 8},      {TKind::UseOnChip, 7},
       {TKind::QueryNowhere, 3}, {TKind::Reopen, 4}};
-  unsigned total = 0;
-  for (const auto& w : weights) total += w.second;
-  unsigned pick = dice.Below(total);
   TAction a;
-  for (const auto& w : weights) {
-    if (pick < w.second) {
-      a.Kind = w.first;
-      break;
-    }
-    pick -= w.second;
-  }
+  a.Kind = machine_user_runner::Weighted(dice, weights);
   a.First = dice.Below(1 << 16);
   a.Span = dice.Chance(60) ? 0 : dice.Below(4);
   a.Offset = dice.Below(1 << 16) & ~3u;

@@ -11,6 +11,8 @@
 // batch stays open. A failing sequence prints its seed and is shrunk.
 #include "harddeviceviewer/LivePanelTest.h"
 
+#include "MachineUserRunner.h"
+
 #include "ControlSteps.h"
 #include "DriverUISteps.h"
 #include "EditorSteps.h"
@@ -65,21 +67,8 @@ public:
 };
 TVK_FOLDER_ENVIRONMENT(PanelEnvironment);
 
-class TDice {
-public:
-  explicit TDice(std::uint64_t seed) : FState(seed) { FState = Next() ^ 0x13198A2E03707344ull; }
-  std::uint64_t Next() {
-    std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  unsigned Below(unsigned n) { return n ? unsigned(Next() % n) : 0; }
-  bool Chance(unsigned percent) { return Below(100) < percent; }
-
-private:
-  std::uint64_t FState;
-};
+using TDice = machine_user_runner::TSeededDice<0x13198A2E03707344ull>;
+using machine_user_runner::TFinding;
 
 enum class TKind { Tick, Pins, LiveBox, CheckCell, DragColumn, DragBand, Sort, Hide, Rebuild, Menu, Update, Project, Reopen };
 enum class TProject { Fpga, Other, None };
@@ -112,17 +101,8 @@ TAction DrawAction(TDice& dice) {
       {TKind::Tick, 22},     {TKind::Pins, 14},   {TKind::LiveBox, 8}, {TKind::CheckCell, 10}, {TKind::DragColumn, 7},
       {TKind::DragBand, 4},  {TKind::Sort, 5},    {TKind::Hide, 4},    {TKind::Rebuild, 5},    {TKind::Menu, 7},
       {TKind::Update, 3},    {TKind::Project, 6}, {TKind::Reopen, 3}};
-  unsigned total = 0;
-  for (const auto& w : weights) total += w.second;
-  unsigned pick = dice.Below(total);
   TAction a;
-  for (const auto& w : weights) {
-    if (pick < w.second) {
-      a.Kind = w.first;
-      break;
-    }
-    pick -= w.second;
-  }
+  a.Kind = machine_user_runner::Weighted(dice, weights);
   a.A = dice.Below(1 << 16);
   a.B = dice.Below(1 << 16);
   a.Shift = dice.Chance(40);
@@ -155,11 +135,6 @@ std::wstring Hex4(unsigned value) {
 
 constexpr wchar_t kOtherProject[] = L"C:\\Design\\Other\\Other.PrjFpg";
 const wchar_t* const kNumbers[kLivePins] = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
-
-struct TFinding {
-  std::size_t Index = 0;
-  std::string Text;
-};
 
 class PinsMachineUser : public LiveHost {
 protected:
@@ -489,58 +464,10 @@ std::optional<TFinding> PinsMachineUser::Play(const std::vector<TAction>& action
 }
 
 void PinsMachineUser::PlaySeed(std::uint64_t seed, std::size_t count, std::size_t& clean) {
-  const std::vector<TAction> actions = DrawSequence(seed, count);
-  std::printf("pins seed %llu: %zu actions\n", static_cast<unsigned long long>(seed), actions.size());
-  std::fflush(stdout);
-  const std::optional<TFinding> found = Play(actions);
-  if (!found) {
-    clean += actions.size();
-    return;
-  }
-  clean += found->Index;
-  // Shrunk: the prefix up to the finding, then each earlier action left out
-  // while the rest still fails.
-  std::vector<std::size_t> ids;
-  for (std::size_t k = 0; k <= found->Index; ++k) ids.push_back(k);
-  const auto pick = [&actions](const std::vector<std::size_t>& chosen) {
-    std::vector<TAction> picked;
-    for (std::size_t id : chosen) picked.push_back(actions[id]);
-    return picked;
-  };
-  TFinding last = *found;
-  if (const std::optional<TFinding> again = Play(pick(ids))) {
-    last = *again;
-    ids.resize(again->Index + 1);
-    // Runs of earlier actions left out, long runs first, the failing action
-    // kept last; a bounded number of replays.
-    unsigned tries = 0;
-    for (std::size_t run = std::max<std::size_t>(1, ids.size() / 2); run >= 1 && tries < 80; run /= 2) {
-      for (std::size_t from = 0; from + run < ids.size() && tries < 80; ++tries) {
-        std::vector<std::size_t> fewer = ids;
-        fewer.erase(fewer.begin() + std::ptrdiff_t(from), fewer.begin() + std::ptrdiff_t(from + run));
-        if (const std::optional<TFinding> still = Play(pick(fewer))) {
-          ids = fewer;
-          ids.resize(still->Index + 1);
-          last = *still;
-        } else {
-          from += run;
-        }
-      }
-      if (run == 1) break;
-    }
-  } else {
-    std::printf("  (the prefix did not fail again: the whole sequence is kept)\n");
-    ids.clear();
-    for (std::size_t k = 0; k < actions.size(); ++k) ids.push_back(k);
-  }
-  std::string listing, replay;
-  for (std::size_t id : ids) {
-    listing += "  " + std::to_string(id) + ": " + actions[id].Text() + "\n";
-    replay += (replay.empty() ? "" : ",") + std::to_string(id);
-  }
-  ADD_FAILURE() << "pins seed " << seed << ", action " << found->Index << ": " << found->Text << "\nshrunk to " << ids.size()
-                << " actions, failing at the last (" << last.Text << "):\n"
-                << listing << "replay: TVK_PINS_USER_REPLAY=" << seed << ":" << count << ":" << replay;
+  const bool found = machine_user_runner::PlayAndShrink(
+      "pins", "TVK_PINS_USER_REPLAY", seed, DrawSequence(seed, count),
+      [this](const std::vector<TAction>& actions) { return Play(actions); }, clean, 80);
+  if (!found) return;
   if (Panel) DestroyPanel();
   Panel = nullptr;
   MakePanel();
@@ -557,31 +484,12 @@ TEST_F(PinsMachineUser, FixedSeedsOverThePinStatePanelPlayClean) {
 
 // The long run: TVK_MACHINE_USER_SEEDS=first:count, TVK_MACHINE_USER_ACTIONS.
 TEST_F(PinsMachineUser, DISABLED_LongRun) {
-  std::uint64_t first = 100, count = 20;
-  std::size_t actions = 300;
-  if (const char* seeds = std::getenv("TVK_MACHINE_USER_SEEDS"))
-    std::sscanf(seeds, "%llu:%llu", reinterpret_cast<unsigned long long*>(&first), reinterpret_cast<unsigned long long*>(&count));
-  if (const char* length = std::getenv("TVK_MACHINE_USER_ACTIONS")) actions = std::size_t(std::atoi(length));
-  std::size_t clean = 0;
-  for (std::uint64_t seed = first; seed < first + count; ++seed) PlaySeed(seed, actions, clean);
-  std::printf("%zu actions played clean\n", clean);
+  machine_user_runner::LongRun([this](std::uint64_t seed, std::size_t count, std::size_t& clean) { PlaySeed(seed, count, clean); });
 }
 
 // TVK_PINS_USER_REPLAY=seed:count:i,j,k plays actions i, j, k of the seed's sequence.
 TEST_F(PinsMachineUser, DISABLED_Replay) {
-  const char* replay = std::getenv("TVK_PINS_USER_REPLAY");
-  ASSERT_NE(nullptr, replay);
-  unsigned long long seed = 0, count = 0;
-  int used = 0;
-  ASSERT_EQ(2, std::sscanf(replay, "%llu:%llu:%n", &seed, &count, &used));
-  const std::vector<TAction> all = DrawSequence(seed, count);
-  std::vector<TAction> chosen;
-  for (const char* at = replay + used; *at;) {
-    chosen.push_back(all.at(std::strtoul(at, const_cast<char**>(&at), 10)));
-    if (*at == ',') ++at;
-  }
-  const std::optional<TFinding> found = Play(chosen);
-  EXPECT_FALSE(found) << "action " << found->Index << ": " << found->Text;
+  machine_user_runner::Replay("TVK_PINS_USER_REPLAY", DrawSequence, [this](const std::vector<TAction>& actions) { return Play(actions); });
 }
 
 }  // namespace pins_machine_user
