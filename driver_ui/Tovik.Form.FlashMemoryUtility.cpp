@@ -1244,11 +1244,16 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
     TFlashUtilityTransaction::Run(*this, L"Verify", [&] {
       int64_t differences = 0;
       ForEachProgressShare(weights, [&](std::size_t k) {
+        // The on-chip compare reads without a command the user's abort could
+        // stop: an abort asked while the program was installed, or during a
+        // block, ends the verify before its count is told.
+        if (CheckAbort()) throw EAbort();
         const TServedImage image(blocks[k].Address, blocks[k].Cells);
         differences += FFlashUtility.CompareImage(0, image.Record, blocks[k].Address, uint32_t(blocks[k].Cells.size()),
                                                   CheckAutoChecksum->Checked());
         return true;
       });
+      if (CheckAbort()) throw EAbort();
       WideString text = L"Compared Bytes: " + IntToStr(int64_t(compared)) + L"\r\n";
       text += differences == 0 ? WideString(L"File and Flash are identical")
                                : L"There are (" + IntToStr(differences) + L") differences.";

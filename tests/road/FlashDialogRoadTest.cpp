@@ -529,7 +529,16 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
       s.Paste(L"EditBlankCheckStart", first).Paste(L"EditBlankCheckEnd", last).Click(L"ButtonBlankCheck");
     };
   };
+  const auto verify = [](const std::wstring& name, const wchar_t* target) {
+    return [=](hostsim::SimScript& s, bool) {
+      s.Click(L"radioDownloadFile").Paste(L"EditFilename", name).Paste(L"editTargetAddress", target).Click(L"ButtonVerify");
+    };
+  };
   const std::wstring failed = L"Download failed (status 1)!";
+  // What a verify of the file over the old bytes finds.
+  const std::wstring compared =
+      L"Compared Bytes: 3072\r\nThere are (" +
+      std::to_wstring(std::count_if(file.begin(), file.end(), [](std::uint8_t b) { return b != 0x5A; })) + L") differences.";
   const Row rows[] = {
       {"download, the first erase", false, 52, 1, false, download(chipFile, L"0x08001000", false), {failed},
        region({{4 * kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
@@ -553,6 +562,10 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
        region({{16, 0x5A}, {kSector - 16, 0xFF}, {3 * kSector, 0x5A}}),
        region({{16, 0x5A}, {3 * kSector, 0xFF}, {kTail, 0x5A}}),
        {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"}},
+      {"verify, the program's install", false, 40, 1, false, verify(chipFile, L"0x08001000"), {},
+       region({{4 * kSector, 0x5A}}), region({{4 * kSector, 0x5A}}), {compared}},
+      {"verify, the program's install, by the button", false, 40, 1, true, verify(chipFile, L"0x08001000"), {},
+       region({{4 * kSector, 0x5A}}), region({{4 * kSector, 0x5A}}), {compared}},
       {"blank check, the program's install", false, 40, 1, false, blankCheck(L"4", L"4"), {},
        region({{4 * kSector, 0x5A}}), region({{4 * kSector, 0x5A}}), {L"Sector [4] not blank!\r\nContinue checking ?"}},
       {"blank check, the last sector", false, 53, 3, true, blankCheck(L"8", L"10"), {}, region({{4 * kSector, 0x5A}}),
