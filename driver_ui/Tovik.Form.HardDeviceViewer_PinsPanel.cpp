@@ -2407,6 +2407,24 @@ void THardDevicePinsPanel::ClearAllHighlights() {
   });
 }
 
+void THardDevicePinsPanel::DoHide() {
+  TServerPanelForm::DoHide();
+  // The documents would go on showing values the pins no longer have. A host
+  // that fails the clearing fails the hiding: the panel stays shown and live.
+  ClearHighlightsWhileHidden();
+}
+
+void THardDevicePinsPanel::ClearHighlightsWhileHidden() {
+  // A hide inside a write (the host runs its messages in a call) clears once it ends.
+  if (PutOffWhileWriting([this] { ClearHighlightsWhileHidden(); })) return;
+  if (Visible()) return;
+  // What an "Update" wrote with Live Update unticked too; the first cycle once
+  // shown writes every pin again.
+  if (std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                  [](const auto& link) { return link->LastValue != -1 || link->HighlightsWritten; }))
+    ClearAllHighlights();
+}
+
 void THardDevicePinsPanel::StartPCBLiveHighlight() {
   if (!CheckBox_ScanPins->Checked()) return;
   TControlFreeWatch alive(*this);

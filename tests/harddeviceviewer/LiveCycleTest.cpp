@@ -951,6 +951,7 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
       {"the pins switched off", [&] { ChooseFromMenu('B', L"12"); }},
       {"Live Update unticked", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins")); }},
       {"the panel closed", [&] { DestroyPanel(); }},
+      {"the panel hidden", [&] { Panel->SetHidden(); }},
       {"the project gone", [&] { Panel->SetProjectDetails(L"", L""); }},
       {"another project", [&] { Panel->SetProjectDetails(L"C:\\Design\\Other\\Other.PrjFpg", L"Board1"); }},
       {"the links reset", [&] { Panel->ResetLinks(); }},
@@ -975,6 +976,36 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
     EXPECT_EQ(L"0", BoardLed->Writes.back()) << Writes(*BoardLed);
     EXPECT_EQ(0, Model->OpenBatches());
   }
+}
+
+// The host hides the panel inside a cycle's write (its messages run there):
+// the cycle's later writes are cleared too once it ends, and the first cycle
+// after the panel is shown again writes every pin.
+TEST_F(ClearedValues, APanelTheHostHidesInsideACycleLeavesNothingWritten) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  bool hidden = false;
+  const TPanelEnd panelEnd{*this};
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!hidden) {
+      hidden = true;
+      Panel->SetHidden();
+    }
+    return S_OK;
+  });
+  Sample({1, 1, 1, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(hidden);
+  for (hostsim::SimLiveObject* object : {LedWire, ClkPin, BusWire, BitPins[0], BitPins[2]})
+    EXPECT_EQ(L"", object->Writes.back()) << Writes(*object);
+  EXPECT_EQ(L"0", BoardLed->Writes.back()) << Writes(*BoardLed);
+  EXPECT_EQ(0, Model->OpenBatches());
+
+  Panel->SetVisible();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"1", LedWire->Writes.back());
+  EXPECT_EQ(L"0005", BusWire->Writes.back());
+  EXPECT_EQ(L"2", BoardLed->Writes.back());
 }
 
 // A host that fails the clearing of what the links wrote: the reset fails
