@@ -2389,6 +2389,7 @@ bool THardDevicePinsPanel::ClearWrittenHighlights() {
     return true;
   TControlFreeWatch alive(*this);  // a clearing's host call may let the panel go
   WhileWriting([&] {
+    MarkEveryPinToBeWrittenAgain();
     for (const auto& link : ScanPinLinks_UnSorted)
       if (link->HighlightsWritten) {
         link->ResetAllObjectsLiveHighlightValue();
@@ -2398,8 +2399,16 @@ bool THardDevicePinsPanel::ClearWrittenHighlights() {
   return !alive.Freed();
 }
 
+void THardDevicePinsPanel::MarkEveryPinToBeWrittenAgain() {
+  // A clearing the host cuts short may have cleared what pins not yet
+  // cleared share with those it reached (a bus's wire holds every bit): each
+  // pin writes its objects again at the next cycle, whatever its value did.
+  for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
+}
+
 void THardDevicePinsPanel::ClearAllHighlights() {
   WhileWriting([&] {
+    MarkEveryPinToBeWrittenAgain();
     for (const auto& link : ScanPinLinks_UnSorted) {
       link->ResetAllObjectsLiveHighlightValue();
       link->LastValue = -1;

@@ -1050,6 +1050,43 @@ TEST_F(LiveCycle, ObjectsClearedByAResetTheHostCutShortAreWrittenAgainByTheNextC
   EXPECT_EQ(0, Model->OpenBatches());
 }
 
+// A clearing of every pin that the host cuts short at a bus bit's object,
+// after an earlier bit cleared the bus's wire: the road fails and leaves
+// live update on, and the next cycle shows every bit on the wire again, also
+// those whose pins kept their values and whose own clearing never ran.
+TEST_F(ClearedValues, AClearingTheHostCutShortLeavesEveryBusBitShownAfterTheNextCycle) {
+  const struct {
+    const char* Road;
+    std::function<void()> Stop;
+  } roads[] = {
+      {"Live Update unticked", [&] { UserClicks(L"CheckBox_ScanPins"); }},
+      {"Rebuild Links", [&] { UserClicks(L"Button_RebuildPCBLinks"); }},
+      {"the links reset", [&] { EXPECT_ANY_THROW(Panel->ResetLinks()); }},
+      {"the panel hidden", [&] { Panel->SetHidden(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    DestroyPanel();
+    MakePanel();
+    ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+    Sample({1, 1, 1, 1, 0, 1, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"0005", BusWire->Writes.back());
+    BitPins[1]->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+    {
+      testsupport::RecordedDialogs dialogs;
+      road.Stop();
+    }
+    BitPins[1]->Heal(hd::SchObject_SetLiveHighlightValue);
+    ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+    ASSERT_TRUE(Panel->Visible());
+    ASSERT_EQ(L"", BusWire->Writes.back()) << "the first bit's clearing ran";
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(L"0005", BusWire->Writes.back()) << Writes(*BusWire);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
+}
+
 // A bus bit switched off clears the bus's wire; the bits still updated show
 // their value there again at the next cycle.
 TEST_F(ClearedValues, ABusBitSwitchedOffLeavesTheOtherBitsShownAfterTheNextCycle) {
