@@ -2361,16 +2361,23 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
       (value == 0 ? wentLow : wentHigh).push_back(link.get());
   }
   if (!wentLow.empty() || !wentHigh.empty()) {
-    // A pin that went high is written after one that went low: it wins on a shared net.
-    for (int d = 0; d < DocumentLinks->Count(); ++d) {
-      const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
-      for (const auto* pins : {&wentLow, &wentHigh})
-        for (const TScanPinLink* link : *pins)
-          for (const auto& netLink : link->NetLinks) {
-            // A pin the host switched off inside the cycle stays cleared.
-            if (link->UpdateEnabled()) netLink->PerformUpdate(*document, alive);
-            if (alive.Freed()) return;
-          }
+    try {
+      // A pin that went high is written after one that went low: it wins on a shared net.
+      for (int d = 0; d < DocumentLinks->Count(); ++d) {
+        const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
+        for (const auto* pins : {&wentLow, &wentHigh})
+          for (const TScanPinLink* link : *pins)
+            for (const auto& netLink : link->NetLinks) {
+              // A pin the host switched off inside the cycle stays cleared.
+              if (link->UpdateEnabled()) netLink->PerformUpdate(*document, alive);
+              if (alive.Freed()) return;
+            }
+      }
+    } catch (...) {
+      // Objects written before the failure show values the last values do
+      // not: the next cycle writes every pin again.
+      if (!alive.Freed()) MarkEveryPinToBeWrittenAgain();
+      throw;
     }
   }
   for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];

@@ -245,6 +245,28 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_EQ(0, Model->OpenBatches());
 }
 
+// A cycle the host fails part way has written some objects with the pins'
+// new values: the next cycle writes every pin again, also a pin whose value
+// went back to the one the cycle before had written.
+TEST_F(LiveCycle, ACycleTheHostCutShortIsWrittenWholeByTheNextCycle) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  // The board's document comes first: pin 12's net is written low, then CLK's pin refuses.
+  Sample({0, 0, 0, 0, 0, 0, 0});
+  ClkPin->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_TRUE(FAILED(Tick()));
+  ClkPin->Heal(hd::SchObject_SetLiveHighlightValue);
+  ASSERT_EQ(L"1", BoardLed->Writes.back()) << "written low before the failure";
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2", BoardLed->Writes.back()) << Writes(*BoardLed);
+  EXPECT_EQ(L"1", LedPin->Writes.back()) << Writes(*LedPin);
+  EXPECT_EQ(L"1", ClkPin->Writes.back()) << Writes(*ClkPin);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // The host refuses to close a data-model batch once, by each road that
 // writes highlights: the call fails, and once the host answers again the
 // next cycle leaves no batch of the panel's open; so does the panel's end,
