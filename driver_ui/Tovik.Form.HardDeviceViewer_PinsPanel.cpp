@@ -2366,16 +2366,23 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
       (value == 0 ? wentLow : wentHigh).push_back(link.get());
   }
   if (!wentLow.empty() || !wentHigh.empty()) {
-    // A pin that went high is written after one that went low: it wins on a shared net.
-    for (int d = 0; d < DocumentLinks->Count(); ++d) {
-      const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
-      for (const auto* pins : {&wentLow, &wentHigh})
-        for (const TScanPinLink* link : *pins)
-          for (const auto& netLink : link->NetLinks) {
-            // A pin the host switched off inside the cycle stays cleared.
-            if (link->UpdateEnabled()) netLink->PerformUpdate(*document, alive);
-            if (alive.Freed()) return;
-          }
+    try {
+      // A pin that went high is written after one that went low: it wins on a shared net.
+      for (int d = 0; d < DocumentLinks->Count(); ++d) {
+        const auto* document = static_cast<const TDocumentLink*>(DocumentLinks->Objects(d));
+        for (const auto* pins : {&wentLow, &wentHigh})
+          for (const TScanPinLink* link : *pins)
+            for (const auto& netLink : link->NetLinks) {
+              // A pin the host switched off inside the cycle stays cleared.
+              if (link->UpdateEnabled()) netLink->PerformUpdate(*document, alive);
+              if (alive.Freed()) return;
+            }
+      }
+    } catch (...) {
+      // Objects written before the failure show values the last values do
+      // not: the next cycle writes every pin again.
+      if (!alive.Freed()) MarkEveryPinToBeWrittenAgain();
+      throw;
     }
   }
   for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];
@@ -2394,6 +2401,7 @@ bool THardDevicePinsPanel::ClearWrittenHighlights() {
     return true;
   TControlFreeWatch alive(*this);  // a clearing's host call may let the panel go
   WhileWriting([&] {
+    MarkEveryPinToBeWrittenAgain();
     for (const auto& link : ScanPinLinks_UnSorted)
       if (link->HighlightsWritten) {
         link->ResetAllObjectsLiveHighlightValue();
@@ -2403,13 +2411,39 @@ bool THardDevicePinsPanel::ClearWrittenHighlights() {
   return !alive.Freed();
 }
 
+void THardDevicePinsPanel::MarkEveryPinToBeWrittenAgain() {
+  // A clearing the host cuts short may have cleared what pins not yet
+  // cleared share with those it reached (a bus's wire holds every bit): each
+  // pin writes its objects again at the next cycle, whatever its value did.
+  for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
+}
+
 void THardDevicePinsPanel::ClearAllHighlights() {
   WhileWriting([&] {
+    MarkEveryPinToBeWrittenAgain();
     for (const auto& link : ScanPinLinks_UnSorted) {
       link->ResetAllObjectsLiveHighlightValue();
       link->LastValue = -1;
     }
   });
+}
+
+void THardDevicePinsPanel::DoHide() {
+  TServerPanelForm::DoHide();
+  // The documents would go on showing values the pins no longer have. A host
+  // that fails the clearing fails the hiding: the panel stays shown and live.
+  ClearHighlightsWhileHidden();
+}
+
+void THardDevicePinsPanel::ClearHighlightsWhileHidden() {
+  // A hide inside a write (the host runs its messages in a call) clears once it ends.
+  if (PutOffWhileWriting([this] { ClearHighlightsWhileHidden(); })) return;
+  if (Visible()) return;
+  // What an "Update" wrote with Live Update unticked too; the first cycle once
+  // shown writes every pin again.
+  if (std::any_of(ScanPinLinks_UnSorted.begin(), ScanPinLinks_UnSorted.end(),
+                  [](const auto& link) { return link->LastValue != -1 || link->HighlightsWritten; }))
+    ClearAllHighlights();
 }
 
 void THardDevicePinsPanel::StartPCBLiveHighlight() {

@@ -423,6 +423,8 @@ public:
 
 protected:
   void AfterDesign() override;
+  // Hidden, the panel samples nothing: what it wrote goes from the documents.
+  void DoHide() override;
 
 private:
   void ReadOptions();
@@ -506,6 +508,10 @@ private:
   void UpdateLinkedDocuments();
   // Every pin link's highlights cleared; no last values.
   void ClearAllHighlights();
+  // No last values: the next cycle writes every pin (before a clearing the host may cut short).
+  void MarkEveryPinToBeWrittenAgain();
+  // As ClearAllHighlights, when a cycle wrote anything and the panel is still hidden.
+  void ClearHighlightsWhileHidden();
   // The highlights of every pin link that wrote some cleared; false when a
   // host call let the panel go meanwhile.
   bool ClearWrittenHighlights();

@@ -245,6 +245,28 @@ TEST_F(LiveCycle, AHostErrorInACycleFailsTheTimerCallAndClosesTheBatch) {
   EXPECT_EQ(0, Model->OpenBatches());
 }
 
+// A cycle the host fails part way has written some objects with the pins'
+// new values: the next cycle writes every pin again, also a pin whose value
+// went back to the one the cycle before had written.
+TEST_F(LiveCycle, ACycleTheHostCutShortIsWrittenWholeByTheNextCycle) {
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  // The board's document comes first: pin 12's net is written low, then CLK's pin refuses.
+  Sample({0, 0, 0, 0, 0, 0, 0});
+  ClkPin->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+  EXPECT_TRUE(FAILED(Tick()));
+  ClkPin->Heal(hd::SchObject_SetLiveHighlightValue);
+  ASSERT_EQ(L"1", BoardLed->Writes.back()) << "written low before the failure";
+  Sample({1, 0, 1, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"2", BoardLed->Writes.back()) << Writes(*BoardLed);
+  EXPECT_EQ(L"1", LedPin->Writes.back()) << Writes(*LedPin);
+  EXPECT_EQ(L"1", ClkPin->Writes.back()) << Writes(*ClkPin);
+  EXPECT_EQ(0, Model->OpenBatches());
+}
+
 // The host refuses to close a data-model batch once, by each road that
 // writes highlights: the call fails, and once the host answers again the
 // next cycle leaves no batch of the panel's open; so does the panel's end,
@@ -951,6 +973,7 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
       {"the pins switched off", [&] { ChooseFromMenu('B', L"12"); }},
       {"Live Update unticked", [&] { ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins")); }},
       {"the panel closed", [&] { DestroyPanel(); }},
+      {"the panel hidden", [&] { Panel->SetHidden(); }},
       {"the project gone", [&] { Panel->SetProjectDetails(L"", L""); }},
       {"another project", [&] { Panel->SetProjectDetails(L"C:\\Design\\Other\\Other.PrjFpg", L"Board1"); }},
       {"the links reset", [&] { Panel->ResetLinks(); }},
@@ -975,6 +998,36 @@ TEST_F(ClearedValues, EveryObjectACycleWroteIsClearedWhicheverWayTheUpdateStops)
     EXPECT_EQ(L"0", BoardLed->Writes.back()) << Writes(*BoardLed);
     EXPECT_EQ(0, Model->OpenBatches());
   }
+}
+
+// The host hides the panel inside a cycle's write (its messages run there):
+// the cycle's later writes are cleared too once it ends, and the first cycle
+// after the panel is shown again writes every pin.
+TEST_F(ClearedValues, APanelTheHostHidesInsideACycleLeavesNothingWritten) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  bool hidden = false;
+  const TPanelEnd panelEnd{*this};
+  LedPin->On(hd::SchObject_SetLiveHighlightValue, [&](std::vector<VARIANT*>&, VARIANT*) {
+    if (!hidden) {
+      hidden = true;
+      Panel->SetHidden();
+    }
+    return S_OK;
+  });
+  Sample({1, 1, 1, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(hidden);
+  for (hostsim::SimLiveObject* object : {LedWire, ClkPin, BusWire, BitPins[0], BitPins[2]})
+    EXPECT_EQ(L"", object->Writes.back()) << Writes(*object);
+  EXPECT_EQ(L"0", BoardLed->Writes.back()) << Writes(*BoardLed);
+  EXPECT_EQ(0, Model->OpenBatches());
+
+  Panel->SetVisible();
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"1", LedWire->Writes.back());
+  EXPECT_EQ(L"0005", BusWire->Writes.back());
+  EXPECT_EQ(L"2", BoardLed->Writes.back());
 }
 
 // A host that fails the clearing of what the links wrote: the reset fails
@@ -1017,6 +1070,43 @@ TEST_F(LiveCycle, ObjectsClearedByAResetTheHostCutShortAreWrittenAgainByTheNextC
   EXPECT_EQ(L"0", LedPin->Writes.back()) << Writes(*LedPin);
   EXPECT_EQ(L"0", LedWire->Writes.back()) << Writes(*LedWire);
   EXPECT_EQ(0, Model->OpenBatches());
+}
+
+// A clearing of every pin that the host cuts short at a bus bit's object,
+// after an earlier bit cleared the bus's wire: the road fails and leaves
+// live update on, and the next cycle shows every bit on the wire again, also
+// those whose pins kept their values and whose own clearing never ran.
+TEST_F(ClearedValues, AClearingTheHostCutShortLeavesEveryBusBitShownAfterTheNextCycle) {
+  const struct {
+    const char* Road;
+    std::function<void()> Stop;
+  } roads[] = {
+      {"Live Update unticked", [&] { UserClicks(L"CheckBox_ScanPins"); }},
+      {"Rebuild Links", [&] { UserClicks(L"Button_RebuildPCBLinks"); }},
+      {"the links reset", [&] { EXPECT_ANY_THROW(Panel->ResetLinks()); }},
+      {"the panel hidden", [&] { Panel->SetHidden(); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    DestroyPanel();
+    MakePanel();
+    ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+    Sample({1, 1, 1, 1, 0, 1, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"0005", BusWire->Writes.back());
+    BitPins[1]->FailWith(hd::SchObject_SetLiveHighlightValue, hostsim::Fault{});
+    {
+      testsupport::RecordedDialogs dialogs;
+      road.Stop();
+    }
+    BitPins[1]->Heal(hd::SchObject_SetLiveHighlightValue);
+    ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+    ASSERT_TRUE(Panel->Visible());
+    ASSERT_EQ(L"", BusWire->Writes.back()) << "the first bit's clearing ran";
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(L"0005", BusWire->Writes.back()) << Writes(*BusWire);
+    EXPECT_EQ(0, Model->OpenBatches());
+  }
 }
 
 // A bus bit switched off clears the bus's wire; the bits still updated show
