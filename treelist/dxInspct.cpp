@@ -487,8 +487,8 @@ void TCustomdxInspector::NodeAdded(TdxInspectorNode* node) {
 void TCustomdxInspector::NodeDeleted(TdxInspectorNode* node, TdxInspectorNode* priorParentNode,
                                      TdxInspectorNode* nextNode, bool wasLast, bool wasVisible) {
   (void)wasLast;
-  // Told from the node's destruction: hiding the editor stores another row's entry and tells
-  // the editor's OnExit, whose errors go to the application.
+  // Told from the node's destruction: hiding the editor tells its OnExit, whose errors go to
+  // the application.
   const auto hideEditor = [this] { CallGuarded(this, [this] { HideEditor(); }); };
   if (FNodeList.empty()) {
     FTopVisibleNode = FFocused = FInplaceNode = FSizingNode = FHotTrackNode = FDragNode = nullptr;
