@@ -85,7 +85,10 @@ public:
 
   int ModalLevel() const { return FModalLevel; }
   void ModalStarted() { ++FModalLevel; }
-  void ModalFinished() { --FModalLevel; }
+  // A finish without its start leaves the level at 0.
+  void ModalFinished() {
+    if (FModalLevel > 0) --FModalLevel;
+  }
 
 private:
   void AttachWindowHooks();

@@ -353,8 +353,9 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FWindowProc(WndMethod
   FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   FFont.OnChange = [this](TObject*) {
     if (!FApplyingFont) FParentFont = false;
-    Perform(CM_FONTCHANGED);
-    NotifyChildren(CM_PARENTFONTCHANGED);
+    // What the control does on its new font may free it (its resize handler): the children
+    // of a freed control hear nothing, and the font's setter ends quietly.
+    if (LivesThrough(*this, [this] { Perform(CM_FONTCHANGED); })) NotifyChildren(CM_PARENTFONTCHANGED);
   };
   // New limits hold the present size at once.
   FConstraints.OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
@@ -827,13 +828,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FHeight = height;
   UpdateAnchorRules();
   if (FParent) FParent->Invalidate();
-  TControlFreeWatch watch(*this);
-  try {
-    Resize();
-  } catch (const EAbort&) {
-    if (!watch.Freed()) throw;
-    return;  // its resize handler freed it: the caller's placing goes on
-  }
+  // Its resize handler may free it: the caller's placing goes on.
+  if (!LivesThrough(*this, [this] { Resize(); })) return;
   RequestAlign();
 }
 
@@ -1743,13 +1739,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   TControlFreeWatch watch(*this);
   if (FHandle) {
     SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
-    try {
-      Resize();
-    } catch (const EAbort&) {
-      if (!watch.Freed()) throw;
-    }
-    if (!watch.Freed()) Realign();  // a window's own size change realigns through WM_SIZE
+  } else if (LivesThrough(*this, [this] { Resize(); })) {
+    Realign();  // a window's own size change realigns through WM_SIZE
   }
   if (!watch.Freed()) RequestAlign();
 }

@@ -566,6 +566,19 @@ private:
   TControlFreeWatch* FOuter;
 };
 
+// Runs Step, which may free Control through its resize handler: the abort that ends
+// what resized a freed control stops here, and the answer says whether it lives on.
+template <class F>
+bool LivesThrough(TControl& control, F&& step) {
+  const TControlFreeWatch watch(control);
+  try {
+    step();
+  } catch (const EAbort&) {
+    if (!watch.Freed()) throw;
+  }
+  return !watch.Freed();
+}
+
 // Clears a control's re-entry guard on the way out, however the scope ends,
 // unless the control was freed meanwhile (the guard went with it).
 struct TClearUnlessFreed {

@@ -248,13 +248,29 @@ TStepSpan StepsWithin(std::int64_t start, std::int64_t step, std::int64_t extent
 // ---- Font, pen, brush
 
 TGraphicsObject::~TGraphicsObject() {
+  if (FFreed) *FFreed = true;
   GdiFree(FHandle);
 }
 
 void TGraphicsObject::Changed() {
-  // Users first (a canvas deselects the old handle), then the handle goes.
-  if (OnChange) CallHandler(OnChange, this);
-  GdiFree(std::exchange(FHandle, nullptr));
+  // Users first (a canvas deselects the old handle), then the handle goes. A handler may free
+  // the object with its owner: nothing of it is touched then, and an outer change learns it.
+  bool freed = false;
+  bool* const outer = std::exchange(FFreed, &freed);
+  const auto leave = [&] {
+    if (!freed)
+      FFreed = outer;
+    else if (outer)
+      *outer = true;
+  };
+  try {
+    if (OnChange) CallHandler(OnChange, this);
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+  if (!freed) GdiFree(std::exchange(FHandle, nullptr));
 }
 
 TFont::TFont() : FName(kDefaultFontName), FPixelsPerInch(ScreenPixelsPerInch()), FHeight(-MulDiv(8, FPixelsPerInch, 72)) {}

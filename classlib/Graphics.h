@@ -219,8 +219,12 @@ public:
   TNotifyEvent OnChange;
 
 protected:
-  void Changed();  // drops the handle, then OnChange
+  void Changed();  // OnChange, then drops the handle
   HGDIOBJ FHandle = nullptr;
+
+private:
+  // Set while Changed runs: the destructor marks it (a handler that freed the object's owner).
+  bool* FFreed = nullptr;
 };
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -379,7 +383,10 @@ public:
 
   // Held while other code draws on the context directly; nests.
   void Lock() { ++FLockCount; }
-  void Unlock() { --FLockCount; }
+  // An unlock without its lock leaves the canvas unlocked (never below 0).
+  void Unlock() {
+    if (FLockCount > 0) --FLockCount;
+  }
   int LockCount() const { return FLockCount; }
 
   // After every drawing operation (a bitmap's canvas tells its bitmap).

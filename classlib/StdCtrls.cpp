@@ -47,16 +47,15 @@ void TCustomLabel::SetLayout(TTextLayout value) {
 void TCustomLabel::SetWordWrap(bool value) {
   if (value == FWordWrap) return;
   FWordWrap = value;
-  AdjustBounds();
-  Invalidate();
+  // Its resize handler may free the label: nothing of it is painted then.
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TCustomLabel::SetShowAccelChar(bool value) {
   if (value == FShowAccelChar) return;
   FShowAccelChar = value;
   // "&&" and a lone "&" measure differently with the prefixes shown or not.
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TCustomLabel::SetTransparent(bool value) {
@@ -160,8 +159,7 @@ void TCustomLabel::CMTextChanged(TMessage&) {
 }
 
 void TCustomLabel::CMFontChanged(TMessage&) {
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 bool TCustomLabel::HasAccel(wchar_t key) {

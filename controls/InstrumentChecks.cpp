@@ -189,7 +189,7 @@ void TCustomInstrumentCheckBox::Invalidate() {
 
 void TCustomInstrumentCheckBox::SetBounds(int left, int top, int width, int height) {
   const RECT was = BoundsRect();
-  TGraphicControl::SetBounds(left, top, width, height);
+  if (!LivesThrough(*this, [&] { TGraphicControl::SetBounds(left, top, width, height); })) return;
   const RECT now = BoundsRect();
   // The picture still has the box where it was.
   if (!EqualRect(&was, &now)) InvalidateInstrumentBackground(this);

@@ -71,7 +71,7 @@ void TCustomInstrumentLabel::Invalidate() {
 
 void TCustomInstrumentLabel::SetBounds(int left, int top, int width, int height) {
   const RECT was = BoundsRect();
-  TCustomLabel::SetBounds(left, top, width, height);
+  if (!LivesThrough(*this, [&] { TCustomLabel::SetBounds(left, top, width, height); })) return;
   const RECT now = BoundsRect();
   // The picture still shows the label where it was.
   if (!EqualRect(&was, &now) && BakedIntoPlate()) InvalidateInstrumentBackground(this);

@@ -914,8 +914,7 @@ TXPTransButton::TXPTransButton(TComponent* owner, const WideString& resName, boo
 
 void TXPTransButton::UpdateGlyph(const WideString& resName) {
   FGlyph->LoadFromResourceName(ClassLibraryInstance(), resName);
-  SetBounds(Left(), Top(), FaceWidth(), FGlyph->Height());
-  Invalidate();
+  if (LivesThrough(*this, [this] { SetBounds(Left(), Top(), FaceWidth(), FGlyph->Height()); })) Invalidate();
 }
 
 void TXPTransButton::Paint() {

@@ -121,15 +121,14 @@ TGraphic* TXPCustomLabel::GlyphInUse() { return Enabled() ? FGlyph->Graphic() : 
 void TXPCustomLabel::SetGlyph(const TPicture& value) {
   FGlyph->Assign(value);
   UpdateGlyphs();
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TXPCustomLabel::SetGlyphLayout(TXPGlyphLayout value) {
   if (value == FGlyphLayout) return;
   FGlyphLayout = value;
-  AdjustBounds();
-  Invalidate();
+  // Its resize handler may free the label: nothing of it is painted then.
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TXPCustomLabel::SetHotTrack(const TXPHotTrack& value) {
@@ -140,25 +139,23 @@ void TXPCustomLabel::SetHotTrack(const TXPHotTrack& value) {
 void TXPCustomLabel::SetOrientation(TXPTextOrientation value) {
   if (value == FOrientation) return;
   // Turning between horizontal and vertical swaps the sides.
-  if (IsVertical(value) != IsVertical(FOrientation) && !Loading()) SetBounds(Left(), Top(), Height(), Width());
+  const bool turned = IsVertical(value) != IsVertical(FOrientation) && !Loading();
+  if (turned && !LivesThrough(*this, [this] { SetBounds(Left(), Top(), Height(), Width()); })) return;
   FOrientation = value;
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TXPCustomLabel::SetSmoothDraw(bool value) {
   if (value == FSmoothDraw) return;
   FSmoothDraw = value;
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TXPCustomLabel::SetSunkenDisabled(bool value) {
   if (value == FSunkenDisabled) return;
   FSunkenDisabled = value;
   UpdateGlyphs();
-  AdjustBounds();
-  Invalidate();
+  if (LivesThrough(*this, [this] { AdjustBounds(); })) Invalidate();
 }
 
 void TXPCustomLabel::SetEllipsisPosition(TEllipsisPosition value) {

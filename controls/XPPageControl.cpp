@@ -719,7 +719,7 @@ void TWinXPCustomTabControl::CreateHandle() {
 }
 
 void TWinXPCustomTabControl::SetBounds(int left, int top, int width, int height) {
-  TXPCustomControl::SetBounds(left, top, width, height);
+  if (!LivesThrough(*this, [&] { TXPCustomControl::SetBounds(left, top, width, height); })) return;
   if (!HandleAllocated()) {
     FWidth = Width();  // as the constraints left it
     FHeight = Height();
@@ -735,8 +735,8 @@ void TWinXPCustomTabControl::Resize() {
 
 void TWinXPCustomTabControl::SmoothDrawChanged() {
   TXPCustomControl::SmoothDrawChanged();
-  Resize();
-  Invalidate();
+  // The resize handler may free the control: the program's setter ends quietly then.
+  if (LivesThrough(*this, [this] { Resize(); })) Invalidate();
 }
 
 void TWinXPCustomTabControl::WMNCCalcSize(TMessage& message) {

@@ -200,8 +200,7 @@ void TCustomXPScrollBar::CreateHandle() {
 }
 
 void TCustomXPScrollBar::SetBounds(int left, int top, int width, int height) {
-  Inherited::SetBounds(left, top, width, height);
-  UpdateButtonSize();
+  if (LivesThrough(*this, [&] { Inherited::SetBounds(left, top, width, height); })) UpdateButtonSize();
 }
 
 void TCustomXPScrollBar::RequestAlign() {

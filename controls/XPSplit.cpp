@@ -237,7 +237,7 @@ void TXPCustomSection::ValidateContainer(TWinControl* container) {
 }
 
 void TXPCustomSection::SetBounds(int left, int top, int width, int height) {
-  TXPNonFlickingControl::SetBounds(left, top, width, height);
+  if (!LivesThrough(*this, [&] { TXPNonFlickingControl::SetBounds(left, top, width, height); })) return;
   TXPCustomSectionsPanel* panel = Panel();
   if (!panel || (ComponentState() & (csLoading | csReading)) || panel->FInRearranging) return;
   const int a = panel->AvailableLength();

@@ -940,7 +940,8 @@ void TdxGridDatePopup::CMFontChanged(TMessage& message) {
   FButtonsOffset = Font().Size() / 2;
   FButtonsHeight = MulDiv(FontTextSize(Font(), L"Wg").cy, 20, 13);
   FButtonsRegionHeight = Font().Size() * 3 / 4 + FButtonsHeight + FButtonsOffset;
-  Perform(WM_SIZE);
+  // Its resize handler may free the pop-up: the font's setter ends quietly then.
+  LivesThrough(*this, [this] { Perform(WM_SIZE); });
 }
 
 }  // namespace tvk

@@ -633,7 +633,7 @@ void TcxDragImage::SetTransparentColor(TColor AValue) {
 }
 
 void TcxDragImage::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (!LivesThrough(*this, [&] { TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight); })) return;
   FImage->SetSize(Width(), Height());  // as the control took it
 }
 

@@ -152,7 +152,7 @@ void TcxScrollBar::SetScrollParams(int AMin, int AMax, int APosition, int APageS
 
 void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const RECT old = BoundsRect();
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (!LivesThrough(*this, [&] { TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight); })) return;
   const RECT now = BoundsRect();
   if (!EqualRect(&old, &now) && Width() > 0 && Height() > 0) FViewInfo->Calculate();
 }
@@ -160,10 +160,9 @@ void TcxScrollBar::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TcxScrollBar::SetKind(TScrollBarKind AValue) {
   if (FKind == AValue) return;
   FKind = AValue;
-  if (ComponentState() & csLoading)
-    FViewInfo->Calculate();
-  else
-    SetBounds(Left(), Top(), Height(), Width());
+  // Its resize handler may free the bar as it turns: nothing of it is laid out or painted then.
+  if (!(ComponentState() & csLoading) && !LivesThrough(*this, [this] { SetBounds(Left(), Top(), Height(), Width()); }))
+    return;
   FViewInfo->Calculate();
   Invalidate();
 }

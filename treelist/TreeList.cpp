@@ -89,15 +89,7 @@ TdxTreeListNode::TdxTreeListNode(TCustomdxTreeList* owner) : FOwner(owner) {
 }
 
 namespace {
-// The node a subtree walk frees now: deleting any other node whose freeing has begun
-// (a handler's, while the walk holds it on its path) is left to that walk.
-TdxTreeListNode* gReleasing = nullptr;
-
-void Release(TdxTreeListNode* node) {
-  gReleasing = node;
-  delete node;
-  gReleasing = nullptr;
-}
+using TNodeRelease = TWalkRelease<TdxTreeListNode>;
 
 // A node that is going takes no children: one made under it would be lost with it.
 void CheckTakesChildren(const TdxTreeListNode& node) {
@@ -106,14 +98,11 @@ void CheckTakesChildren(const TdxTreeListNode& node) {
 }  // namespace
 
 // One in its destructor already, or one whose freeing a walk began and frees itself.
-bool TdxTreeListNode::FreeingRefused() const { return FDestroying || (FDeleting && gReleasing != this); }
-
-void TdxTreeListNode::operator delete(TdxTreeListNode* node, std::destroying_delete_t) {
-  if (node->FreeingRefused()) return;
-  void* block = dynamic_cast<void*>(node);
-  node->~TdxTreeListNode();
-  ::operator delete(block);
+bool TdxTreeListNode::FreeingRefused() const {
+  return FDestroying || (FDeleting && TNodeRelease::Releasing != this);
 }
+
+void TdxTreeListNode::operator delete(TdxTreeListNode* node, std::destroying_delete_t) { DestroyUnlessRefused(node); }
 
 TdxTreeListNode::~TdxTreeListNode() {
   FDestroying = true;
@@ -231,7 +220,7 @@ void TdxTreeListNode::DeleteChildren() {
       if (frame.Next == frame.Children->size()) {
         TdxTreeListNode* done = frame.Node;
         frames.pop_back();
-        if (!frames.empty()) Release(done);
+        if (!frames.empty()) TNodeRelease::Release(done);
         continue;
       }
       TdxTreeListNode* child = (*frame.Children)[frame.Next++];
@@ -241,7 +230,7 @@ void TdxTreeListNode::DeleteChildren() {
         child->BeginDeletion();
         frames.push_back({child, std::move(child->FList), 0});
       } else {
-        Release(child);
+        TNodeRelease::Release(child);
       }
     }
     return;
@@ -255,7 +244,7 @@ void TdxTreeListNode::DeleteChildren() {
         node->Detach();
         node->FParent = nullptr;
       },
-      Release);
+      TNodeRelease::Release);
 }
 
 void TdxTreeListNode::AddNodesToList(TdxTreeListNodeList& list) const {

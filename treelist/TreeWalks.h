@@ -2,9 +2,33 @@
 // Walks over the trees of nodes a program builds in the tree list and the
 // inspector, on lists of their own rather than the stack: however deep the
 // tree, a walk needs memory, not a call, per level.
+#include <new>
 #include <vector>
 
 namespace tvk {
+
+// The node of class TNode a subtree walk frees now: a handler's delete of any other
+// node whose freeing has begun (one the walk holds on its path) is left to that walk;
+// the node class's FreeingRefused asks Releasing.
+template <class TNode>
+struct TWalkRelease {
+  static inline const TNode* Releasing = nullptr;
+  static void Release(TNode* node) {
+    Releasing = node;
+    delete node;
+    Releasing = nullptr;
+  }
+};
+
+// A node class's destroying delete: Node goes (destructor, then its block) unless its
+// class refuses its freeing now (FreeingRefused), and the freeing under way ends it.
+template <class TNode>
+void DestroyUnlessRefused(TNode* node) {
+  if (node->FreeingRefused()) return;
+  void* block = dynamic_cast<void*>(node);
+  node->~TNode();
+  ::operator delete(block);
+}
 
 // Frees Root's subtree leaves first, the first child each time, keeping the path
 // of nodes whose freeing has begun: a node freed here has no children left, so no

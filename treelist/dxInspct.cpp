@@ -80,7 +80,24 @@ void FillDotted(HDC dc, const RECT& r, TColor line, TColor gap) {
 
 // ---- nodes
 
+namespace {
+using TRowNodeRelease = TWalkRelease<TdxInspectorNode>;
+
+// A node that is going takes no children: one made under it would be lost with it.
+void CheckRowNodeTakesChildren(const TdxInspectorNode& node) {
+  if (node.Deleting()) throw EInvalidOperation(L"A node being deleted takes no children");
+}
+}  // namespace
+
+// One in its destructor already, or one whose freeing a walk began and frees itself.
+bool TdxInspectorNode::FreeingRefused() const {
+  return FDestroying || (FDeleting && TRowNodeRelease::Releasing != this);
+}
+
+void TdxInspectorNode::operator delete(TdxInspectorNode* node, std::destroying_delete_t) { DestroyUnlessRefused(node); }
+
 TdxInspectorNode::~TdxInspectorNode() {
+  FDestroying = true;
   TCustomdxInspector* owner = FOwner;
   TCustomdxInspector::TNodeFreeWatch::Freeing(owner->FNodeFreeWatch, this);
   owner->FPaintWalks.Freed();
@@ -121,6 +138,7 @@ void TdxInspectorNode::Detach() {
 }
 
 TdxInspectorNode* TdxInspectorNode::InsertChild(TdxInspectorNode* beforeNode) {
+  CheckRowNodeTakesChildren(*this);
   TdxInspectorNode* node = FOwner->CreateNode();
   node->FParent = this;
   if (!FList) FList = std::make_unique<TdxInspectorNodeList>();
@@ -163,7 +181,7 @@ void TdxInspectorNode::DeleteChildren() {
       this, [](TdxInspectorNode* node) { return node->Items(0); },
       [](const TdxInspectorNode* node) { return node->FDeleting; },
       [](TdxInspectorNode* node) { node->FDeleting = true; }, [](TdxInspectorNode* node) { node->Detach(); },
-      [](TdxInspectorNode* node) { delete node; });
+      TRowNodeRelease::Release);
 }
 
 TdxInspectorNode* TdxInspectorNode::GetLastNode() {
@@ -246,6 +264,10 @@ bool TdxInspectorNode::CanMoveTo(const TdxInspectorNode* destination, TdxInspect
   // A node of another inspector is no place for this one.
   if (!destination || destination->FOwner != FOwner) return false;
   if (destination == this && mode != inaAdd) return false;
+  // A node that is going moves nowhere and takes no children, nor does a parent whose
+  // children go: what went there would go with it, or (once its child list went) be lost.
+  const TdxInspectorNode* landing = mode == inaAddChild ? destination : destination->FParent;
+  if (Deleting() || destination->Deleting() || (landing && landing->Deleting())) return false;
   // A node without children is nobody's ancestor: the destination's chain is not climbed.
   return !(HasChildren() && destination->HasAsParent(this));
 }
@@ -454,7 +476,8 @@ TdxInspectorNode* TCustomdxInspector::LastNode() const {
 int TCustomdxInspector::TopIndex() const { return FTopVisibleNode ? GetVisibleIndex(FTopVisibleNode) : -1; }
 
 void TCustomdxInspector::NodeAdded(TdxInspectorNode* node) {
-  HideEditor();
+  // An editor on its row keeps the user's entry (the paint places it where the row went).
+  if (!FInplaceNode) HideEditor();
   if (!FTopVisibleNode) FTopVisibleNode = node;
   if (!FFocused) FFocused = FTopVisibleNode;
   TdxInspectorNode* prior = node->GetPriorParentNode();
@@ -464,12 +487,15 @@ void TCustomdxInspector::NodeAdded(TdxInspectorNode* node) {
 void TCustomdxInspector::NodeDeleted(TdxInspectorNode* node, TdxInspectorNode* priorParentNode,
                                      TdxInspectorNode* nextNode, bool wasLast, bool wasVisible) {
   (void)wasLast;
+  // Told from the node's destruction: hiding the editor tells its OnExit, whose errors go to
+  // the application.
+  const auto hideEditor = [this] { CallGuarded(this, [this] { HideEditor(); }); };
   if (FNodeList.empty()) {
     FTopVisibleNode = FFocused = FInplaceNode = FSizingNode = FHotTrackNode = FDragNode = nullptr;
     FInplaceNodePushed = nullptr;
     ClearHintMemory();
     if (FLockUpdate == 0 && !FDestroyingNodes) {
-      HideEditor();
+      hideEditor();
       UpdateScrollBars();
       Invalidate();
     }
@@ -490,8 +516,10 @@ void TCustomdxInspector::NodeDeleted(TdxInspectorNode* node, TdxInspectorNode* p
   if (node == FDragNode) FDragNode = nullptr;
   if (node == FInplaceNodePushed) FInplaceNodePushed = nullptr;
   if (node == FPrevHintNode) ClearHintMemory();
+  // The editor of a row that stays keeps the user's entry (the paint places it where the row
+  // went); one whose row went ends as its cancel does, storing nothing.
   if (node == FInplaceNode) FInplaceNode = nullptr;
-  if (!FDestroyingNodes) HideEditor();
+  if (!FDestroyingNodes && !FInplaceNode) hideEditor();
   if (wasVisible) {
     TdxInspectorNode* changed = refresh ? refresh : replacement;
     if (changed) NodeChanged(changed, true);
@@ -1816,6 +1844,11 @@ void TCustomdxInspector::PostEditor(bool backFocus) {
   if (!watch.Freed()) CloseEditor(backFocus);
 }
 
+bool TCustomdxInspector::EditorHoldsEntry() {
+  return FInplaceEdit && FInplaceNode && FInplaceNode == FFocused && FInplaceComplexRowIndex == FComplexRowIndex &&
+         IsEditorShown() && FInplaceEdit->GetEditModified();
+}
+
 void TCustomdxInspector::InvalidateEditor() {
   FInplaceNode = nullptr;
   UpdateEditor(false, true);
@@ -2838,6 +2871,8 @@ private:
 }  // namespace
 
 TdxInspectorRowNode::~TdxInspectorRowNode() {
+  // Its row's going may hide the editor and tell handlers: the node is going already.
+  MarkDestroying();
   if (TdxInspectorRow* row = FRow) {
     FRow = nullptr;
     row->FNode = nullptr;
@@ -3572,7 +3607,10 @@ void TCustomdxInspectorControl::DrawCellValue(TCanvas& canvas, const RECT& rect,
 
 void TCustomdxInspectorControl::RefreshCustomizeForm() {
   TCustomdxInspector::RefreshCustomizeForm();
-  InvalidateEditor();
+  // The rows changed: the editor loads its row again (its store too ends so), but not over the
+  // user's entry on the row it still edits (a handler of that entry's change that adds or deletes
+  // other rows).
+  if (FSavingEntry || !EditorHoldsEntry()) InvalidateEditor();
   if (FDesigner) FDesigner->LayoutChanged();
 }
 
@@ -3798,6 +3836,10 @@ void TCustomdxInspectorControl::InitEditValue(TdxInspectorNode* node, TdxInplace
 
 void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplaceEdit* editor, Variant& value) {
   if (!Modified() && !editor->GetEditModified()) return;
+  // The row's setter and OnEdited may free the inspector (its form closing).
+  TControlFreeWatch watch(*this);
+  FSavingEntry = true;
+  const TClearUnlessFreed saving{FSavingEntry, watch};
   // The row the value was loaded from, not the item now at its index; nothing for a row gone.
   TdxInspectorRow* row = FInplaceRow ? (FInplaceRowAlive.expired() ? nullptr : FInplaceRow) : EditRowOf(node);
   Variant taken;
@@ -3808,10 +3850,9 @@ void TCustomdxInspectorControl::SaveEditValue(TdxInspectorNode* node, TdxInplace
     row->ReadEditorValue(editor, taken);
     rowLives = !alive.expired();
   }
+  if (watch.Freed()) return;
   FEditValue = taken;
   value = FEditValue;
-  // OnEdited may free the inspector (its form closing).
-  TControlFreeWatch watch(*this);
   if (OnEdited && rowLives) CallHandler(OnEdited, this, FocusedNode(), row);
   if (!watch.Freed()) SetModified(false);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,16 @@ public:
   TVK_CLASS(TdxInspectorNode, TObject)
   explicit TdxInspectorNode(TCustomdxInspector* owner) : FOwner(owner) {}
   ~TdxInspectorNode() override;
+  // A node is freed once: deleting it while its destructor runs (from a handler its
+  // going tells, such as its editor's OnExit), or once a subtree walk began its
+  // freeing, is refused, and the freeing under way ends it.
+  static void operator delete(TdxInspectorNode* node, std::destroying_delete_t);
+  // The plain pair, for a constructor that raises.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
+  // Whether a delete of the node now is refused; a node class that brings
+  // its own deallocation asks it before it frees.
+  bool FreeingRefused() const;
 
   TdxInspectorNode* AddChild() { return InsertChild(nullptr); }
   TdxInspectorNode* InsertChild(TdxInspectorNode* beforeNode);
@@ -137,7 +148,7 @@ public:
 
   int AbsoluteIndex() const;
   int Count() const { return FList ? int(FList->size()) : 0; }
-  bool Deleting() const { return FDeleting; }
+  bool Deleting() const { return FDeleting || FDestroying; }
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool value);
   bool Focused() const;
@@ -151,6 +162,10 @@ public:
   TdxInspectorNode* Parent() const { return FParent; }
   TdxInspectorNode* Items(int index) const;
 
+protected:
+  // A class whose destructor tells handlers before this one runs marks the node first.
+  void MarkDestroying() { FDestroying = true; }
+
 private:
   friend class TCustomdxInspector;
   TdxInspectorNodeList& SiblingList() const;
@@ -160,6 +175,7 @@ private:
   void Relink(TdxInspectorNode* destination, TdxInspectorNodeAttachMode mode);
 
   bool FDeleting = false;
+  bool FDestroying = false;  // its destructor (its class's own first) runs
   bool FExpanded = false;
   std::unique_ptr<TdxInspectorNodeList> FList;
   TCustomdxInspector* FOwner;
@@ -469,6 +485,8 @@ public:
   int ComplexRowSeparatorWidth() const { return FComplexRowSeparatorWidth; }
   void SetComplexRowSeparator(const WideString& value);
   bool IsEditorShown() { return FInplaceEdit && FInplaceEdit->IsVisible(); }
+  // Whether the editor holds an entry the user changed on the row it still edits.
+  bool EditorHoldsEntry();
   // Text's width in the control's font (bold when asked), measured on the screen's context,
   // so it answers outside painting too (the row hints ask while the mouse moves).
   int MeasureTextWidth(const WideString& text, bool bold);
@@ -1046,6 +1064,7 @@ private:
   // program moved its item meanwhile.
   TdxInspectorRow* FInplaceRow = nullptr;
   std::weak_ptr<const bool> FInplaceRowAlive;
+  bool FSavingEntry = false;  // the editor's entry is being stored into its row
   std::vector<TdxInspectorRow*> FRows;
   unsigned FRowsVersion = 0;
   std::vector<TdxInspectorRow*> FComplexRows;  // the complex ones among them, in the same order

@@ -3,8 +3,11 @@
 // context handed to it, and shapes far larger than a context cut to what shows.
 #include <gtest/gtest.h>
 
+#include "Application.h"
+#include "Collections.h"
 #include "Forms.h"
 #include "ImageLists.h"
+#include "Lists.h"
 #include "Panels.h"
 #include "support/PictureStrip.h"
 #include "support/TestFolder.h"
@@ -325,6 +328,42 @@ TEST(Panel, PaintsBevelAndBackgroundIntoAContextPassedToIt) {
   EXPECT_EQ(TColor(ColorToRGB(clBtnHighlight)), target.Canvas().Pixel(0, 5));   // raised: light left edge
   EXPECT_EQ(TColor(ColorToRGB(clBtnShadow)), target.Canvas().Pixel(29, 5));     // dark right edge
   EXPECT_EQ(clYellow, target.Canvas().Pixel(15, 10));
+}
+
+struct TCountedStrings : TStringList {
+  using TStringList::UpdateCount;
+};
+
+// A program's end called once too often on each counted bracket of the class
+// library: the count stays at 0, so the next bracket of its kind opens and
+// closes whole.
+TEST(Brackets, AnEndWithoutItsBeginningLeavesTheCountAtZero) {
+  TBitmap bitmap;
+  TCountedStrings strings;
+  TCollection collection(CollectionItemClassOf<TCollectionItem>());
+  struct TRow {
+    const char* What;
+    std::function<void()> Begin, End;
+    std::function<int()> Count;
+  } const rows[] = {
+      {"a canvas's lock", [&] { bitmap.Canvas().Lock(); }, [&] { bitmap.Canvas().Unlock(); },
+       [&] { return bitmap.Canvas().LockCount(); }},
+      {"the application's modal level", [] { Application().ModalStarted(); }, [] { Application().ModalFinished(); },
+       [] { return Application().ModalLevel(); }},
+      {"a string list's update", [&] { strings.BeginUpdate(); }, [&] { strings.EndUpdate(); },
+       [&] { return strings.UpdateCount(); }},
+      {"a collection's update", [&] { collection.BeginUpdate(); }, [&] { collection.EndUpdate(); },
+       [&] { return collection.UpdateCount(); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.What);
+    row.End();
+    EXPECT_EQ(0, row.Count()) << "the unbalanced end";
+    row.Begin();
+    EXPECT_EQ(1, row.Count()) << "the next bracket opens";
+    row.End();
+    EXPECT_EQ(0, row.Count()) << "and closes";
+  }
 }
 
 }  // namespace

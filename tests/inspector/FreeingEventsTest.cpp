@@ -449,3 +449,193 @@ TEST_F(FreeingEvents, AnEditedHandlerThatFreesTheInspectorEndsTheCloseThere) {
 }
 
 }  // namespace inspector_test
+
+namespace inspector_test {
+namespace {
+
+int gNodesMade = 0, gNodesFreed = 0;
+
+// A row node that counts its making and freeing.
+struct TCountedRowNode : TdxInspectorRowNode {
+  explicit TCountedRowNode(TCustomdxInspector* owner) : TdxInspectorRowNode(owner) { ++gNodesMade; }
+  ~TCountedRowNode() override { ++gNodesFreed; }
+};
+
+// A row inspector whose nodes are counted and live on guarded pages.
+struct TCountingInspector : TRowInspector {
+  using TRowInspector::TRowInspector;
+  TdxInspectorNode* CreateNode() override { return new testsupport::TGuarded<TCountedRowNode>(this); }
+};
+
+}  // namespace
+
+// The program deletes a row while the user types in its cell editor (or deletes a row
+// above it): hiding the editor as the node goes tells the editor's OnExit, whose handler
+// works on a node that is going. A child added to a going node is refused (it would be
+// lost with it), a delete of a going node is left to the freeing under way, and an error
+// the handler lets through goes to the application: the deletion ends whole.
+TEST_F(FreeingEvents, AnEditorsExitToldAsItsRowGoesWorksOnNoGoingNode) {
+  enum class TDeleted { Edited, EditedRow, Top };
+  enum class TAct { AddToGoing, InsertIntoGoing, AddToMiddle, MoveIntoGoing, DeleteGoing, DeleteMiddle, Raise };
+  struct TCase {
+    const char* Name;
+    TDeleted Deleted;  // the edited node (under the middle one), its row, or the top one above it
+    TAct Act;
+    int Refused;   // adds the handler heard refused
+    int RowsLeft;  // top-level rows left of Above and Top
+  } const cases[] = {
+      {"a child added to the edited row going", TDeleted::Edited, TAct::AddToGoing, 1, 2},
+      {"a child inserted into the edited row going", TDeleted::Edited, TAct::InsertIntoGoing, 1, 2},
+      {"a child added to the middle row whose walk frees the edited one", TDeleted::Top, TAct::AddToMiddle, 1, 1},
+      {"the row above moved into the edited row going", TDeleted::Edited, TAct::MoveIntoGoing, 0, 2},
+      {"the edited node going deleted again", TDeleted::Edited, TAct::DeleteGoing, 0, 2},
+      {"the node of the edited row going deleted again", TDeleted::EditedRow, TAct::DeleteGoing, 0, 2},
+      {"the middle row whose walk frees the edited one deleted", TDeleted::Top, TAct::DeleteMiddle, 0, 1},
+      {"an error let through", TDeleted::Edited, TAct::Raise, 0, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gNodesMade = gNodesFreed = 0;
+    int refused = 0, exits = 0;
+    Errors = 0;
+    {
+      testsupport::TFreedObjectWatch watch;
+      std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+      form->SetBounds(0, 0, 400, 400);
+      auto* insp = CreateComponent<TCountingInspector>(form.get());
+      insp->SetParent(form.get());
+      insp->SetBounds(0, 0, 200, 180);
+      form->Show();
+      // Above; Top > Middle > Edited, all open.
+      TdxInspectorNode* above = insp->Add();
+      TdxInspectorNode* top = insp->Add();
+      TdxInspectorNode* middle = top->AddChild();
+      TdxInspectorNode* edited = middle->AddChild();
+      insp->FullExpand();
+      Pump();
+      insp->SetFocus();
+      insp->SetFocusedNode(edited);
+      insp->ShowEditor();
+      Pump();
+      ASSERT_TRUE(insp->InplaceEditor());
+      ASSERT_EQ(insp->InplaceEditor()->Handle(), GetFocus());
+      {
+        testsupport::TUserHand hand;
+        testsupport::TypeText(L"x");
+      }
+      insp->InplaceEditor()->OnExit = [&](TObject*) {
+        if (exits++) return;
+        try {
+          switch (c.Act) {
+            case TAct::AddToGoing: edited->AddChild(); break;
+            case TAct::InsertIntoGoing:
+              static_cast<TdxInspectorRowNode*>(edited)->InsertChildEx(nullptr,
+                                                                       ComponentClassOf<TdxInspectorTextRow>());
+              break;
+            case TAct::AddToMiddle: middle->AddChild(); break;
+            case TAct::MoveIntoGoing: above->MoveTo(edited, inaAddChild); break;
+            case TAct::DeleteGoing: delete edited; break;
+            case TAct::DeleteMiddle: delete middle; break;
+            case TAct::Raise: throw Exception(L"handler"); break;
+          }
+        } catch (const EInvalidOperation&) {
+          ++refused;
+        }
+      };
+      switch (c.Deleted) {
+        case TDeleted::Edited: delete edited; break;
+        case TDeleted::EditedRow: delete static_cast<TdxInspectorRowNode*>(edited)->Row(); break;
+        case TDeleted::Top: delete top; break;
+      }
+      Pump();
+      EXPECT_EQ(1, exits) << "the editor's exit was told";
+      EXPECT_EQ(c.Refused, refused);
+      EXPECT_EQ(c.RowsLeft, insp->Count());
+      EXPECT_EQ(c.Deleted == TDeleted::Top ? 1 : 3, insp->TotalRowCount()) << "nothing made under a going node";
+      EXPECT_EQ(above, insp->GetNode(0));
+      EXPECT_EQ(c.Act == TAct::Raise ? 1 : 0, Errors) << "an error let through goes to the application";
+      EXPECT_EQ(0, watch.Touches()) << "nothing touched a freed node";
+      form.reset();
+    }
+    EXPECT_EQ(gNodesMade, gNodesFreed) << "every node made is freed once";
+  }
+}
+
+}  // namespace inspector_test
+
+namespace inspector_test {
+
+// The user types into a row's editor; the inspector's OnEditChange, told at the first
+// character, adds, inserts or deletes other rows. The rows moved, the editor stays on its
+// row: every character typed ends in that row at Enter, and no other row takes any. A
+// handler that deletes the edited row ends the edit as its cancel does: nothing is stored.
+TEST_F(FreeingEvents, AnEditChangeHandlerThatAddsOrDeletesRowsKeepsTheTypedEntryOnItsRow) {
+  enum class TAct { AddLast, InsertBefore, AddChildAbove, DeleteAbove, DeleteBelow, DeleteEdited };
+  struct TCase {
+    const char* Name;
+    TAct Act;
+  } const cases[] = {{"a row added last", TAct::AddLast},
+                     {"a row inserted before it", TAct::InsertBefore},
+                     {"a child added to the row above", TAct::AddChildAbove},
+                     {"the row above deleted", TAct::DeleteAbove},
+                     {"the row below deleted", TAct::DeleteBelow},
+                     {"the edited row deleted", TAct::DeleteEdited}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Insp->ClearRows();
+    testsupport::TFreedObjectWatch watch;
+    TdxInspectorTextRow* above = Text(L"Above", L"above");
+    auto* edited = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+    edited->SetCaption(L"Edited");
+    edited->SetText(L"old");
+    Insp->AddRow(edited);
+    TdxInspectorTextRow* below = Text(L"Below", L"below");
+    above->Node()->AddChild();
+    Pump();
+    int changes = 0, stores = 0;
+    bool deleted = false;
+    Insp->OnEditChange = [&](TObject*) {
+      if (changes++) return;
+      switch (c.Act) {
+        case TAct::AddLast: Text(L"Added", L"added"); break;
+        case TAct::InsertBefore: Insp->Insert(edited->Node()); break;
+        case TAct::AddChildAbove: above->Node()->AddChild(); break;
+        case TAct::DeleteAbove: delete std::exchange(above, nullptr); break;
+        case TAct::DeleteBelow: delete std::exchange(below, nullptr); break;
+        case TAct::DeleteEdited:
+          deleted = true;
+          delete edited;
+          break;
+      }
+    };
+    Insp->OnEdited = [&](TObject*, TdxInspectorNode*, TdxInspectorRow*) { ++stores; };
+    Edit(edited);
+    {
+      testsupport::TUserHand hand;
+      testsupport::TypeText(c.Act == TAct::DeleteEdited ? L"x" : L"xyz");
+      if (c.Act != TAct::DeleteEdited) testsupport::PressKey(VK_RETURN);
+    }
+    Pump();
+    Insp->OnEditChange = nullptr;
+    Insp->OnEdited = nullptr;
+    EXPECT_EQ(0, watch.Touches()) << "nothing touched the freed row";
+    EXPECT_EQ(0, Errors);
+    if (deleted) {
+      EXPECT_EQ(0, stores) << "the edit of the row that went stored nothing";
+    } else {
+      EXPECT_EQ(L"xyz", std::wstring(edited->Text())) << "row text '" << std::wstring(edited->Text()) << "'";
+      EXPECT_EQ(1, stores);
+      EXPECT_EQ(edited->Node(), Insp->FocusedNode());
+    }
+    if (above) {
+      EXPECT_EQ(L"above", std::wstring(above->Text()));
+    }
+    if (below) {
+      EXPECT_EQ(L"below", std::wstring(below->Text()));
+    }
+    Insp->ClearRows();
+    Pump();
+  }
+}
+
+}  // namespace inspector_test
