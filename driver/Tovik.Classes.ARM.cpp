@@ -167,6 +167,14 @@ constexpr std::wstring_view kARMForcedActions[] = {
 
 bool ValidARMRegister(int32_t index) { return index >= 0 && index < arm::ARM_REGISTER_COUNT; }
 
+// A register number no level of this driver knows fails the call before
+// anything reaches the core.
+void RequireLevelRegister(TARMBase& level, int32_t number) {
+  int32_t count = 0;
+  CheckResult(level.GetProcessorRegisterCount(count));
+  if (number < 0 || number >= count) throw Exception(L"No register " + IntToStr(number));
+}
+
 void CheckBuffer(const uint32_t* buffer, int32_t count) {
   if (!buffer && count > 0) throw Exception(L"No memory buffer");
 }
@@ -275,11 +283,13 @@ void TARMBase::TransactionEnd() {
 
 // ---- Operations that do nothing at this level
 
-HRESULT TARMBase::ReadRegister(int32_t, uint32_t& Value) {
+HRESULT TARMBase::ReadRegister(int32_t Number, uint32_t& Value) {
   Value = 0;
-  return S_OK;
+  return Guard([&] { RequireLevelRegister(*this, Number); });
 }
-HRESULT TARMBase::WriteRegister(int32_t, uint32_t) { return S_OK; }
+HRESULT TARMBase::WriteRegister(int32_t Number, uint32_t) {
+  return Guard([&] { RequireLevelRegister(*this, Number); });
+}
 HRESULT TARMBase::ReadMemory_Byte(uint32_t, uint8_t& Value) {
   Value = 0;
   return S_OK;
@@ -321,11 +331,13 @@ HRESULT TARMBase::GetICERegister(int32_t, uint32_t& Value) {
   Value = 0;
   return S_OK;
 }
-HRESULT TARMBase::ReadRegister(int32_t, int32_t, uint32_t& Value) {
+HRESULT TARMBase::ReadRegister(int32_t Number, int32_t, uint32_t& Value) {
   Value = 0;
-  return S_OK;
+  return Guard([&] { RequireLevelRegister(*this, Number); });
 }
-HRESULT TARMBase::WriteRegister(int32_t, uint32_t, int32_t) { return S_OK; }
+HRESULT TARMBase::WriteRegister(int32_t Number, uint32_t, int32_t) {
+  return Guard([&] { RequireLevelRegister(*this, Number); });
+}
 HRESULT TARMBase::SwitchProcessorMode_Begin(int32_t) { return S_OK; }
 HRESULT TARMBase::SwitchProcessorMode_End() { return S_OK; }
 
@@ -553,17 +565,17 @@ HRESULT TARMBase::GetRegisterIndex_SP(int32_t& Result) {
 HRESULT TARMBase::SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) {
   Result = false;
   return Guard([&] {
-    if (!ValidARMRegister(Index)) return;
+    // A number past the level's registers is answered false: nothing written.
+    if (!LevelRegister(Index)) return;
     InTransaction([&] { CheckResult(WriteRegister(Index, Value)); });
-    // A number past the level's registers is taken and ignored: nothing written.
-    Result = LevelRegister(Index);
+    Result = true;
   });
 }
 
 HRESULT TARMBase::GetProcessorRegisterValue(int32_t Index, uint32_t& Result) {
   Result = 0;
   return Guard([&] {
-    if (!ValidARMRegister(Index)) return;
+    if (!LevelRegister(Index)) return;
     InTransaction([&] { CheckResult(ReadRegister(Index, Result)); });
   });
 }
@@ -811,6 +823,7 @@ HRESULT TARMv4T::ProcessorIsUsingReducedInstructionSet(bool& Result) {
 HRESULT TARMv4T::ReadRegister(int32_t Number, uint32_t& Value) {
   Value = 0;
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     if (Number == arm::ARM_REG_TBIT) {
       Value = FState == eARM_State_Thumb ? 1 : 0;
     } else if (const TARMBankedRegister* banked = FindARMv4TBankedRegister(Number)) {
@@ -821,6 +834,7 @@ HRESULT TARMv4T::ReadRegister(int32_t Number, uint32_t& Value) {
 
 HRESULT TARMv4T::WriteRegister(int32_t Number, uint32_t Value) {
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     if (const TARMBankedRegister* banked = FindARMv4TBankedRegister(Number))
       CheckResult(TARMv4T::WriteRegister(banked->Register, Value, int32_t(banked->Mode)));
   });
@@ -836,6 +850,7 @@ bool BankedInModes(int32_t number) {
 HRESULT TARMv4T::ReadRegister(int32_t Number, int32_t Mode, uint32_t& Value) {
   Value = 0;
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     CheckResult(SwitchProcessorMode_Begin(Mode));
     if (BankedInModes(Number)) CheckResult(ReadRegister(Number, Value));
     CheckResult(SwitchProcessorMode_End());
@@ -844,6 +859,7 @@ HRESULT TARMv4T::ReadRegister(int32_t Number, int32_t Mode, uint32_t& Value) {
 
 HRESULT TARMv4T::WriteRegister(int32_t Number, uint32_t Value, int32_t Mode) {
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     CheckResult(SwitchProcessorMode_Begin(Mode));
     if (BankedInModes(Number)) CheckResult(WriteRegister(Number, Value));
     CheckResult(SwitchProcessorMode_End());
@@ -1019,6 +1035,7 @@ HRESULT TARMv7M::ReadRegister(int32_t Number, uint32_t& Value) {
   using namespace arm;
   Value = 0;
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     if (Number >= 0 && Number < V7M_REG_PC) {
       CheckResult(ReadCoreRegister(Number, Value));
     } else if (Number == V7M_REG_MSP || Number == V7M_REG_PSP) {
@@ -1060,6 +1077,7 @@ void TARMv7M::WriteCachedWord(int32_t Number, uint32_t Word, uint32_t& Cache) {
 HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
   using namespace arm;
   return Guard([&] {
+    RequireLevelRegister(*this, Number);
     if ((Number >= 0 && Number <= V7M_REG_PC) || Number == V7M_REG_MSP || Number == V7M_REG_PSP) {
       CheckResult(WriteCoreRegister(Number, Value));
     } else if (Number == V7M_REG_LC) {

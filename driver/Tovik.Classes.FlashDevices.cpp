@@ -55,10 +55,15 @@ uint32_t WidthMask(int32_t widthInBits) {
   return uint32_t(1) << (std::bit_width(uint32_t(widthInBits)) - 1 - 3);
 }
 
-// A text of the host's SPI description as a configuration word (0 when it is no number).
-uint32_t ConfigurationWord(const WideString& text) {
-  int64_t value = 0;
-  return TryParseInt64(text, value) ? uint32_t(value) : 0;
+// A text of the host's SPI description as a configuration word, read as the
+// dialog reads it ("_" apart, "0x" hexadecimal); 0 when it is no number. A
+// value the controller's 32-bit word cannot hold is refused, not cut.
+uint32_t ConfigurationWord(const wchar_t* what, const WideString& text) {
+  uint64_t value = 0;
+  if (!TryParseWholeSizeValue(text, value)) return 0;
+  if (value > UINT32_MAX)
+    throw Exception(WideString(L"The SPI ") + what + L" \"" + text + L"\" does not fit in 32 bits");
+  return uint32_t(value);
 }
 
 }  // namespace
@@ -520,9 +525,9 @@ int32_t TRemoteExecuteBaseDriverSerialFlash::PrepareSectors(uint32_t, uint32_t, 
 
 void TRemoteExecuteBaseDriverSerialFlash::InternalRemoteDriverInit() {
   if (!FInternalIsDriverLoaded) return;
-  const uint32_t words[kConfigurationWords] = {ConfigurationWord(FSPISelected.FSPIBaseAddress),
-                                               ConfigurationWord(FSPISelected.FSPIClockFreq),
-                                               ConfigurationWord(FSPISelected.FProcessorClockFreq),
+  const uint32_t words[kConfigurationWords] = {ConfigurationWord(L"base address", FSPISelected.FSPIBaseAddress),
+                                               ConfigurationWord(L"clock", FSPISelected.FSPIClockFreq),
+                                               ConfigurationWord(L"processor clock", FSPISelected.FProcessorClockFreq),
                                                SectorBytes(),
                                                PageBytes(),
                                                0};

@@ -159,18 +159,18 @@ public:
 };
 
 // The ARMv4T level with registers 0 to 17 in a register file, as a core level
-// below it would give them; 18 and up are the level's own.
+// below it would give them; the rest are the level's own.
 class TRecordingV4T : public TRecording<TARMv4T> {
 public:
   std::map<int32_t, uint32_t> Registers;
 
   HRESULT ReadRegister(int32_t Number, uint32_t& Value) override {
-    if (Number > arm::ARM_REG_SPSR) return TARMv4T::ReadRegister(Number, Value);
+    if (Number < 0 || Number > arm::ARM_REG_SPSR) return TARMv4T::ReadRegister(Number, Value);
     Value = Registers[Number];
     return Note("rc", uint32_t(Number), Value);
   }
   HRESULT WriteRegister(int32_t Number, uint32_t Value) override {
-    if (Number > arm::ARM_REG_SPSR) return TARMv4T::WriteRegister(Number, Value);
+    if (Number < 0 || Number > arm::ARM_REG_SPSR) return TARMv4T::WriteRegister(Number, Value);
     Registers[Number] = Value;
     return Note("wc", uint32_t(Number), Value);
   }

@@ -4,6 +4,8 @@
 // the physical-memory read.
 #include "ARMDouble.h"
 
+#include <climits>
+
 namespace armlevels_test {
 namespace {
 
@@ -52,7 +54,13 @@ TEST_F(ARMv7MRegisters, ViewsReadTheirWordFromTheCore) {
   };
   for (const Row& r : rows) {
     Driver->Accesses.clear();
-    EXPECT_EQ(Read(r.Number), r.Value) << r.Number;
+    if (r.Number >= 0 && r.Number < 30) {
+      EXPECT_EQ(Read(r.Number), r.Value) << r.Number;
+    } else {  // no register of the level: the read fails
+      uint32_t value = 0xDEAD;
+      EXPECT_EQ(kE_UNEXPECTED, Driver->ReadRegister(r.Number, value)) << r.Number;
+      EXPECT_EQ(value, 0u) << r.Number;
+    }
     std::vector<Access> expected;
     if (r.Touches >= 0) expected.push_back({"rc", uint32_t(r.Touches), r.Word});
     EXPECT_EQ(Driver->Accesses, expected) << r.Number;
@@ -100,7 +108,9 @@ TEST_F(ARMv7MRegisters, PlainWritesAndWritesOfTheCachedWordsTheCoreDoesNotHold) 
   };
   for (const Row& r : rows) {
     Driver->Accesses.clear();
-    EXPECT_EQ(S_OK, Driver->WriteRegister(r.Number, r.Value)) << r.Number;
+    // no register of the level (30, -1): the write fails
+    EXPECT_EQ(r.Number >= 0 && r.Number < 30 ? S_OK : kE_UNEXPECTED, Driver->WriteRegister(r.Number, r.Value))
+        << r.Number;
     EXPECT_EQ(Driver->Accesses, r.Accesses) << r.Number;
   }
   // the caches hold what was written
@@ -270,6 +280,26 @@ TEST(ARMv4TLevel, BankedRegistersAreReadInsideAModeSwitch) {
   EXPECT_EQ(Call(d, 509042, {I4(0x17)}).Hr, S_OK);
   EXPECT_EQ(Call(d, 509043).Hr, S_OK);
   EXPECT_TRUE(driver->Accesses.empty());
+}
+
+// A number past the level's registers fails each register operation, plain
+// or in a mode, before anything reaches the core.
+TEST(ARMv4TLevel, ARegisterNumberNoLevelKnowsFailsAndReachesNoCore) {
+  auto driver = MakeDriver<TRecordingV4T>();
+  for (std::int32_t number : {47, -1, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(number);
+    uint32_t value = 7;
+    EXPECT_TRUE(FAILED(driver->ReadRegister(number, value)));
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(FAILED(driver->WriteRegister(number, 0x55)));
+    value = 7;
+    EXPECT_TRUE(FAILED(driver->TARMv4T::ReadRegister(number, 0x13, value)));
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(FAILED(driver->TARMv4T::WriteRegister(number, 0x55, 0x13)));
+  }
+  EXPECT_TRUE(driver->Accesses.empty());
+  ASSERT_EQ(S_OK, driver->WriteRegister(46, 0x10));  // SPSR_FIQ, the last the level knows
+  EXPECT_EQ(driver->Registers[17], 0x10u);
 }
 
 TEST(ARMv4TLevel, StateRegistersAndRegisterReset) {

@@ -7,6 +7,7 @@
 #include "Tarnwell_Driver.h"
 #include "support/HostCall.h"
 
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -570,6 +571,44 @@ TEST_F(CortexM3Driver, WideRegisterValuesAreTheCoreRegistersAsBitStrings) {
   // Core registers go through the debug port's DCRSR/DCRDR: no scan of a
   // register instruction the port does not have.
   EXPECT_EQ(others, otherScans());
+}
+
+// The level's register operations, plain and mode-banked, fail for a number
+// no level knows and send nothing to the chip; a known number still works.
+TEST_F(CortexM3Driver, ARegisterNumberNoLevelKnowsFailsTheCallAndReachesNoChip) {
+  ASSERT_FALSE(Bool(Call(D(), kIsPaused)));  // sets the core up
+  ASSERT_EQ(S_OK, Call(D(), kPause).Hr);
+  Chip.SetCoreRegisterValue(0, 0x100);
+  const auto bus = [this] {
+    const SimCounters c = Board->Counters();
+    return std::vector<std::uint64_t>{c.IrScans, c.DrScans, c.ChannelCalls};
+  };
+  // Each call's arguments after the register number (value, mode).
+  const struct {
+    DISPID Id;
+    const char* Name;
+    std::vector<long> After;
+  } calls[] = {
+      {509029, "ReadRegister", {}},
+      {509030, "WriteRegister", {0x55}},
+      {509031, "ReadRegister (banked)", {0x13}},
+      {509032, "WriteRegister (banked)", {0x55, 0x13}},
+  };
+  for (const auto& call : calls) {
+    for (std::int32_t number : {30, 47, -1, INT_MAX, INT_MIN}) {
+      SCOPED_TRACE(std::string(call.Name) + " of " + std::to_string(number));
+      std::vector<VARIANT> args{I4(number)};
+      for (long a : call.After) args.push_back(I4(a));
+      const auto before = bus();
+      EXPECT_EQ(tvk::kE_UNEXPECTED, CallWith(D(), call.Id, args).Hr);
+      EXPECT_EQ(before, bus());
+    }
+  }
+  EXPECT_EQ(0x100u, Chip.CoreRegisterValue(0));
+  ASSERT_EQ(S_OK, Call(D(), 509030, {I4(0), I4(0x55)}).Hr);
+  EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
+  EXPECT_EQ(0x55, Call(D(), 509029, {I4(0)}).Int());
+  EXPECT_EQ(S_OK, Call(D(), 509032, {I4(8), I4(0x66), I4(0x13)}).Hr) << "no banked modes: nothing to do";
 }
 
 // A Cortex-M3 has no MMU: an address is its own physical address, with the

@@ -232,6 +232,44 @@ TEST_F(SerialCommands, TheConfigurationBlockFollowsTheDataAreaInBigEndianWords) 
   Serial->UninstallDriver(installed);
 }
 
+// The design's SPI texts are read as the dialog reads them; one that does
+// not fit the controller's 32-bit word fails the start-up, and RAM keeps
+// what it held.
+TEST_F(SerialCommands, TheDesignsSPITextsAreReadAsTheDialogReadsThem) {
+  const struct {
+    TSPIData Texts;  // processor clock, SPI base, SPI clock
+    std::optional<std::vector<std::uint8_t>> Words;  // the first three words; none: refused
+  } cases[] = {
+      {{L"50000000", L"0x4000_0000", L"1000000"}, {{0x40, 0, 0, 0, 0, 0x0F, 0x42, 0x40, 0x02, 0xFA, 0xF0, 0x80}}},
+      {{L"50000000", L"0xFFFF_FFFF", L"2_500_000"},
+       {{0xFF, 0xFF, 0xFF, 0xFF, 0, 0x26, 0x25, 0xA0, 0x02, 0xFA, 0xF0, 0x80}}},
+      {{L"50000000", L"0x1_0000_0000", L"1000000"}, std::nullopt},
+      {{L"50000000", L"0x4000000000000000", L"1000000"}, std::nullopt},
+      {{L"50000000", L"0xFF000000", L"4294967296"}, std::nullopt},
+      {{L"8000000000", L"0xFF000000", L"1000000"}, std::nullopt},
+      {{L"50000000", L"0xFF000000", L"-1"}, std::nullopt},
+  };
+  const std::uint32_t block = TRecordingSerialFlash::kParam + 16 + 8 + 512;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Texts.FProcessorClockFreq + L" " + c.Texts.FSPIBaseAddress + L" " +
+                                        c.Texts.FSPIClockFreq));
+    Serial->Select(c.Texts);
+    const std::vector<std::uint8_t> before = Peek(block, 12);
+    std::int32_t installed = -1;
+    const HRESULT hr = Serial->InstallDriver(installed);
+    if (c.Words) {
+      ASSERT_EQ(S_OK, hr);
+      EXPECT_EQ(1, installed);
+      EXPECT_EQ(*c.Words, Peek(block, 12));
+      Serial->UninstallDriver(installed);
+    } else {
+      EXPECT_TRUE(FAILED(hr));
+      EXPECT_EQ(0, installed);
+      EXPECT_EQ(before, Peek(block, 12));
+    }
+  }
+}
+
 TEST_F(SerialCommands, EachSectorIsErasedByItsOffsetAndBlankCheckNamesEachAddressTwice) {
   std::int32_t result = -1;
   ASSERT_EQ(S_OK, Serial->EraseSectorRange(0, 1, 2, result));
