@@ -170,6 +170,7 @@ void TCortexM3Core::HostDeviceChanged() {
   FInitialized = false;
   FPortPowered = false;
   FTargetNotResponding = false;
+  FHeldAtReset = false;
   FLevels.ClearState();
 }
 
@@ -409,10 +410,23 @@ bool TCortexM3Core::CheckHalted(THaltStatus* status) {
     if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) how = THaltStatus::Unread;
     halted = how == THaltStatus::Read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
+    if (how == THaltStatus::Read && (dhcsr & (S_RETIRE_ST | S_RESET_ST))) {
+      // It ran or was reset (another debugger, its power, a pin) since the
+      // last read: what was saved of it is gone. Reset with nothing run
+      // since, it is held at that reset.
+      FLevels.ClearState();
+      FHeldAtReset = halted && !(dhcsr & S_RETIRE_ST);
+    }
   }
   if (status) *status = how;
-  if (halted) SaveState();
-  else FLevels.ClearState();
+  if (halted) {
+    SaveState();
+  } else {
+    // A status that could not be read says nothing of the core: a core held
+    // at its reset stays held, though its state is read again.
+    FLevels.ClearState();
+    if (how == THaltStatus::Read) FHeldAtReset = false;
+  }
   return halted;
 }
 
@@ -457,6 +471,7 @@ void TCortexM3Core::ContinueProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     CheckProbeDone(jlink->ARM_Continue(), L"The probe did not take the run request");
     FLevels.RestoreState();
+    FHeldAtReset = false;
     return;
   }
   InChannel(FLevels, [this] {
@@ -464,6 +479,7 @@ void TCortexM3Core::ContinueProcessor() {
     RearmAfterPowerUp();
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST)) throw Exception(L"The run request did not reach the core");
     FLevels.RestoreState();
+    FHeldAtReset = false;
   });
 }
 
@@ -471,6 +487,7 @@ void TCortexM3Core::SingleStepProcessor() {
   if (ICortexM3Jlink* jlink = ActiveJlink()) {
     CheckProbeDone(jlink->ARM_SingleStep(), L"The probe did not take the step request");
     FLevels.RestoreState();
+    FHeldAtReset = false;
     return;
   }
   InChannel(FLevels, [this] {
@@ -480,6 +497,7 @@ void TCortexM3Core::SingleStepProcessor() {
     RearmAfterPowerUp();
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_STEP_REQUEST)) throw Exception(L"The step request did not reach the core");
     FLevels.RestoreState();
+    FHeldAtReset = false;
     WaitHalted();
   });
 }
@@ -500,6 +518,7 @@ void TCortexM3Core::ResetProcessor() {
       throw Exception(L"The reset request did not reach the core");
   }
   FLevels.ARMv7MResetProcessor();
+  FHeldAtReset = true;
 }
 
 void TCortexM3Core::ResetTovikRegisters() {
@@ -579,8 +598,10 @@ bool TCortexM3Core::ProcessorIsRunning() {
 bool TCortexM3Core::ProcessorIsReset() {
   return InChannel(FLevels, [this] {
     RearmAfterPowerUp();
+    // The hold is kept apart from the saved state, which a status read that
+    // failed forgets; a core halted at address 0 counts as reset too.
     const bool halted = CheckHaltedForQuery();  // may read the PC into the saved one
-    return halted && FLevels.SavedPC() == 0;
+    return halted && (FHeldAtReset || FLevels.SavedPC() == 0);
   });
 }
 

@@ -48,6 +48,8 @@ inline constexpr uint32_t C_STEP = 1u << 2;
 inline constexpr uint32_t C_MASKINTS = 1u << 3;
 inline constexpr uint32_t S_REGRDY = 1u << 16;  // the last DCRSR transfer is done
 inline constexpr uint32_t S_HALT = 1u << 17;
+inline constexpr uint32_t S_RETIRE_ST = 1u << 24;  // an instruction retired since the last DHCSR read
+inline constexpr uint32_t S_RESET_ST = 1u << 25;   // the core was reset since the last DHCSR read
 inline constexpr uint32_t DHCSR_HALT_REQUEST = DBGKEY | C_DEBUGEN | C_HALT;                // 0xA05F0003
 inline constexpr uint32_t DHCSR_RUN_REQUEST = DBGKEY | C_DEBUGEN;                          // 0xA05F0001
 inline constexpr uint32_t DHCSR_STEP_REQUEST = DBGKEY | C_DEBUGEN | C_STEP | C_MASKINTS;  // 0xA05F000D
@@ -264,7 +266,9 @@ public:
     Unread,     // the read of DHCSR failed, or the probe did not answer
   };
   // Whether the core is halted; saves the state when it is, forgets it when
-  // not (also when the status could not be read).
+  // not (also when the status could not be read, or the core ran or was
+  // reset since the last read). A status read ends the hold at a reset when
+  // it shows the core running or having run; an unread one says nothing.
   bool CheckHalted(THaltStatus* status = nullptr);
   // Up to HALT_CHECKS halt checks without a delay; true at the first halt seen.
   bool WaitHalted();
@@ -387,6 +391,9 @@ private:
   bool FTargetNotResponding = false;  // the last power-up failed and was shown; cleared by one that works, or a reset
   bool FRegisterWriteFailed = false;  // a register write was not made since the note was reset
   bool FTransferFailed = false;       // a memory transfer failed since the note was reset
+  // The core is held at a reset: set by a reset made, ended by a run or step
+  // request, a status read showing it running or having run, a new device.
+  bool FHeldAtReset = false;
   // Instructions a failed planting could not put back, by address: the
   // breakpoint instruction found there later is not the program's.
   std::map<uint32_t, uint32_t> FUnrestored;

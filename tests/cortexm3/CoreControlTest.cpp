@@ -42,6 +42,53 @@ TEST_F(CortexM3Test, ResetClearsTheRegistersAndLoadsSpAndPcFromTheVectorTable) {
   EXPECT_EQ(Levels.ChannelOpens, Levels.ChannelCloses);
 }
 
+// The reset lamp follows the core, not the driver's saved state: a status
+// read that got no answer leaves a core held at its reset held, while one
+// that ran or was reset behind the driver's back is found out.
+TEST(CortexM3Reset, HoldAtResetOutlivesAnUnansweredStatusReadAndEndsWhenTheCoreRuns) {
+  struct Case {
+    const char* Name;
+    std::function<void(Rig&)> Meanwhile;
+    bool Held;
+  } cases[] = {
+      {"a status read's answer lost",
+       [](Rig& rig) {
+         rig.Transport->FailOnce([](const Scan& s) { return s.Read; }, true);
+         EXPECT_THROW(rig.Core.ProcessorIsReset(), tvk::Exception);
+       },
+       true},
+      {"the link lost for a query",
+       [](Rig& rig) {
+         rig.Dp.SetDead(SimJtagDp::Dead::AllOnes);
+         EXPECT_THROW(rig.Core.ProcessorIsReset(), tvk::Exception);
+         rig.Dp.SetDead(SimJtagDp::Dead::No);
+       },
+       true},
+      {"reset again by the system, caught",
+       [](Rig& rig) { rig.Chip.SystemReset(); }, true},
+      {"run and stopped again by another debugger",
+       [](Rig& rig) {
+         ASSERT_TRUE(rig.Engine->WriteWordChecked(m3::DHCSR, m3::DHCSR_RUN_REQUEST));
+         ASSERT_EQ(3u, rig.Chip.Advance(3));
+         rig.Chip.HaltAtBreakpoint();
+       },
+       false},
+      {"a step", [](Rig& rig) { rig.Core.SingleStepProcessor(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rig rig;
+    rig.InitialiseAndReset();
+    ASSERT_TRUE(rig.Core.ProcessorIsReset());
+    c.Meanwhile(rig);
+    ASSERT_TRUE(rig.Chip.Halted());
+    EXPECT_EQ(c.Held, rig.Core.ProcessorIsReset());
+    EXPECT_EQ(c.Held, rig.Core.ProcessorIsReset());
+    // What is saved of the core is what it holds now.
+    EXPECT_EQ(rig.Chip.CoreRegisterValue(cm3::REG_PC), rig.Levels.SavedPc);
+  }
+}
+
 TEST_F(CortexM3Test, CoreRegistersByNumberThroughTheirSelectors) {
   InitialiseAndReset();
   struct Case {
