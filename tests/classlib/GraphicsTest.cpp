@@ -359,9 +359,7 @@ TEST(Brackets, AnEndWithoutItsBeginningLeavesTheCountAtZero) {
     SCOPED_TRACE(row.What);
     row.End();
     EXPECT_EQ(0, row.Count()) << "the unbalanced end";
-    row.Begin();
-    EXPECT_EQ(1, row.Count()) << "the next bracket opens";
-    row.End();
+    WithinBracket(row.Begin, row.End, [&] { EXPECT_EQ(1, row.Count()) << "the next bracket opens"; });
     EXPECT_EQ(0, row.Count()) << "and closes";
   }
 }
