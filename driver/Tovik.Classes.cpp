@@ -1752,11 +1752,22 @@ HRESULT TTovikProcessorDriver::GetFlashWriterCount(int32_t& Result) {
 
 HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileName) {
   return Guard([&] {
-    // Loaded aside: a load that fails leaves the map and the name as they were.
-    const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-    tvk::LoadDeviceMemoryFromConstraint(*this, map, FileName, TConstraintDamage::Refuse);
+    // The map is the one of the file the driver names as its constraint file
+    // from now on: the name where the search finds it, or the device's own
+    // file when it names none. Loaded aside: a load that fails leaves the map
+    // and the name as they were.
+    const WideString previous = CustomConstraintFile();
     CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
-    FDeviceMemoryInformation = map;
+    try {
+      WideString path;
+      CheckResult(GetEmbeddedConstraintFile(path));
+      const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
+      tvk::LoadDeviceMemoryFromConstraint(*this, map, path, TConstraintDamage::Refuse);
+      FDeviceMemoryInformation = map;
+    } catch (...) {
+      TTovikDriver::SetEmbeddedConstraintFile(previous);  // only stores the name
+      throw;
+    }
   });
 }
 

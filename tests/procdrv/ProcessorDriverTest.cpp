@@ -460,27 +460,43 @@ TEST_F(ProcessorDriver, WithoutTheUserInterfaceTheDialogFails) {
 
 // ---- The memory map at construction and after SetEmbeddedConstraintFile
 
-TEST_F(ProcessorDriver, SetEmbeddedConstraintFileReplacesTheMapFromTheNameAsItIs) {
-  Place(TWhere::Module, L"STM32F103RB.Constraint", kTwoSections);
-  Place(TWhere::Module, L"Board.map",
-        "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0|Memory_Depth=1k\r\n");
+// The map is always the one of the file the driver names as its constraint
+// file: a name is looked for as the driver's search looks for it, and one
+// found nowhere leaves the driver on its device's own file.
+TEST_F(ProcessorDriver, SetEmbeddedConstraintFileLoadsTheFileTheDriverThenNames) {
+  const std::wstring device = Place(TWhere::Module, L"STM32F103RB.Constraint", kTwoSections);
+  const std::wstring board = Place(TWhere::Module, L"Board.map",
+                                   "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0|Memory_Depth=1k\r\n");
+  const std::wstring data = Place(TWhere::Data, L"Data.map",
+                                  "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0|Memory_Depth=1k\r\n"
+                                  "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0|Memory_Depth=1k\r\n"
+                                  "Record=BUS_LAYOUT_INFO|Memory_BusType=PPB|ProgramDownloadAddress=0|Memory_Depth=1k\r\n");
   auto driver = MakeDriver(kCortexM3, kHard);
   IDispatch* d = Disp(*driver);
   ASSERT_EQ(2, Call(d, 503941).Int()) << "the device-name file found during construction";
   auto* first = static_cast<tvk::TDeviceMemoryInformation*>(driver->DeviceMemoryInformation().ToPointer());
   ComRef<IDispatch> held(static_cast<IDispatch*>(first));
 
-  // A bare name is not looked for in the folders: the new map stays empty,
-  // while the driver's search (which does look) now finds it.
-  ASSERT_EQ(S_OK, Call(d, 503822, {Str(L"Board.map")}).Hr);
-  EXPECT_EQ(0, Call(d, 503941).Int());
-  EXPECT_EQ(0, Call(d, 503942).Int());
-  EXPECT_EQ(ModuleFolder + L"Library\\Embedded\\Board.map", Call(d, 503821).Text());
+  const struct {
+    const wchar_t* Name;
+    std::wstring Named;  // what 503821 answers then
+    long Sections, Logical;
+  } cases[] = {
+      {L"Board.map", board, 1, 0},          // found in the module's library folder
+      {L"Data.map", data, 3, 0},            // found in the host's data folder
+      {board.c_str(), board, 1, 0},         // a full path, as it is
+      {L"Nowhere.map", device, 2, 1},       // found nowhere: the device's own file
+      {L"", device, 2, 1},                  // no name: the device's own file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(S_OK, Call(d, 503822, {Str(c.Name)}).Hr);
+    EXPECT_EQ(c.Named, Call(d, 503821).Text());
+    EXPECT_EQ(c.Sections, Call(d, 503941).Int());
+    EXPECT_EQ(c.Logical, Call(d, 503942).Int());
+  }
   EXPECT_EQ(1, first->RefCount()) << "the old map was released";
   EXPECT_EQ(2, Call(held.Get(), 503941).Int()) << "and kept its sections";
-
-  ASSERT_EQ(S_OK, Call(d, 503822, {Str(ModuleFolder + L"Library\\Embedded\\Board.map")}).Hr);
-  EXPECT_EQ(1, Call(d, 503941).Int());
 }
 
 // A load that fails (a file that cannot be opened, a section that raises
