@@ -868,6 +868,13 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
     devices.push_back(shown(*link) ? AskDevicePin(*link) : TDevicePinFacts{});
     if (alive.Freed()) return;
   }
+  // So are the scan pins and their cells, whose rows are made afresh below.
+  std::vector<TPinRowFacts> pinRows;
+  pinRows.reserve(ScanPinLinks_UnSorted.size());
+  for (const auto& link : ScanPinLinks_UnSorted) {
+    pinRows.push_back(shown(*link) ? AskPinRow(*link, alive) : TPinRowFacts{});
+    if (alive.Freed()) return;
+  }
   std::vector<std::pair<TScanPinLink*, bool>> switched;  // each pin switched, and how it was
   try {
     for (const auto& link : ScanPinLinks_UnSorted) {
@@ -891,7 +898,7 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
     for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) {
       TScanPinLink& link = *ScanPinLinks_UnSorted[i];
       link.LastValue = -1;
-      if (shown(link)) AddPinNode(link, devices[i]);
+      if (shown(link)) AddPinNode(link, devices[i], pinRows[i]);
       if (alive.Freed()) return;
     }
     // The rows come in the description's order: the column the user sorted by orders them again.
@@ -931,14 +938,37 @@ TdxTreeListNode* THardDevicePinsPanel::AddNode(TdxTreeListNode* Parent, TObject*
   return node;
 }
 
-void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device) {
-  const IScanPin& pin = Link.ScanPin();
-  TdxTreeListNode* row = AddNode(nullptr, &Link, kPinImage, pin.GetPinName());
+THardDevicePinsPanel::TPinRowFacts THardDevicePinsPanel::AskPinRow(const TScanPinLink& Link,
+                                                                  const TControlFreeWatch& Alive) {
+  TPinRowFacts row;
+  // Its own reference: a host call may let the panel go, and the link with it.
+  const IScanPin pin = Link.ScanPin();
+  row.Name = pin.GetPinName();
+  row.Direction = NameOf(kDirectionNames, pin.GetDirection());
+  row.Kind = NameOf(kKindNames, pin.GetKind());
+  row.Number = pin.GetPinNumber();
+  const int32_t cells = pin.GetBoundaryCellCount();
+  for (int32_t i = 0; i < cells && !Alive.Freed(); ++i) {
+    TCellFacts& facts = row.Cells.emplace_back();
+    facts.Cell = pin.GetBoundaryCell(i);
+    facts.Number = facts.Cell.GetCellNumber();
+    facts.PortId = facts.Cell.GetPortId();
+    facts.Kind = CellKindName(facts.Cell.GetCellKind());
+    const std::pair<IBoundaryCell, const wchar_t*> related[] = {{facts.Cell.GetControlCell(), L"Control Cell "},
+                                                                {facts.Cell.GetTargetCell(), L"Target Cell "}};
+    for (const auto& [other, caption] : related)
+      if (other) facts.Related.emplace_back(other, caption + IntToStr(other.GetCellNumber()));
+  }
+  return row;
+}
+
+void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device, const TPinRowFacts& Facts) {
+  TdxTreeListNode* row = AddNode(nullptr, &Link, kPinImage, Facts.Name);
   Link.TreeNode = row;
-  SetCellText(row, PinColumn_IO, NameOf(kDirectionNames, pin.GetDirection()));
-  SetCellText(row, PinColumn_Kind, NameOf(kKindNames, pin.GetKind()));
+  SetCellText(row, PinColumn_IO, Facts.Direction);
+  SetCellText(row, PinColumn_Kind, Facts.Kind);
   SetCellText(row, PinColumn_LiveUpdate, kLiveUpdateOn);
-  SetCellText(row, PinColumn_Number, pin.GetPinNumber());
+  SetCellText(row, PinColumn_Number, Facts.Number);
   SetCellText(row, PinColumn_PortName, Link.NetName_FPGA);
   SetCellText(row, PinColumn_PortDirection, Link.PortDirection);
   if (Device.Known) {
@@ -950,26 +980,20 @@ void THardDevicePinsPanel::AddPinNode(TScanPinLink& Link, const TDevicePinFacts&
   SetCellText(row, PinColumn_IOStandard, Link.IOStandard);
   SetCellText(row, PinColumn_SlewRate, Link.SlewRate);
   SetCellText(row, PinColumn_DriveStrength, Link.DriveStrength);
-  const int32_t cells = pin.GetBoundaryCellCount();
-  for (int32_t i = 0; i < cells; ++i) {
-    const IBoundaryCell cell = pin.GetBoundaryCell(i);
+  for (const TCellFacts& cell : Facts.Cells) {
     AddCellNode(row, cell);
-    const WideString port = cell.GetPortId();
-    if (CellText(row, PinColumn_PinName).empty() && !port.empty()) SetCellText(row, PinColumn_PinName, port);
+    if (CellText(row, PinColumn_PinName).empty() && !cell.PortId.empty()) SetCellText(row, PinColumn_PinName, cell.PortId);
   }
 }
 
-void THardDevicePinsPanel::AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell) {
-  TCellWrapper* wrapper = CellWrappers.emplace_back(std::make_unique<TCellWrapper>(Cell)).get();
-  TdxTreeListNode* row = AddNode(PinRow, wrapper, kCellImage, L"Cell " + IntToStr(Cell.GetCellNumber()));
-  SetCellText(row, PinColumn_IO, Cell.GetPortId());
-  SetCellText(row, PinColumn_Kind, CellKindName(Cell.GetCellKind()));
-  const std::pair<IBoundaryCell, const wchar_t*> related[] = {{Cell.GetControlCell(), L"Control Cell "},
-                                                              {Cell.GetTargetCell(), L"Target Cell "}};
-  for (const auto& [other, caption] : related) {
-    if (!other) continue;
+void THardDevicePinsPanel::AddCellNode(TdxTreeListNode* PinRow, const TCellFacts& Cell) {
+  TCellWrapper* wrapper = CellWrappers.emplace_back(std::make_unique<TCellWrapper>(Cell.Cell)).get();
+  TdxTreeListNode* row = AddNode(PinRow, wrapper, kCellImage, L"Cell " + IntToStr(Cell.Number));
+  SetCellText(row, PinColumn_IO, Cell.PortId);
+  SetCellText(row, PinColumn_Kind, Cell.Kind);
+  for (const auto& [other, name] : Cell.Related) {
     TCellWrapper* otherWrapper = CellWrappers.emplace_back(std::make_unique<TCellWrapper>(other)).get();
-    AddNode(row, otherWrapper, kCellImage, caption + IntToStr(other.GetCellNumber()));
+    AddNode(row, otherWrapper, kCellImage, name);
   }
 }
 

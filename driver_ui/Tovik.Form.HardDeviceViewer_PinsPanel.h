@@ -448,8 +448,22 @@ private:
     std::array<bool, 4> Flags{};  // IO, VREF, clock and config pin
   };
   TDevicePinFacts AskDevicePin(const TScanPinLink& Link);
-  void AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device);
-  void AddCellNode(TdxTreeListNode* PinRow, const IBoundaryCell& Cell);
+  // What a cell's row shows, and its control and target cells' rows.
+  struct TCellFacts {
+    IBoundaryCell Cell;
+    int32_t Number = 0;
+    WideString PortId, Kind;
+    std::vector<std::pair<IBoundaryCell, WideString>> Related;  // each with its row's name
+  };
+  // What a pin's row and the rows under it show of its scan pin.
+  struct TPinRowFacts {
+    WideString Name, Direction, Kind, Number;
+    std::vector<TCellFacts> Cells;
+  };
+  // Asked of the host before any row changes; stops where the panel goes.
+  TPinRowFacts AskPinRow(const TScanPinLink& Link, const TControlFreeWatch& Alive);
+  void AddPinNode(TScanPinLink& Link, const TDevicePinFacts& Device, const TPinRowFacts& Row);
+  void AddCellNode(TdxTreeListNode* PinRow, const TCellFacts& Cell);
   void UpdateCaption();
   void SetStateOfDetails();
   // The details as designed: what they show without a description.

@@ -2,6 +2,7 @@
 #include "PinsPanelTest.h"
 
 #include "HostConstants.h"
+#include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimRack.h"
 #include "XPSplitButton.h"
@@ -190,6 +191,109 @@ TEST_F(PinsPanel, TheDetailsLayOutEveryFieldApart) {
     }
   }
   EXPECT_EQ(5, Panel->Group_TAP->ControlCount() / 2);
+}
+
+// What the list shows: each row, its level and its texts, in order.
+std::vector<std::wstring> ShownRows(const THardDevicePinsPanel& panel) {
+  std::vector<std::wstring> rows;
+  std::function<void(const TdxTreeListNode*, int)> add = [&](const TdxTreeListNode* row, int level) {
+    std::wstring text = std::to_wstring(level);
+    const tvk::TdxTreeListColumn* const columns[] = {panel.PinColumn_PinName, panel.PinColumn_IO, panel.PinColumn_Kind,
+                                                     panel.PinColumn_Number, panel.PinColumn_LiveUpdate};
+    for (const tvk::TdxTreeListColumn* column : columns)
+      text += L"|" + column->GetNodeText(const_cast<TdxTreeListNode*>(row));
+    rows.push_back(text);
+    for (int i = 0; i < row->Count(); ++i) add(row->GetItem(i), level + 1);
+  };
+  for (int i = 0; i < panel.PinList->Count(); ++i) add(panel.PinList->GetItem(i), 0);
+  return rows;
+}
+
+// A host's own description: two pins, each with a cell under its control
+// cell; the first pin unnamed (its cell names its port). Every call is a host call.
+struct THostDescription {
+  THostDescription() {
+    const auto cell = [](long number, const wchar_t* port, IDispatch* control) {
+      auto c = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+      c->ReturnInt(503501, number);
+      c->ReturnInt(503502, 3);
+      c->ReturnString(503503, port);
+      c->ReturnObject(503510, control);
+      c->ReturnObject(503511, nullptr);
+      return c;
+    };
+    for (long k = 0; k < 2; ++k) {
+      Controls.push_back(cell(10 * k, L"*", nullptr));
+      Cells.push_back(cell(10 * k + 1, k == 0 ? L"PA0" : L"PB1", Controls.back().Get()));
+      auto pin = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+      pin->ReturnInt(503490, 1);
+      pin->ReturnString(503491, k == 0 ? L"" : L"PB1");
+      pin->ReturnString(503492, k == 0 ? L"10" : L"11");
+      pin->ReturnInt(503493, 0);
+      pin->ReturnInt(503495, 1);
+      pin->ReturnObject(503496, Cells.back().Get());
+      Pins.push_back(pin);
+    }
+    Entity->ReturnString(503458, L"HOSTCHIP");
+    Entity->ReturnInt(503459, 4);
+    Entity->ReturnInt(503460, 0x3BA00477);
+    Entity->ReturnInt(503461, 4);
+    Entity->ReturnInt(503467, 2);
+    Entity->On(503462, [this](std::vector<VARIANT*>& args, VARIANT* result) {
+      IDispatch* pin = Pins.at(std::size_t(args.at(0)->lVal)).Get();
+      pin->AddRef();
+      result->vt = VT_DISPATCH;
+      result->pdispVal = pin;
+      return S_OK;
+    });
+    for (DISPID id = 503472; id <= 503476; ++id) Entity->ReturnObject(id, nullptr);
+    for (DISPID id = 503478; id <= 503483; ++id) Entity->ReturnInt(id, 2);
+    Entity->ReturnDouble(503484, 10e6);
+    Entity->ReturnInt(503485, 1);
+    for (DISPID id : {503486, 503487, 503489}) Entity->ReturnString(id, L"x");
+  }
+  hostsim::SimRef<hostsim::FakeHostObject> Entity =
+      hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  std::vector<hostsim::SimRef<hostsim::FakeHostObject>> Pins, Cells, Controls;
+};
+
+// The rows remade with any one host call failing (or raising) leave the list
+// as it was: no row missing, none without its name or its cells; asked again,
+// the rows are whole.
+TEST_F(PinsPanel, RowsRemadeWithAHostCallFailingStayAsTheyWere) {
+  THostDescription host;
+  JTag->SetBsdlEntity(host.Entity.Get());
+  Create();
+  Panel->SetState_Controls();
+  const std::vector<std::wstring> rows = ShownRows(*Panel);
+  ASSERT_EQ((std::vector<std::wstring>{L"0|PA0|I/O|Normal|10|True", L"1|Cell 1|PA0|BC_2||None",
+                                       L"2|Control Cell 0||||None", L"0|PB1|I/O|Normal|11|True",
+                                       L"1|Cell 11|PB1|BC_2||None", L"2|Control Cell 10||||None"}),
+            rows);
+  const std::uint64_t before = hostsim::HostCallCount();
+  Panel->SetState_Controls();
+  const std::uint64_t calls = hostsim::HostCallCount() - before;
+  ASSERT_GT(calls, 20u);
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    const hostsim::HostFault fault = n % 2 ? hostsim::HostFault::Error : hostsim::HostFault::Raise;
+    SCOPED_TRACE(testing::Message() << "host call " << n << (n % 2 ? " failed" : " raised"));
+    bool failed = false;
+    {
+      const hostsim::HostCallFailure failure(n, fault);
+      try {
+        Panel->SetState_Controls();
+      } catch (const tvk::Exception&) {
+        failed = true;
+      }
+    }
+    if (failed) {
+      EXPECT_EQ(rows, ShownRows(*Panel)) << "the rows as they were";
+    }
+    Panel->SetState_Controls();
+    EXPECT_EQ(rows, ShownRows(*Panel));
+  }
+  Destroy();
+  JTag->SetBsdlEntity(nullptr);
 }
 
 TEST_F(PinsPanel, WithoutADescriptionNothingChanges) {
