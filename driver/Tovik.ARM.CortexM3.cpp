@@ -728,24 +728,26 @@ bool TCortexM3Core::PutBackInstruction(uint32_t address, uint32_t instruction) {
 
 void TCortexM3Core::InitializeMemory() {
   // A name repeated at its address gives a register field by field: each
-  // value is ORed with the first of that name there. The same name at
-  // another address (another memory's, another register's) is no field of
-  // it: merged, it would write bits the project never gave that location.
-  struct FirstValue {
+  // value is ORed with every earlier value of that name there, so that the
+  // register ends holding all its fields. The same name at another address
+  // (another memory's, another register's) is no field of it: merged, it
+  // would write bits the project never gave that location.
+  struct Fields {
     WideString Name;
     uint32_t Address;
-    uint32_t Value;
+    uint32_t Value;  // the fields given so far, ORed
   };
-  std::vector<FirstValue> firsts;
+  std::vector<Fields> given;
   FLevels.ForEachInitialValue([&](const WideString& name, uint32_t address, uint32_t value, int64_t width) {
     bool repeated = false;
-    for (const FirstValue& first : firsts)
-      if (first.Address == address && SameTextIgnoringCase(first.Name, name)) {
-        value |= first.Value;
+    for (Fields& earlier : given)
+      if (earlier.Address == address && SameTextIgnoringCase(earlier.Name, name)) {
+        value |= earlier.Value;
+        earlier.Value = value;
         repeated = true;
         break;
       }
-    if (!repeated) firsts.push_back({name, address, value});
+    if (!repeated) given.push_back({name, address, value});
     switch (width) {
       case 4: WriteMemory_Word(address, value); break;
       case 2: WriteMemory_HalfWord(address, value); break;

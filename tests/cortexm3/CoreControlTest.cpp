@@ -232,15 +232,16 @@ TEST(CortexM3Run, RunningCoreStopsAtAnEnabledComparatorOrABreakpointInstruction)
   }
 }
 
-// A name repeated at the same address ORs its value with the first value of
-// that name there (a register given field by field); the same name at
-// another address is another location, written as the project gives it.
-TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameAtItsAddressWithItsFirstValue) {
+// A name repeated at the same address ORs its value with every earlier value
+// of that name there (a register given field by field ends holding all its
+// fields); the same name at another address is another location, written as
+// the project gives it.
+TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameAtItsAddressWithItsEarlierValues) {
   InitialiseAndReset();
   ASSERT_TRUE(Chip.LoadWords(kSram, {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE,
                                       0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE}));
   Levels.InitialValues = {
-      {L"A", kSram + 0x00, 0x1, 4}, {L"A", kSram + 0x00, 0x2, 4}, {L"a", kSram + 0x00, 0x4, 4},  // 1, 3, 5
+      {L"A", kSram + 0x00, 0x1, 4}, {L"A", kSram + 0x00, 0x2, 4}, {L"a", kSram + 0x00, 0x4, 4},  // 1, 3, 7
       {L"A", kSram + 0x04, 0x10, 4}, {L"a", kSram + 0x04, 0x20, 4},  // another address: its own first value
       {L"B", kSram + 0x10, 0x1234, 2}, {L"b", kSram + 0x12, 0x8000, 2},
       {L"C", kSram + 0x14, 0x1FF, 1},  // the low byte
@@ -248,7 +249,7 @@ TEST_F(CortexM3Test, MemoryInitialisationOrsARepeatedNameAtItsAddressWithItsFirs
       {L"E", kSram + 0x1E, 0x11223344, 4},  // across two words: its four bytes only
   };
   Core.InitializeMemory();
-  const std::uint32_t want[] = {0x5,        0x30,       0xEEEEEEEE, 0xEEEEEEEE, 0x80001234,
+  const std::uint32_t want[] = {0x7,        0x30,       0xEEEEEEEE, 0xEEEEEEEE, 0x80001234,
                                 0xEEEEEEFF, 0xEEEEEEEE, 0x3344EEEE, 0xEEEE1122};
   for (std::uint32_t k = 0; k < std::size(want); ++k)
     EXPECT_EQ(want[k], Chip.PeekWord(kSram + 4 * k).value_or(0)) << "word " << k;
