@@ -436,6 +436,44 @@ TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOn
   EXPECT_EQ(0, ComparatorsInUse());
 }
 
+// A clear the library refused leaves the probe breakpoint where it was, as
+// one that did not take place does: a breakpoint moved or set again meanwhile
+// keeps its handle and sets no second one, and once the library clears again
+// nothing of it is left on the chip.
+TEST_F(JlinkBinding, AClearTheLibraryRefusedKeepsTheProbeBreakpointForALaterOne) {
+  tvk::ComRef<tvk::TARMJlinkHardBreakpoint> bp(tvk::New<tvk::TARMJlinkHardBreakpoint>(Jlink.Binding()));
+  ASSERT_EQ(S_OK, bp->SetAddress(kCode));
+  bool ok = false;
+  ASSERT_EQ(S_OK, bp->Enable(ok));
+  ASSERT_TRUE(ok);
+  const std::int32_t id = bp->Id();
+  ASSERT_TRUE(Library->RefuseIn("JLINKARM_ClrBPEx"));
+  ASSERT_EQ(S_OK, bp->SetAddress(kCode + 0x20));
+  EXPECT_EQ(S_OK, bp->Enable(ok));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(id, bp->Id());
+  EXPECT_EQ(1, ComparatorsInUse());
+  Library->RefuseIn("");
+  EXPECT_EQ(S_OK, bp->Enable(ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(1, ComparatorsInUse());
+  EXPECT_EQ(S_OK, bp->Disable(ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(0, ComparatorsInUse());
+
+  std::uint32_t handle = 0, again = 0;
+  bool removed = false;
+  ASSERT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, handle));
+  ASSERT_TRUE(Library->RefuseIn("JLINKARM_ClrBPEx"));
+  EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, again));
+  EXPECT_EQ(handle, again);
+  EXPECT_EQ(1, ComparatorsInUse());
+  Library->RefuseIn("");
+  EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kCode, removed));
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(0, ComparatorsInUse());
+}
+
 // ---- TJlink's own operations
 
 TEST_F(JlinkBinding, InitializeNeedsATargetAbove500Millivolts) {
