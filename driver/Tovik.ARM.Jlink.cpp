@@ -217,11 +217,17 @@ HRESULT TARMJlink::ARM_Initialize(const IDeviceDebugManager& manager, bool& init
       int32_t units = 0;
       // A set-up that failed partway goes on from the units it lent: the
       // manager's count then holds them, and none is lent twice.
-      if ((FUnitsLent > 0 || manager.GetHardBreakpointCount() == 0) && FJlink &&
-          FJlink->JLINKARM_GetNumBPUnits(kBreakpointHardware, units) == kJlinkCallDone) {
-        manager.SetSoftbreakpointsRequireHardware(false);
-        for (int32_t count = std::clamp(units, 0, kJlinkMaxBreakpointUnits); FUnitsLent < count; ++FUnitsLent)
-          manager.AddHardBreakPoint(IHardBreakpoint(New<TARMJlinkHardBreakpoint>(FJlink)));
+      if ((FUnitsLent > 0 || manager.GetHardBreakpointCount() == 0) && FJlink) {
+        const uint32_t call = FJlink->JLINKARM_GetNumBPUnits(kBreakpointHardware, units);
+        // A count the library did not give (the call raised, or it answered
+        // an error) is asked again at the next set-up, or the probe's units
+        // would be lost for good. A library without the entry point has none.
+        if (call == kJlinkCallRaised || (call == kJlinkCallDone && units < 0)) return;
+        if (call == kJlinkCallDone) {
+          manager.SetSoftbreakpointsRequireHardware(false);
+          for (int32_t count = std::min(units, kJlinkMaxBreakpointUnits); FUnitsLent < count; ++FUnitsLent)
+            manager.AddHardBreakPoint(IHardBreakpoint(New<TARMJlinkHardBreakpoint>(FJlink)));
+        }
       }
       FInitialized = true;  // only once every unit is lent
     }
