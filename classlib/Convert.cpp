@@ -45,6 +45,9 @@ bool ParseInteger(std::wstring_view s, Int& value) {
       if (d < 0 || magnitude > (std::numeric_limits<U>::max() >> 4)) return false;
       magnitude = U(magnitude << 4 | U(d));
     }
+    // Unsigned, hexadecimal is the bit pattern; negated, it must be a
+    // value of the signed range, or "-0xFFFFFFFF" would read as 1.
+    if (negative && magnitude > U(std::numeric_limits<Int>::max()) + 1u) return false;
   } else {
     // The negative range reaches one further than the positive.
     const U limit = U(std::numeric_limits<Int>::max()) + (negative ? 1u : 0u);

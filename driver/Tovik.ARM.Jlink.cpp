@@ -217,11 +217,17 @@ HRESULT TARMJlink::ARM_Initialize(const IDeviceDebugManager& manager, bool& init
       int32_t units = 0;
       // A set-up that failed partway goes on from the units it lent: the
       // manager's count then holds them, and none is lent twice.
-      if ((FUnitsLent > 0 || manager.GetHardBreakpointCount() == 0) && FJlink &&
-          FJlink->JLINKARM_GetNumBPUnits(kBreakpointHardware, units) == kJlinkCallDone) {
-        manager.SetSoftbreakpointsRequireHardware(false);
-        for (int32_t count = std::clamp(units, 0, kJlinkMaxBreakpointUnits); FUnitsLent < count; ++FUnitsLent)
-          manager.AddHardBreakPoint(IHardBreakpoint(New<TARMJlinkHardBreakpoint>(FJlink)));
+      if ((FUnitsLent > 0 || manager.GetHardBreakpointCount() == 0) && FJlink) {
+        const uint32_t call = FJlink->JLINKARM_GetNumBPUnits(kBreakpointHardware, units);
+        // A count the library did not give (the call raised, or it answered
+        // an error) is asked again at the next set-up, or the probe's units
+        // would be lost for good. A library without the entry point has none.
+        if (call == kJlinkCallRaised || (call == kJlinkCallDone && units < 0)) return;
+        if (call == kJlinkCallDone) {
+          manager.SetSoftbreakpointsRequireHardware(false);
+          for (int32_t count = std::min(units, kJlinkMaxBreakpointUnits); FUnitsLent < count; ++FUnitsLent)
+            manager.AddHardBreakPoint(IHardBreakpoint(New<TARMJlinkHardBreakpoint>(FJlink)));
+        }
       }
       FInitialized = true;  // only once every unit is lent
     }
@@ -447,20 +453,12 @@ HRESULT TARMJlink::ARM_WriteWords(uint32_t* cells, int32_t index, int64_t addres
 
 namespace {
 
-// A probe breakpoint given back: whether the call took place at all (a
-// missing or faulting entry point leaves the probe as it was) and whether the
-// library cleared it (answered 0).
-struct TProbeClear {
-  bool TookPlace = false;
-  bool Cleared = false;
-};
-
-TProbeClear ClearProbeBreakpoint(TJlink* jlink, int32_t handle) {
+// A probe breakpoint given back: only when the call took place and the
+// library answered 0. A missing or faulting entry point, or a clear the
+// library refused, leaves the probe holding it.
+bool ClearProbeBreakpoint(TJlink* jlink, int32_t handle) {
   int32_t answer = 0;
-  TProbeClear clear;
-  clear.TookPlace = jlink && jlink->JLINKARM_ClrBPEx(handle, answer) == kJlinkCallDone;
-  clear.Cleared = clear.TookPlace && answer == 0;
-  return clear;
+  return jlink && jlink->JLINKARM_ClrBPEx(handle, answer) == kJlinkCallDone && answer == 0;
 }
 
 }  // namespace
@@ -479,9 +477,10 @@ HRESULT TARMJlink::AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t&
     const WideString key = JlinkBreakpointKey(address);
     // Set again: the probe breakpoint set before goes back first, or its unit
     // would stay taken with no key to clear it by. One that could not go back
-    // still stops the core at this address: it stays listed and answers.
+    // (the clear did not take place, or the library refused it) still stops
+    // the core at this address: it stays listed and answers.
     if (const auto listed = FBPList.find(key); listed != FBPList.end()) {
-      if (!ClearProbeBreakpoint(&jlink, listed->second).TookPlace) {
+      if (!ClearProbeBreakpoint(&jlink, listed->second)) {
         handle = uint32_t(listed->second);
         return;
       }
@@ -501,7 +500,7 @@ HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
     if (listed == FBPList.end()) return;
     // A clear that did not take place, or that the library refused, keeps
     // the handle for a later remove: the probe still holds the breakpoint.
-    if (!ClearProbeBreakpoint(FJlink.get(), listed->second).Cleared) return;
+    if (!ClearProbeBreakpoint(FJlink.get(), listed->second)) return;
     removed = true;
     FBPList.erase(listed);
   });
@@ -537,9 +536,10 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
   return Guard([&] {
     // Enabled again: the probe breakpoint set before goes back first, so that
     // one is set, at the current address, or none where it cannot stop the
-    // core. One that could not go back stays ours, to be given back later.
+    // core. One that could not go back (not cleared, or refused) stays ours,
+    // to be given back later.
     if (FId > 0) {
-      if (!ClearProbeBreakpoint(FJlink.get(), FId).TookPlace) return;
+      if (!ClearProbeBreakpoint(FJlink.get(), FId)) return;
       FId = kJlinkNoBreakpoint;
     }
     // The probe's hardware breakpoints are the core's flash patch
@@ -560,7 +560,7 @@ HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
     if (FId <= 0) return;
     // Only a clear the library answered keeps nothing: otherwise the handle
     // stays, for a later Disable.
-    if (!ClearProbeBreakpoint(FJlink.get(), FId).Cleared) return;
+    if (!ClearProbeBreakpoint(FJlink.get(), FId)) return;
     FId = kJlinkNoBreakpoint;
     Result = true;
   });
@@ -571,7 +571,7 @@ HRESULT TARMJlinkHardBreakpoint::Reset() {
     // A breakpoint still set goes back; one the probe did not clear (the
     // call did not take place, or the library refused) keeps its handle, and
     // the reset fails.
-    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId).Cleared)
+    if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId))
       throw Exception(L"The probe breakpoint was not cleared");
     FId = kJlinkNoBreakpoint;
   });

@@ -265,8 +265,8 @@ TEST_F(JlinkBinding, InitializeRegistersTheProbesUnitsOnceWithinTheCap) {
     bool Claim;
     std::int32_t Claimed, Want;
   } cases[] = {
-      {"the chip's comparators", false, 0, 6}, {"none", true, 0, 0},      {"a negative count", true, -3, 0},
-      {"two", true, 2, 2},                     {"above the cap", true, 1000, 64},
+      {"the chip's comparators", false, 0, 6}, {"none", true, 0, 0}, {"two", true, 2, 2},
+      {"above the cap", true, 1000, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -285,6 +285,36 @@ TEST_F(JlinkBinding, InitializeRegistersTheProbesUnitsOnceWithinTheCap) {
     EXPECT_FALSE(manager.SoftBreakpointsRequireHardware());
     EXPECT_EQ(Log{"JLINKARM_GetNumBPUnits(0xFFFFFF00)"}, Library->TakeLog());
     Library->ResetCounts();
+  }
+}
+
+// A unit count the library did not give (its entry point faulted, or it
+// answered an error) lends nothing and is asked again: once the library
+// answers, the probe's units are lent, once.
+TEST_F(JlinkBinding, AUnitCountTheLibraryDidNotGiveIsAskedAgain) {
+  const struct {
+    const char* Name;
+    std::function<void(SimJlinkLibrary&)> Fail;
+  } rows[] = {{"faults", [](SimJlinkLibrary& l) { l.FaultIn("JLINKARM_GetNumBPUnits"); }},
+              {"refuses", [](SimJlinkLibrary& l) { ASSERT_TRUE(l.RefuseIn("JLINKARM_GetNumBPUnits")); }},
+              {"answers a negative count", [](SimJlinkLibrary& l) { l.ClaimBreakpointUnits(-3); }}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Manager manager;
+    TARMJlink jlink;
+    ASSERT_TRUE(Bind(jlink));
+    row.Fail(*Library);
+    bool initialized = true;
+    EXPECT_EQ(S_OK, jlink.ARM_Initialize(manager.Record, initialized));
+    EXPECT_FALSE(initialized);
+    EXPECT_EQ(0, manager.HardBreakpoints());
+    Library->ResetCounts();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(S_OK, jlink.ARM_Initialize(manager.Record, initialized));
+      EXPECT_TRUE(initialized);
+    }
+    EXPECT_EQ(6, manager.HardBreakpoints());
+    EXPECT_EQ(1, Library->Calls("JLINKARM_GetNumBPUnits"));
   }
 }
 
@@ -433,6 +463,44 @@ TEST_F(JlinkBinding, AClearThatDidNotTakePlaceKeepsTheProbeBreakpointForALaterOn
   EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kCode, removed));
   EXPECT_TRUE(removed);
   EXPECT_TRUE(Jlink.BreakpointList().empty());
+  EXPECT_EQ(0, ComparatorsInUse());
+}
+
+// A clear the library refused leaves the probe breakpoint where it was, as
+// one that did not take place does: a breakpoint moved or set again meanwhile
+// keeps its handle and sets no second one, and once the library clears again
+// nothing of it is left on the chip.
+TEST_F(JlinkBinding, AClearTheLibraryRefusedKeepsTheProbeBreakpointForALaterOne) {
+  tvk::ComRef<tvk::TARMJlinkHardBreakpoint> bp(tvk::New<tvk::TARMJlinkHardBreakpoint>(Jlink.Binding()));
+  ASSERT_EQ(S_OK, bp->SetAddress(kCode));
+  bool ok = false;
+  ASSERT_EQ(S_OK, bp->Enable(ok));
+  ASSERT_TRUE(ok);
+  const std::int32_t id = bp->Id();
+  ASSERT_TRUE(Library->RefuseIn("JLINKARM_ClrBPEx"));
+  ASSERT_EQ(S_OK, bp->SetAddress(kCode + 0x20));
+  EXPECT_EQ(S_OK, bp->Enable(ok));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(id, bp->Id());
+  EXPECT_EQ(1, ComparatorsInUse());
+  Library->RefuseIn("");
+  EXPECT_EQ(S_OK, bp->Enable(ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(1, ComparatorsInUse());
+  EXPECT_EQ(S_OK, bp->Disable(ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(0, ComparatorsInUse());
+
+  std::uint32_t handle = 0, again = 0;
+  bool removed = false;
+  ASSERT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, handle));
+  ASSERT_TRUE(Library->RefuseIn("JLINKARM_ClrBPEx"));
+  EXPECT_EQ(S_OK, Jlink.ARM_AddBreakpoint(kCode, again));
+  EXPECT_EQ(handle, again);
+  EXPECT_EQ(1, ComparatorsInUse());
+  Library->RefuseIn("");
+  EXPECT_EQ(S_OK, Jlink.ARM_RemoveBreakpoint(kCode, removed));
+  EXPECT_TRUE(removed);
   EXPECT_EQ(0, ComparatorsInUse());
 }
 

@@ -140,6 +140,7 @@ TEST(ParameterList, IntegerGetters) {
       {L"-5", true, -5},           {L"+7", true, 7},            {L"-0x10", true, -16},
       {L"2147483647", true, INT32_MAX}, {L"-2147483648", true, INT32_MIN},
       {L"0xFFFFFFFF", true, -1},   // hexadecimal is the bit pattern
+      {L"-0x80000000", true, INT32_MIN}, {L"-0x80000001", false, 0}, {L"-$FFFFFFFF", false, 0},
       {L"2147483648", false, 0},   {L"0x100000000", false, 0},
       {L"12abc", false, 0},        {L"1 2", false, 0},          {L"0x", false, 0},
       {L"$", false, 0},            {L"-", false, 0},            {L"1.0", false, 0},
@@ -195,6 +196,8 @@ TEST(ParameterList, Int64Getter) {
       {L"-9223372036854775808", true, INT64_MIN},
       {L"0x123456789", true, 0x123456789LL},
       {L"$FFFFFFFFFFFFFFFF", true, -1},
+      {L"-0x8000000000000000", true, INT64_MIN},
+      {L"-0x8000000000000001", false, 0},
       {L"9223372036854775808", false, 0},
       {L"0x10000000000000000", false, 0},
       {L"5k", false, 0},
