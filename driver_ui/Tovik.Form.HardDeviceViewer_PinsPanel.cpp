@@ -1186,12 +1186,13 @@ void THardDevicePinsPanel::ClearScanPinLinks() {
 void THardDevicePinsPanel::BuildScanPinLinks() {
   // No document keeps a value that only the old links knew.
   if (!ClearWrittenHighlights()) return;
-  // No row may keep a freed link, even when a host failure stops the rebuild
-  // before the rows are made again.
-  PinList->ClearNodes();
-  ClearScanPinLinks();
-  if (!BSDLEntity) return;
-  // Everything is asked first, the links made after: a host call may let the panel go.
+  if (!BSDLEntity) {
+    PinList->ClearNodes();
+    ClearScanPinLinks();
+    return;
+  }
+  // Everything is asked first, the links made after: a host call may let the
+  // panel go, and one that fails leaves the device's pins listed as they were.
   TControlFreeWatch alive(*this);
   const IBSDLEntity entity = BSDLEntity;
   const IDeviceInformation information = JTagDevice ? JTagDevice.GetDeviceInformation() : IDeviceInformation();
@@ -1212,6 +1213,9 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
       if (!alive.Freed()) devicePins.emplace_back(device, device.GetPinNumber());
     }
   if (alive.Freed()) return;
+  // No row may keep a freed link.
+  PinList->ClearNodes();
+  ClearScanPinLinks();
   for (std::size_t p = 0; p < pins.size(); ++p) {
     const IScanPin& pin = pins[p];
     const WideString numeric = NumericPinNumber(numbers[p]);
@@ -1550,7 +1554,23 @@ void THardDevicePinsPanel::Rebuild() {
         &THardDevicePinsPanel::SetState_Controls,
         // Live update goes on over the new links: the board a reset stopped is live again.
         &THardDevicePinsPanel::StartPCBLiveHighlight}) {
-    if (step != &THardDevicePinsPanel::UpdatePCBComponentList || RebuildPCBComponentLinksRequired) (this->*step)();
+    if (step != &THardDevicePinsPanel::UpdatePCBComponentList || RebuildPCBComponentLinksRequired) {
+      try {
+        (this->*step)();
+      } catch (...) {
+        // The new links have no rows until SetState_Controls makes them: a
+        // linking the host cut short still lists the device's pins (unlinked
+        // as far as it got; the links wait for a rebuild). The host's error
+        // is the one reported.
+        if (step == &THardDevicePinsPanel::LinkNets && !alive.Freed()) {
+          try {
+            SetState_Controls();
+          } catch (...) {
+          }
+        }
+        throw;
+      }
+    }
     if (alive.Freed()) return;
   }
   RebuildRequired = false;

@@ -719,6 +719,60 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
   EXPECT_GT(failed, 0);
 }
 
+// The pins listed are the device's, whatever project the panel is linked to:
+// a project change the host fails part way, at whichever call, leaves every
+// pin of the device listed, and the change asked again links them.
+TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  const wchar_t* const names[kLivePins] = {L"IO_L01P", L"IO_L01N", L"GCLK0", L"IO_L20", L"IO_L21", L"IO_L22", L"IO_L23"};
+  const wchar_t* const numbers[kLivePins] = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
+  const auto listed = [&] {
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < Panel->PinList->Count(); ++i)
+      rows.push_back(Panel->PinColumn_PinName->GetNodeText(Panel->PinList->GetItem(i)));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  std::vector<std::wstring> device(std::begin(names), std::end(names));
+  std::sort(device.begin(), device.end());
+  ASSERT_EQ(device, listed());
+  // The other project is none the host knows.
+  for (const wchar_t* path : {L"", L"C:\\Design\\Other\\Other.PrjFpg"}) {
+    const auto change = [&] { Panel->SetProjectDetails(path, *path ? L"Board1" : L""); };
+    const auto back = [&] { Panel->SetProjectDetails(kFpgaProject, L"Board1"); };
+    const std::uint64_t before = hostsim::HostCallCount();
+    change();
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    const std::uint64_t information = FirstHostCallOf(hd::JTagDevice_GetDeviceInformation, [&] {
+      back();
+      change();
+    });
+    ASSERT_NE(0u, information) << "the rebuild asks for the device's pins";
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << (*path ? "another project" : "the project gone") << ", host call " << n << " of "
+                                      << calls << " raising");
+      back();
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Raise);
+        try {
+          change();
+        } catch (const tvk::Exception&) {
+        }
+      }
+      EXPECT_EQ(device, listed());
+      for (int i = 0; i < kLivePins; ++i) {
+        const tvk::TScanPinLink* link = Panel->FindScanPinLinkByDesignator(numbers[i]);
+        EXPECT_TRUE(link && link->TreeNode) << "pin " << numbers[i] << " has a row";
+      }
+      change();
+      EXPECT_EQ(device, listed());
+      EXPECT_EQ(L"No Project Assigned", Panel->Band_Project->Caption());
+      EXPECT_EQ(L"", Link(L"12").NetName_FPGA);
+    }
+  }
+}
+
 // With Live Update ticked, the host asks for new links with each host call
 // of the asking failing once, by each road: the FPGA project named, or the
 // links reset by a notification about it. Then the same asked again (the
