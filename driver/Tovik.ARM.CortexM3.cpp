@@ -171,6 +171,7 @@ void TCortexM3Core::HostDeviceChanged() {
   FPortPowered = false;
   FTargetNotResponding = false;
   FHeldAtReset = false;
+  FDhcsrSticky = 0;
   FLevels.ClearState();
 }
 
@@ -235,7 +236,15 @@ bool TCortexM3Core::RegisterTransferCompleted() {
   // S_REGRDY: the core moved the register; a running core moves none and
   // leaves DCRDR as it was. DHCSR is in the same banked block: no TAR write.
   uint32_t dhcsr = 0;
-  return FAdi.ReadWordBanked(DHCSR, dhcsr) && (dhcsr & S_REGRDY) != 0;
+  return ReadDhcsr(dhcsr, true) && (dhcsr & S_REGRDY) != 0;
+}
+
+bool TCortexM3Core::ReadDhcsr(uint32_t& dhcsr, bool banked) {
+  const bool read = banked ? FAdi.ReadWordBanked(DHCSR, dhcsr) : FAdi.ReadWordChecked(DHCSR, dhcsr);
+  // Any read clears the sticky bits on the chip: a run or reset it saw is
+  // kept for the status read that reports it.
+  if (read) FDhcsrSticky |= dhcsr & (S_RETIRE_ST | S_RESET_ST);
+  return read;
 }
 
 std::optional<uint32_t> TCortexM3Core::ReadDebugCoreRegister(uint32_t selector) {
@@ -407,15 +416,18 @@ bool TCortexM3Core::CheckHalted(THaltStatus* status) {
     }
     PowerPortBeforeSetUp();
     uint32_t dhcsr = 0;
-    if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) how = THaltStatus::Unread;
+    if (!ReadDhcsr(dhcsr)) how = THaltStatus::Unread;
     halted = how == THaltStatus::Read && (dhcsr & S_HALT) != 0;
     if (!halted) FAdi.InstructionScan(HALT_CHECK_INSTRUCTION);
-    if (how == THaltStatus::Read && (dhcsr & (S_RETIRE_ST | S_RESET_ST))) {
+    // What this read and the driver's other reads since the last status read
+    // found; an unread status leaves it for the next.
+    const uint32_t sticky = how == THaltStatus::Read ? std::exchange(FDhcsrSticky, 0) : 0;
+    if (sticky) {
       // It ran or was reset (another debugger, its power, a pin) since the
       // last read: what was saved of it is gone. Reset with nothing run
       // since, it is held at that reset.
       FLevels.ClearState();
-      FHeldAtReset = halted && !(dhcsr & S_RETIRE_ST);
+      FHeldAtReset = halted && !(sticky & S_RETIRE_ST);
     }
   }
   if (status) *status = how;
@@ -516,6 +528,8 @@ void TCortexM3Core::ResetProcessor() {
     if (!FInitialized) FPortPowered = FAdi.PowerUpDebugPort();
     if (!FAdi.WriteWordBanked(DEMCR, DEMCR_RESET_CATCH) || !FAdi.WriteWordChecked(AIRCR, AIRCR_CORE_RESET))
       throw Exception(L"The reset request did not reach the core");
+    // What was seen of the core before this reset is no news after it.
+    FDhcsrSticky = 0;
   }
   FLevels.ARMv7MResetProcessor();
   FHeldAtReset = true;
@@ -564,11 +578,11 @@ bool TCortexM3Core::HoldStill() {
     // Without a channel nothing reaches the memory either.
     if (!FLevels.JTagChannel()) return false;
     uint32_t dhcsr = 0;
-    if (!FAdi.ReadWordChecked(DHCSR, dhcsr)) throw Exception(L"The core's halt status could not be read");
+    if (!ReadDhcsr(dhcsr)) throw Exception(L"The core's halt status could not be read");
     if (dhcsr & S_HALT) return false;
     if (!FAdi.WriteWordChecked(DHCSR, DHCSR_HALT_REQUEST)) throw Exception(L"The halt request did not reach the core");
     for (unsigned check = 0; check < HALT_CHECKS; ++check)
-      if (FAdi.ReadWordChecked(DHCSR, dhcsr) && (dhcsr & S_HALT)) return true;
+      if (ReadDhcsr(dhcsr) && (dhcsr & S_HALT)) return true;
     // The request goes again: the program runs on untouched.
     FAdi.WriteWordChecked(DHCSR, DHCSR_RUN_REQUEST);
     throw Exception(L"The core did not halt: its memory is not tried while it runs");

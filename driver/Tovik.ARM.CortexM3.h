@@ -365,6 +365,9 @@ private:
   bool HalfWordReadsAs(uint32_t address, uint32_t value);
   // After a selector write: whether the core reports the transfer done.
   bool RegisterTransferCompleted();
+  // DHCSR read (banked: through the engine's banked block); the sticky bits
+  // the read clears on the chip are kept for the next status read.
+  bool ReadDhcsr(uint32_t& dhcsr, bool banked = false);
   // The halt request and the wait for the halt, on a core already set up.
   void RequestHalt();
   // Powers the debug port once when nothing set the core up yet.
@@ -394,6 +397,9 @@ private:
   // The core is held at a reset: set by a reset made, ended by a run or step
   // request, a status read showing it running or having run, a new device.
   bool FHeldAtReset = false;
+  // DHCSR's sticky bits (ran, was reset) that reads since the last status
+  // read found: the chip cleared them, the status read reports them.
+  uint32_t FDhcsrSticky = 0;
   // Instructions a failed planting could not put back, by address: the
   // breakpoint instruction found there later is not the program's.
   std::map<uint32_t, uint32_t> FUnrestored;

@@ -1100,9 +1100,10 @@ HRESULT TARMv7M::WriteRegister(int32_t Number, uint32_t Value) {
       uint32_t& saved = xpsr ? FSavedXPSR : FSavedCFBP;
       uint32_t held = 0;
       if (FAILED(ReadCoreRegister(number, held))) {
-        // Nothing is composed from a word the core did not give: no write.
+        // Nothing is composed from a word the core did not give: no write,
+        // and no success for it.
         RegisterWriteNotMade();
-        return;
+        throw Exception(L"The register's word could not be read: its part was not written");
       }
       saved = held;
       ComposeARMv7MView(Number, Value, FSavedXPSR, FSavedCFBP, cache, word);

@@ -871,8 +871,11 @@ HRESULT TDeviceDebugManager::GetNewBreakpoint(int32_t MemorySpace, int64_t Addre
       }
     }
     if (found) {
+      // One found set stays set: the host holds it enabled and has no way to
+      // see a reset, so its core would no longer stop where the host has it.
+      const bool set = !lentNow && StillSet(found.ToPointer());
       try {
-        found.Reset();
+        if (!set) found.Reset();
         found.SetMemorySpace(MemorySpace);
         found.SetAddress(Address);
       } catch (...) {

@@ -142,6 +142,9 @@ bool TdxMessagesController::IsMessageInQueue(HWND AWnd, UINT AMessage) const {
 
 bool TdxMessagesController::KillMessages(HWND AWnd, UINT AMsgFilterMin, UINT AMsgFilterMax, bool AKillAllMessages) {
   if (AMsgFilterMax == 0) AMsgFilterMax = AMsgFilterMin;
+  // The system reads no window as every window of the thread, and the range
+  // 0..0 as every message: neither removes only AWnd's WM_NULL, so nothing goes.
+  if (!AWnd || AMsgFilterMax == 0) return false;
   bool removed = false;
   MSG msg;
   while (PeekMessageW(&msg, AWnd, AMsgFilterMin, AMsgFilterMax, PM_REMOVE)) {

@@ -72,6 +72,7 @@ public:
   // Removes AWnd's messages in the range (AMsgFilterMax 0: AMsgFilterMin
   // alone), all of them or only the first. A removed WM_QUIT is posted again
   // and ends the removal. True when anything other than WM_QUIT was removed.
+  // No window, or WM_NULL alone, removes nothing.
   bool KillMessages(HWND AWnd, UINT AMsgFilterMin, UINT AMsgFilterMax = 0, bool AKillAllMessages = true);
   bool IsMessageLocked(UINT AMessage) const;
   // Duplicates stay duplicates; an unlock removes one occurrence.

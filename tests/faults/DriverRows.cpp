@@ -80,6 +80,46 @@ std::vector<TRow> RegisterRows() {
   return rows;
 }
 
+// A field of a composite word (xPSR; CONTROL, FAULTMASK, BASEPRI and PRIMASK
+// in one) is written into the word as the core holds it: the rest of the word
+// stays, and a word that could not be read is no field written.
+std::vector<TRow> FieldRows() {
+  std::vector<TRow> rows;
+  struct TField {
+    std::int32_t Number;  // the register number the host names
+    unsigned Selector;    // the word's
+    std::uint32_t Value;  // as the host gives it
+    std::uint32_t Mask, Bits;  // the field in its word, and what the write leaves there
+    const char* Name;
+  };
+  static constexpr TField kFields[] = {
+      {17, cm3::REG_XPSR, 0xF8000000, 0xF8000000, 0xF8000000, "APSR"},
+      {23, cm3::REG_SPECIAL, 0xA0, 0x0000FF00, 0x0000A000, "BASEPRI"},
+  };
+  for (const TField& f : kFields)
+    for (const DISPID id : {503766, 509030}) {
+      // The host's setter answers true for a write made; the level's call, success.
+      const bool setter = id == 503766;
+      rows.push_back(DriverRow(id, [f, id, setter](TCell& c) {
+        ModuleAnswer answer = Call(c, id, {ArgInt(f.Number), ArgInt(long(f.Value))});
+        return setter ? AnsweredTrue(std::move(answer)) : Answered(std::move(answer));
+      }));
+      rows.back().Name = std::string(setter ? "SetProcessorRegisterValue" : "WriteRegister") + " (" + f.Name + ")";
+      rows.back().Did = [f](TCell& cell, const TAnswer&) {
+        const std::uint32_t expected = (cell.Before.Registers[f.Selector] & ~f.Mask) | f.Bits;
+        EXPECT_EQ(expected, cell.Board.Chip.CoreRegisterValue(f.Selector)) << f.Name << ": the word after the write";
+      };
+    }
+  for (TRow& row : rows) {
+    row.May.Registers = true;
+    row.NeedsHalt = true;
+    row.Range = [](TCell&) { return kDcrdr; };
+    row.RangeOnPortOnly = true;
+    row.Reaches = [](TCell&) { return TReaches{kCoreDebugRegisters}; };
+  }
+  return rows;
+}
+
 // ---- Run control and status
 
 // The core stopped at the reset vector with the registers a reset leaves.
@@ -368,6 +408,8 @@ std::vector<TRow> SoftBreakpointRows() {
 }
 
 }  // namespace
+
+TRows RegisterFieldRows() { return FieldRows(); }
 
 TRows DriverRows() {
   TRows rows;

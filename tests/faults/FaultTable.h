@@ -181,6 +181,9 @@ using TRows = std::vector<TRow>;
 TRows DriverRows();
 TRows WriterRows();
 TRows BreakpointRows();
+// Rows beyond the one of each identifier: the driver's register writes
+// naming a field of a composite word, which takes a path of its own.
+TRows RegisterFieldRows();
 // The rows of the debug manager the driver passes identifiers on to.
 TRows DebugManagerRows();
 // The IMemoryAccess rows of the driver or a writer; the driver's served

@@ -262,14 +262,14 @@ protected:
   static void SetUpTestSuite() { TFaultBoard::LoadModule(); }
   static void TearDownTestSuite() { TFaultBoard::UnloadModule(); }
 
-  void RunRoad(TRoad road) {
+  void RunRoad(TRoad road, std::initializer_list<TRows (*)()> lists = {&DriverRows, &WriterRows, &BreakpointRows}) {
     ASSERT_TRUE(TFaultBoard::Module()->Ready());
     TFaultBoard board;
     ASSERT_TRUE(board.Boxes().Routed());
     board.Attach(road);
     if (HasFatalFailure()) return;
     TTable table(board);
-    for (TRows (*rows)() : {&DriverRows, &WriterRows, &BreakpointRows}) table.Run(rows());
+    for (TRows (*rows)() : lists) table.Run(rows());
     std::printf("%s: %ld rows (%ld of them with no effect on the chip), %ld cells\n",
                 road == TRoad::Port ? "debug port" : "probe", table.Rows(), table.QuietRows(), table.Cells());
     board.Detach();
@@ -300,6 +300,10 @@ TEST_F(ServedFaultTable, EveryServedIdentifierHasARow) {
 TEST_F(ServedFaultTable, OnTheDebugPortEveryCallTellsTheTruthUnderEveryFault) { RunRoad(TRoad::Port); }
 
 TEST_F(ServedFaultTable, OnTheProbeEveryCallTellsTheTruthUnderEveryFault) { RunRoad(TRoad::Probe); }
+
+TEST_F(ServedFaultTable, RegisterFieldWritesTellTheTruthUnderEveryFault) {
+  for (TRoad road : {TRoad::Port, TRoad::Probe}) RunRoad(road, {&RegisterFieldRows});
+}
 
 }  // namespace
 

@@ -151,6 +151,37 @@ TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
   }
 }
 
+// A breakpoint the host holds set, asked for again at its address (as the
+// host does for "a breakpoint there"), is the same one and still stops the
+// core there: a comparator's, and a soft one's in SRAM.
+TEST_F(BreakpointPlace, ABreakpointSetAndAskedForAgainStillStopsTheCore) {
+  const struct {
+    const char* Name;
+    bool Probe;
+    std::uint32_t At;
+  } cases[] = {{"debug port, flash", false, kFlash + 0x200},
+               {"debug port, SRAM", false, kSram + 0x200},
+               {"probe, flash", true, kFlash + 0x200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    AttachOn(c.Probe);
+    PlaceProgram(c.At);
+    hostsim::ModuleAnswer first = CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(c.At)});
+    IDispatch* breakpoint = first.Object();
+    ASSERT_TRUE(breakpoint);
+    ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    EXPECT_EQ(c.At, RunTo(c.At));
+    hostsim::ModuleAnswer again = CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(c.At)});
+    EXPECT_EQ(S_OK, again.Result);
+    EXPECT_EQ(breakpoint, again.Object());
+    EXPECT_EQ(c.At, RunTo(c.At)) << "the breakpoint the host holds set";
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
+    EXPECT_EQ(std::nullopt, RunTo(c.At)) << "the core stopped once it was disabled";
+    Release(breakpoint);
+    Detach();
+  }
+}
+
 // An address with a high half is no name of the instruction at its low 32
 // bits: AddSoftBreakpoint, RemoveSoftBreakpoint and GetNewBreakpoint refuse
 // it before anything reaches the chip, and a soft breakpoint placed there is

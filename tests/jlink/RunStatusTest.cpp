@@ -4,6 +4,7 @@
 #include "JlinkFixture.h"
 
 #include <functional>
+#include <string>
 
 namespace jlink_test {
 using hostsim::CallModule;
@@ -85,6 +86,50 @@ TEST_F(RunStatus, AHaltStatusThatCouldNotBeReadFailsTheStatusCalls) {
     fault.Lift(*this);
     EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
     EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+    Detach();
+  }
+}
+
+// On the debug port, a reset or a run that the core's status showed first to
+// another of the driver's reads (a register's transfer, the memory tried for
+// a breakpoint) is still the status query's to report: the held core shown
+// reset until it ran, and shown reset again after a reset by its pin. (The
+// probe answers a halt and nothing of what happened before it.)
+TEST_F(RunStatus, AResetOrARunSeenFirstByAnotherReadIsStillReported) {
+  const struct {
+    const char* Name;
+    std::function<void(IDispatch*)> Read;
+  } between[] = {
+      {"nothing", [](IDispatch*) {}},
+      {"a register read", [](IDispatch* d) { CallModule(d, served::Driver_GetProcessorRegisterValue, {ArgInt(1)}); }},
+      {"a register written",
+       [](IDispatch* d) { CallModule(d, served::Driver_SetProcessorRegisterValue, {ArgInt(1), ArgInt(5)}); }},
+      {"the memory tried for a breakpoint",
+       [](IDispatch* d) {
+         CallModule(d, served::DebugManager_AddressSupportsSoftBreakpoints, {ArgInt(0), ArgInt64(0x20000000)});
+       }},
+  };
+  for (const auto& read : between) {
+    SCOPED_TRACE(read.Name);
+    Attach(false);
+    // The host's reset holds the core at its reset vector, its catch set.
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsReset).Bool());
+    // Another tool lets it run and halts it again.
+    Chip.DapWrite(cm3::DHCSR, 4, cm3::DBGKEY | cm3::C_DEBUGEN);
+    Chip.Advance(2);
+    Chip.DapWrite(cm3::DHCSR, 4, cm3::DBGKEY | cm3::C_DEBUGEN | cm3::C_HALT);
+    read.Read(Driver);
+    EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsReset).Bool()) << "after it ran";
+    // The host runs and halts it: no reset is held now.
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    ASSERT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsReset).Bool());
+    // The reset pin: the catch stops the core at its reset vector.
+    Chip.SystemReset();
+    ASSERT_TRUE(Chip.Halted());
+    read.Read(Driver);
+    EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsReset).Bool()) << "after the pin's reset";
     Detach();
   }
 }

@@ -127,6 +127,28 @@ TEST_F(LookAndFeel, KillMessagesRemovesOneOrAllAndPutsWmQuitBack) {
   EXPECT_FALSE(messages.IsMessageInQueue(window.Handle(), WM_QUIT));
 }
 
+// A removal names its window and its messages: the range 0..0 (WM_NULL
+// alone), which the system reads as "every message", and no window, which it
+// reads as "every window", remove nothing, and another window's messages stay.
+TEST_F(LookAndFeel, KillMessagesTouchesOnlyTheNamedWindowsNamedMessages) {
+  TRawWindow window, other;
+  TdxMessagesController& messages = *GetMessagesController();
+  const struct {
+    const char* Name;
+    bool NoWindow;
+    UINT Min, Max;
+  } cases[] = {{"WM_NULL alone", false, WM_NULL, 0}, {"WM_NULL to WM_NULL", false, WM_NULL, WM_NULL},
+               {"no window", true, kProbe, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PostMessageW(window.Handle(), kProbe, 1, 0);
+    PostMessageW(other.Handle(), kProbe, 2, 0);
+    EXPECT_FALSE(messages.KillMessages(c.NoWindow ? nullptr : window.Handle(), c.Min, c.Max));
+    EXPECT_TRUE(messages.KillMessages(window.Handle(), kProbe)) << "the window's own message";
+    EXPECT_TRUE(messages.KillMessages(other.Handle(), kProbe)) << "the other window's message";
+  }
+}
+
 // A window that needs painting gets WM_PAINT from every look at its queue
 // until it is painted: a removal whose range holds WM_PAINT ends there rather
 // than looking for ever (a second thread takes the need away after 3 s).
