@@ -956,6 +956,7 @@ void TControl::SetParentFont(bool value) {
 }
 
 void TControl::ScaleControl(int M, int D) {
+  FScaleWalk = 0;
   // Left alone while loading, a value the design did not set keeps what the design gave.
   const TScalingFlags flags = (ComponentState() & csLoading) ? FScalingFlags : sfAll;
   FScalingFlags = 0;
@@ -965,14 +966,71 @@ void TControl::ScaleControl(int M, int D) {
   };
   // The limits scale with the size they hold, before they hold it.
   FConstraints.Scale(M, D, flags & sfWidth, flags & sfHeight);
+  // Its resize handler may free it: its font is not touched then.
+  const TControlFreeWatch watch(*this);
   SetBounds(scaled(sfLeft, FLeft), scaled(sfTop, FTop), scaled(sfWidth, FWidth), scaled(sfHeight, FHeight));
-  if (!FParentFont && (flags & sfFont)) FFont.SetSize(::MulDiv(FFont.Size(), M, D));
+  if (!watch.Freed() && !FParentFont && (flags & sfFont)) FFont.SetSize(::MulDiv(FFont.Size(), M, D));
+}
+
+namespace {
+
+// The scaling walks under way, outermost first: the control each began on and its number.
+struct TScalingWalk {
+  TControl* Root;
+  unsigned Walk;
+};
+std::vector<TScalingWalk> gScalingWalks;
+unsigned gLastScalingWalk = 0;
+
+// The walk whose marks ScaleControls follows; 0 outside every walk.
+unsigned CurrentScalingWalk() { return gScalingWalks.empty() ? 0 : gScalingWalks.back().Walk; }
+
+}  // namespace
+
+void TControl::MarkForScaling(unsigned walk) {
+  std::vector<TControl*> left{this};
+  while (!left.empty()) {
+    TControl* control = left.back();
+    left.pop_back();
+    control->FScaleWalk = walk;
+    if (auto* window = dynamic_cast<TWinControl*>(control))
+      for (int i = 0; i < window->ControlCount(); ++i) left.push_back(window->Controls(i));
+  }
+}
+
+TControl* TControl::FirstWaitingForScaling(unsigned walk) {
+  std::vector<TControl*> left{this};
+  while (!left.empty()) {
+    TControl* control = left.back();
+    left.pop_back();
+    if (control->FScaleWalk == walk) return control;
+    if (auto* window = dynamic_cast<TWinControl*>(control))
+      for (int i = window->ControlCount() - 1; i >= 0; --i) left.push_back(window->Controls(i));
+  }
+  return nullptr;
 }
 
 void TControl::ScaleBy(int M, int D) {
+  // A handler's ScaleBy of a control a walk under way holds: that walk scales it, once.
+  for (TControl* control = this; control; control = control->FParent)
+    for (const TScalingWalk& walk : gScalingWalks)
+      if (walk.Root == control) return;
+  unsigned walk = ++gLastScalingWalk;
+  if (walk == 0) walk = ++gLastScalingWalk;
+  MarkForScaling(walk);
+  gScalingWalks.push_back({this, walk});
+  const TFinally leave([] { gScalingWalks.pop_back(); });
+  // A handler may free, hide or move controls on the way, this one too: nothing freed is
+  // touched, and one moved into a branch already scaled is found there and scaled now.
+  const TControlFreeWatch watch(*this);
   const int left = FLeft, top = FTop;
   ScaleControl(M, D);
-  SetBounds(left, top, FWidth, FHeight);
+  while (!watch.Freed()) {
+    TControl* waiting = FirstWaitingForScaling(walk);
+    if (!waiting) break;
+    waiting->ScaleControl(M, D);
+  }
+  if (!watch.Freed()) SetBounds(left, top, FWidth, FHeight);
 }
 
 void TControl::NotifyChildren(UINT msg) {
@@ -1746,17 +1804,31 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TWinControl::ScaleControl(int M, int D) {
-  // The children's new bounds are aligned once, at the end.
+  FScaleWalk = 0;
+  // The children's new bounds are aligned once, at the end. A handler on the way may free
+  // this control: nothing of it is touched then.
+  const TControlFreeWatch watch(*this);
   WithinAlignLock(*this, [&] {
     ScaleControls(M, D);
+    if (watch.Freed()) return;
     TControl::ScaleControl(M, D);
+    if (watch.Freed()) return;
     // The children were scaled with this control: no anchor moves them again.
     for (TControl* child : FControls) child->UpdateAnchorRules();
   });
 }
 
 void TWinControl::ScaleControls(int M, int D) {
-  TellListed(FControls, TListOrder::FirstToLast, [M, D](TControl* child) { child->ScaleControl(M, D); });
+  // Inside a ScaleBy only the children still waiting for it are scaled: not one a handler
+  // moved here from a branch already scaled (nor one it added); the round ends with this control.
+  const unsigned walk = CurrentScalingWalk();
+  const TControlFreeWatch watch(*this);
+  TellListed(
+      FControls, TListOrder::FirstToLast,
+      [M, D, walk](TControl* child) {
+        if (walk == 0 || child->FScaleWalk == walk) child->ScaleControl(M, D);
+      },
+      [&watch] { return !watch.Freed(); });
 }
 
 void TWinControl::SetCtl3D(bool value) {

@@ -280,7 +280,9 @@ public:
   // afterwards. Nothing happens unless M and D are positive and differ.
   virtual void ScaleControl(int M, int D);
   // Scales the control's size and its children (their bounds and fonts);
-  // the control stays where it is.
+  // the control stays where it is. Each control held when it begins is scaled
+  // once, wherever a handler moved it inside the control meanwhile; a ScaleBy
+  // a handler asks for on a control being scaled is ignored.
   void ScaleBy(int M, int D);
   TScalingFlags ScalingFlags() const { return FScalingFlags; }
   void SetScalingFlags(TScalingFlags flags) { FScalingFlags = flags; }
@@ -521,6 +523,12 @@ private:
   bool FApplyingFont = false;  // a derived font is being taken: ParentFont stays
   bool FCheckingSize = false;  // CanResize and the constraints are being asked
   TScalingFlags FScalingFlags = 0;
+  // The scaling walk (ScaleBy) that has yet to scale the control; 0 for none.
+  unsigned FScaleWalk = 0;
+  // Marks the control and all it holds as waiting for scaling walk Walk.
+  void MarkForScaling(unsigned walk);
+  // The first control, this one or one it holds, still waiting for Walk; null for none.
+  TControl* FirstWaitingForScaling(unsigned walk);
   TSizeConstraints FConstraints{this};
   TAnchors FAnchors = kDefaultAnchors;
   RECT FAnchorBounds{};      // the bounds the anchor distances are taken from
@@ -850,7 +858,13 @@ private:
 // the end (EnableAlign) however Work ends.
 template <class F>
 decltype(auto) WithinAlignLock(TWinControl& control, F&& work) {
-  return WithinBracket([&] { control.DisableAlign(); }, [&] { control.EnableAlign(); }, std::forward<F>(work));
+  // A handler inside Work may free the control: its lock went with it.
+  const TControlFreeWatch watch(control);
+  return WithinBracket([&] { control.DisableAlign(); },
+                       [&] {
+                         if (!watch.Freed()) control.EnableAlign();
+                       },
+                       std::forward<F>(work));
 }
 
 // A windowed control that paints itself on a canvas.

@@ -66,10 +66,11 @@ public:
     if (FMarking == 0) Changed();
   }
   // Marks changed together tell of their change once, at the end, without
-  // the rules of an update's end (which make item 0 current).
+  // the rules of an update's end (which make item 0 current). An end without
+  // its beginning is ignored.
   void BeginMarks() { ++FMarking; }
   void EndMarks() {
-    if (--FMarking == 0) Changed();
+    if (FMarking > 0 && --FMarking == 0) Changed();
   }
 
 protected:

@@ -131,18 +131,22 @@ void TdxInplacePopupEdit::ShowPopupForm() {
     RestorePopupControl();
     FActiveList = nullptr;
   });
+  const TControlFreeWatch watch(*this);
   InitPopup(*FPopupForm);
-  // A handler hid the editor or took its focus: no form; the control goes back.
-  if (!ShownAndFocused()) return;
+  // A handler freed or hid the editor, or took its focus: no form; the control goes back.
+  if (watch.Freed() || !ShownAndFocused()) return;
   FListVisible = false;
   FPopupFormVisible = true;
   FPopupForm->ShowPopup();
 }
 
 void TdxInplacePopupEdit::InitPopup(TdxPopupEditForm& form) {
+  // The program's control resized, hidden and moved into the form runs its handlers, which may
+  // free this editor (the form then goes with ShowPopupForm's end): nothing of it is touched after.
+  const TControlFreeWatch watch(*this);
   DoInitPopup();
   // Nothing is moved into a form that will not open.
-  if (!ShownAndFocused()) return;
+  if (watch.Freed() || !ShownAndFocused()) return;
   if (FPopupControl) {
     bool circular = FPopupControl == &form || FPopupControl == this;
     for (TWinControl* p = Parent(); p && !circular; p = p->Parent()) circular = p == FPopupControl;
@@ -173,7 +177,17 @@ void TdxInplacePopupEdit::InitPopup(TdxPopupEditForm& form) {
       controlForm->SetBorderStyle(TFormBorderStyle::bsNone);
     }
     control->Hide();
+    if (watch.Freed()) return;
+    // Freed while the control is asked about its new place, the editor gave the control back
+    // before the place was taken: it goes back there again.
+    const RECT given = FPopupControlBoundsRect;
+    const TControlFreeWatch controlWatch(*control);
     control->SetBounds(0, 0, control->Width(), control->Height());
+    if (watch.Freed()) {
+      if (!controlWatch.Freed())
+        control->SetBounds(given.left, given.top, given.right - given.left, given.bottom - given.top);
+      return;
+    }
     if (FPopupAutoSize) {
       // The form's client area takes the control's size.
       RECT window, client;
@@ -184,15 +198,22 @@ void TdxInplacePopupEdit::InitPopup(TdxPopupEditForm& form) {
     } else {
       form.SetBounds(form.Left(), form.Top(), FPopupWidth, FPopupHeight);
     }
+    if (watch.Freed()) return;
     control->SetAlign(TAlign::alClient);
+    if (watch.Freed()) return;
     control->SetParent(&form);
+    if (watch.Freed()) return;
     control->Show();
   } else {
     form.SetBounds(form.Left(), form.Top(), FPopupWidth, FPopupHeight);
   }
+  if (watch.Freed()) return;
   CalcPopupPosition(form);
+  if (watch.Freed()) return;
   PlacePopup(&form, false);
+  if (watch.Freed()) return;
   if (!FDoNotRecreateWnd && form.HandleAllocated()) form.RecreateWnd();
+  if (watch.Freed()) return;
   DoPopup();
 }
 

@@ -2,7 +2,12 @@
 // control is loading, only the values its scaling flags name.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "Controls.h"
+#include "support/FreedObjectWatch.h"
 
 using namespace tvk;
 
@@ -84,5 +89,116 @@ TEST(Scaling, WhileLoadingOnlyTheFlaggedValuesAreScaledAndTheFlagsAreCleared) {
     if (c.Loading) {
       EXPECT_TRUE(SameBounds(control, c.Bounds)) << "the flags are spent by the first scaling";
     }
+  }
+}
+
+namespace {
+
+// P (400 wide) holds A, B and C (20 wide); C holds D (10 wide); all on guarded pages.
+struct TScaledTree {
+  TWinControl *P, *A, *B, *C;
+  TControl* D;
+  TScaledTree() {
+    P = Made<TWinControl>(nullptr, L"P", 400);
+    A = Made<TWinControl>(P, L"A", 20);
+    B = Made<TWinControl>(P, L"B", 20);
+    C = Made<TWinControl>(P, L"C", 20);
+    D = Made<TControl>(C, L"D", 10);
+  }
+  template <class T>
+  static T* Made(TWinControl* parent, const wchar_t* name, int width) {
+    T* control = new testsupport::TGuarded<T>(nullptr);
+    control->SetName(name);
+    control->SetBounds(1, 1, width, 10);
+    if (parent) control->SetParent(parent);
+    return control;
+  }
+  // The controls P holds, in order, with their widths: "A40() B40() C40(D20)".
+  static std::wstring Widths(TWinControl& parent) {
+    std::wstring text;
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      TControl* child = parent.Controls(i);
+      if (i > 0) text += L' ';
+      text += child->Name() + std::to_wstring(child->Width());
+      if (auto* window = dynamic_cast<TWinControl*>(child)) text += L'(' + Widths(*window) + L')';
+    }
+    return text;
+  }
+};
+
+}  // namespace
+
+// A handler raised while ScaleBy walks the controls frees, hides or moves
+// controls, or asks for a scaling again: nothing freed is touched, each
+// control held when the scaling began is scaled once wherever it was moved
+// inside the scaled control, and the scaling asked for again is ignored.
+TEST(Scaling, HandlersThatFreeOrMoveControlsWhileTheyAreScaledLeaveEachScaledOnce) {
+  const struct {
+    const char* What;
+    std::function<void(TScaledTree& t)> Arm;
+    const wchar_t* Widths;  // what P holds after P.ScaleBy(2, 1); null: P went
+  } cases[] = {
+      {"A's resize frees B",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { delete std::exchange(t.B, nullptr); }; },
+       L"A40() C40(D20)"},
+      {"A's size check frees B",
+       [](TScaledTree& t) {
+         t.A->OnCanResize = [&t](TObject*, int&, int&, bool&) { delete std::exchange(t.B, nullptr); };
+       },
+       L"A40() C40(D20)"},
+      {"A's limits free B",
+       [](TScaledTree& t) {
+         t.A->OnConstrainedResize = [&t](TObject*, int&, int&, int&, int&) { delete std::exchange(t.B, nullptr); };
+       },
+       L"A40() C40(D20)"},
+      {"A's resize frees C's child",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { delete std::exchange(t.D, nullptr); }; },
+       L"A40() B40() C40()"},
+      {"A's resize frees A",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { delete std::exchange(t.A, nullptr); }; },
+       L"B40() C40(D20)"},
+      {"D's resize frees its parent C",
+       [](TScaledTree& t) {
+         t.D->OnResize = [&t](TObject*) {
+           t.D = nullptr;
+           delete std::exchange(t.C, nullptr);
+         };
+       },
+       L"A40() B40()"},
+      {"A's resize frees P, which is being scaled",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { delete std::exchange(t.P, nullptr); }; }, nullptr},
+      {"P's resize frees B",
+       [](TScaledTree& t) { t.P->OnResize = [&t](TObject*) { delete std::exchange(t.B, nullptr); }; },
+       L"A40() C40(D20)"},
+      {"B's resize moves A, scaled already, into C",
+       [](TScaledTree& t) { t.B->OnResize = [&t](TObject*) { t.A->SetParent(t.C); }; }, L"B40() C40(D20 A40())"},
+      {"B's resize moves D, not yet scaled, into A, scaled already",
+       [](TScaledTree& t) { t.B->OnResize = [&t](TObject*) { t.D->SetParent(t.A); }; }, L"A40(D20) B40() C40()"},
+      {"A's resize moves D into B, not yet scaled",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { t.D->SetParent(t.B); }; }, L"A40() B40(D20) C40()"},
+      {"A's resize hides B",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { t.B->SetVisible(false); }; }, L"A40() B40() C40(D20)"},
+      {"A's resize scales P again",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { t.P->ScaleBy(2, 1); }; }, L"A40() B40() C40(D20)"},
+      {"A's resize scales A again",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { t.A->ScaleBy(2, 1); }; }, L"A40() B40() C40(D20)"},
+      {"A's resize scales D",
+       [](TScaledTree& t) { t.A->OnResize = [&t](TObject*) { t.D->ScaleBy(2, 1); }; }, L"A40() B40() C40(D20)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    testsupport::TFreedObjectWatch watch;
+    TScaledTree tree;
+    c.Arm(tree);
+    tree.P->ScaleBy(2, 1);
+    EXPECT_EQ(0, watch.Touches()) << "a freed control was touched";
+    if (!c.Widths) {
+      EXPECT_EQ(nullptr, tree.P);
+      continue;
+    }
+    ASSERT_NE(nullptr, tree.P);
+    EXPECT_EQ(800, tree.P->Width());
+    EXPECT_EQ(std::wstring(c.Widths), TScaledTree::Widths(*tree.P));
+    delete tree.P;
   }
 }

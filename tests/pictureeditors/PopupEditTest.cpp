@@ -340,3 +340,57 @@ TEST_F(PopupEditFixture, OpeningIsPostedAndAHiddenCursorCellTakesNoTyping) {
 }
 
 }  // namespace
+
+// The program's control, moved into the form as it opens, has a handler that
+// frees the editor when it is resized or asked about its size: the opening
+// ends there, nothing of the editor is touched, no form is left open and the
+// control is back in its parent, where it was.
+TEST_F(PopupEditFixture, AControlsHandlerThatFreesTheEditorAsTheFormOpensTouchesNothingFreed) {
+  testsupport::TUserHand hand;
+  Host->Cells = {Variant(L"a")};
+  Host->Editor = nullptr;
+  delete std::exchange(Edit, nullptr);
+  const char* const events[] = {"OnResize", "OnCanResize", "OnConstrainedResize"};
+  for (int event = 0; event < 3; ++event) {
+    SCOPED_TRACE(events[event]);
+    testsupport::TFreedObjectWatch watch;
+    TdxInplacePopupEdit* edit = new testsupport::TGuarded<TdxInplacePopupEdit>(Host);
+    edit->SetParent(Host);
+    edit->SetBounds(10, 10, 120, 20);
+    edit->SetPopupControl(Control);
+    Host->Editor = edit;
+    int frees = 0;
+    Application().OnException = [](TObject*, const std::exception_ptr&) {};  // no box holds the test
+    const auto freeEditor = [&] {
+      if (!edit) return;
+      ++frees;
+      Host->Editor = nullptr;
+      Host->EditingCell = -1;
+      delete std::exchange(edit, nullptr);
+    };
+    if (event == 0) Control->OnResize = [&](TObject*) { freeEditor(); };
+    if (event == 1) Control->OnCanResize = [&](TObject*, int&, int&, bool&) { freeEditor(); };
+    if (event == 2) Control->OnConstrainedResize = [&](TObject*, int&, int&, int&, int&) { freeEditor(); };
+    Host->EditCell(0);
+    ASSERT_TRUE(testsupport::TakeKeyboard(edit->Handle()));
+    testsupport::PressKey(VK_DOWN, {VK_MENU});
+    EXPECT_TRUE(testsupport::PumpUntil([&frees] { return frees > 0; }));
+    Application().ProcessMessages();
+    Control->OnResize = nullptr;
+    Control->OnCanResize = nullptr;
+    Control->OnConstrainedResize = nullptr;
+    Application().OnException = nullptr;
+    EXPECT_EQ(1, frees);
+    EXPECT_EQ(0, watch.Touches()) << "the freed editor was touched";
+    EXPECT_TRUE(!OpenPopupForms() || OpenPopupForms()->empty()) << "a form was left open";
+    EXPECT_EQ(Form.get(), Control->Parent());
+    EXPECT_EQ(TAlign::alNone, Control->Align());
+    EXPECT_EQ(320, Control->Left());
+    EXPECT_EQ(30, Control->Top());
+    EXPECT_TRUE(Control->Visible());
+    if (edit) {
+      Host->Editor = nullptr;
+      delete edit;
+    }
+  }
+}

@@ -291,6 +291,34 @@ TEST_F(ListBoxTest, SelectionMoveRepaintsTwoRows) {
   DeleteObject(rows);
 }
 
+// A program's end of marks without their beginning is ignored: a mark the
+// user makes afterwards is still told (the list repaints it), and marks made
+// together are told once, at their end.
+TEST_F(ListBoxTest, AnEndOfMarksWithoutItsBeginningLeavesTheMarksTold) {
+  auto* list = MakeList(6);
+  list->SetMultiSelect(true);
+  auto& items = static_cast<tvk::TXPListBoxStrings&>(list->Items());
+  int told = 0;
+  const auto own = items.OnChange;
+  items.OnChange = [&](tvk::TObject* sender) {
+    ++told;
+    own(sender);
+  };
+  items.EndMarks();
+  items.EndMarks();
+  told = 0;
+  ClickRow(list, 2, {VK_CONTROL});
+  EXPECT_TRUE(list->Selected(2));
+  EXPECT_EQ(1, told) << "the user's mark is told";
+  told = 0;
+  items.BeginMarks();
+  items.Item(3)->SetSelected(true);
+  items.Item(4)->SetSelected(true);
+  EXPECT_EQ(0, told) << "marks made together wait for their end";
+  items.EndMarks();
+  EXPECT_EQ(1, told);
+}
+
 TEST_F(ListBoxTest, CheckBoxClicksCycleTheState) {
   using tvk::TCheckBoxState;
   constexpr auto U = TCheckBoxState::cbUnchecked, C = TCheckBoxState::cbChecked, G = TCheckBoxState::cbGrayed;
