@@ -991,6 +991,10 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
   // An error of the writer or of the report leaves through here with the
   // transaction ended and nothing refreshed.
   TFlashUtilityTransaction::Run(*this, L"CFI query", [&] {
+    // The chip answers the query before the writer asks whether the user
+    // aborted: an abort asked while the program was installed ends the job
+    // here, and the writer keeps what its last query found.
+    if (CheckAbort()) throw EAbort();
     TRemoteCommandResult result;
     if (face->QueryFlash(result)) {
       // Owned by the dialog: each query shows a report of its own.

@@ -582,6 +582,13 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
          if (again) s.Click(L"buttonClose", L"Tree_CfiQuery");
        },
        {}, region({{kNorSector, 0x5A}}), region({{kNorSector, 0x5A}}), {}},
+      // The chip answers a query at once: the abort asked at the install stops it before it asks.
+      {"NOR query, the program's install", true, 40, 2, true,
+       [](hostsim::SimScript& s, bool again) {
+         s.Click(L"ButtonCfiQuery");
+         if (again) s.Click(L"buttonClose", L"Tree_CfiQuery");
+       },
+       {}, region({{kNorSector, 0x5A}}), region({{kNorSector, 0x5A}}), {}},
   };
   // The commands each run so far: the programmer counts a command's runs from its first.
   std::map<std::uint32_t, unsigned> runs;
