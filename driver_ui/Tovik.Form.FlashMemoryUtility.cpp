@@ -1233,6 +1233,12 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   // Each block goes to the typed address plus its distance from the file's
   // first byte; the file's last byte so placed must fit before anything runs.
   const uint32_t fileFirst = blocks.front().Address;
+  // The project's file is programmed where it was linked when that lies in
+  // the flash (a program behind a boot loader must not land on the loader);
+  // a file of addresses outside the flash starts at the base, as the target
+  // field shows.
+  if (FCurrentDownloadMode == eDownloadMode_Project && FFlashUtility.IsAddressInFlashMemorySpace(0, fileFirst))
+    address = fileFirst;
   if (!FileFitsFlashSpace(address, blocks.back().End() - fileFirst)) return 0;
   for (TDataBlock& block : blocks) block.Address = address + (block.Address - fileFirst);
 

@@ -264,35 +264,56 @@ TEST_F(FlashDialogRoad, ARefusedBlankCheckSectorLeavesTheHaltedCoreAndItsRamAsTh
 
 // The project's one embedded memory names the file that project mode
 // programs; the driver answers "PROC", so the flash information shows only
-// for more than one writer.
+// for more than one writer. A file whose addresses lie in the flash (a
+// program linked behind a boot loader) lands where it says and leaves the
+// bytes before it alone; one whose addresses lie outside the flash starts
+// at the flash base, as the target field shows.
 TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDecideThePanel) {
-  std::vector<std::uint8_t> bytes(40);
-  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xC0 + k);
-  const std::wstring file = WriteHexFile(L"tvk_road_memory.hex", kFlash, bytes);
-  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\nowhere\\out.hex"));
-  project->MemoryFiles = {L"C:\\nowhere\\missing.hex", file};
-  auto workspace = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
-  hostsim::ServeEmbeddedMemories(*workspace);
-  ASSERT_TRUE(hostsim::SetHostWorkspace(SystemFolder(), workspace.Get()));
-  ASSERT_EQ(true, CallModule(Driver, kDriverSupports, {hostsim::ArgString(L"PROC")}).Bool());
-  Board->Device().SetDriver(Driver);  // the device manager's device fronts the driver
-  const std::optional<std::uint32_t> writers = CallModule(Driver, served::Driver_GetFlashWriterCount).Unsigned();
-  ASSERT_TRUE(writers);
-  bool panelShown = false;
-  hostsim::SimScript script;
-  script.Do([&] { panelShown = Shown(L"panelADVANCED"); })
-      .Click(L"ButtonDownloadToFlash")
-      .Click(L"buttonClose");
-  RunDialog(script, project);
-  hostsim::SetHostWorkspace(SystemFolder(), nullptr);
-  Board->Device().SetDriver(nullptr);
-  // The chip's driver has two writers, its on-chip flash's and the CFI one:
-  // the flash information shows.
-  EXPECT_EQ(2u, *writers);
-  EXPECT_TRUE(panelShown);
-  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
-  EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
-  DeleteFileW(file.c_str());
+  const struct {
+    const char* Name;
+    std::uint32_t FileAddress;
+    std::uint32_t ChipAddress;
+  } cases[] = {{"linked at the flash base", kFlash, kFlash},
+               {"linked behind a boot loader", kFlash + 2 * kSector + 0x10, kFlash + 2 * kSector + 0x10},
+               {"addresses outside the flash", 0x00000010, kFlash}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<std::uint8_t> loader(3 * kSector, 0x5A);
+    ASSERT_TRUE(Chip.Load(kFlash, loader));
+    std::vector<std::uint8_t> bytes(40);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xC0 + k);
+    const std::wstring file = WriteHexFile(L"tvk_road_memory.hex", c.FileAddress, bytes);
+    auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\nowhere\\out.hex"));
+    project->MemoryFiles = {L"C:\\nowhere\\missing.hex", file};
+    auto workspace = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    hostsim::ServeEmbeddedMemories(*workspace);
+    ASSERT_TRUE(hostsim::SetHostWorkspace(SystemFolder(), workspace.Get()));
+    ASSERT_EQ(true, CallModule(Driver, kDriverSupports, {hostsim::ArgString(L"PROC")}).Bool());
+    Board->Device().SetDriver(Driver);  // the device manager's device fronts the driver
+    const std::optional<std::uint32_t> writers = CallModule(Driver, served::Driver_GetFlashWriterCount).Unsigned();
+    ASSERT_TRUE(writers);
+    bool panelShown = false;
+    hostsim::SimScript script;
+    script.Do([&] { panelShown = Shown(L"panelADVANCED"); })
+        .Click(L"ButtonDownloadToFlash")
+        .Click(L"ButtonVerify")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script, project);
+    hostsim::SetHostWorkspace(SystemFolder(), nullptr);
+    Board->Device().SetDriver(nullptr);
+    // The chip's driver has two writers, its on-chip flash's and the CFI one:
+    // the flash information shows.
+    EXPECT_EQ(2u, *writers);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(std::vector<std::wstring>{L"Compared Bytes: 40\r\nFile and Flash are identical"}, Texts(script));
+    EXPECT_EQ(bytes, OnChip(c.ChipAddress, bytes.size()));
+    // The sectors before the file's own are not the file's.
+    if (c.ChipAddress >= kFlash + 2 * kSector) {
+      EXPECT_EQ(std::vector<std::uint8_t>(2 * kSector, 0x5A), OnChip(kFlash, 2 * kSector));
+    }
+    DeleteFileW(file.c_str());
+  }
 }
 
 // The flash base address typed key by key ("0x" does not parse yet) and the
