@@ -987,27 +987,34 @@ unsigned CurrentScalingWalk() { return gScalingWalks.empty() ? 0 : gScalingWalks
 
 }  // namespace
 
-void TControl::MarkForScaling(unsigned walk) {
-  std::vector<TControl*> left{this};
-  while (!left.empty()) {
-    TControl* control = left.back();
-    left.pop_back();
-    control->FScaleWalk = walk;
-    if (auto* window = dynamic_cast<TWinControl*>(control))
-      for (int i = 0; i < window->ControlCount(); ++i) left.push_back(window->Controls(i));
-  }
-}
+namespace {
 
-TControl* TControl::FirstWaitingForScaling(unsigned walk) {
-  std::vector<TControl*> left{this};
+// The control and all it holds, depth first in their order, until Visit
+// answers true: the control it answered for, or null.
+template <class Visit>
+TControl* FindHeld(TControl* root, Visit&& visit) {
+  std::vector<TControl*> left{root};
   while (!left.empty()) {
     TControl* control = left.back();
     left.pop_back();
-    if (control->FScaleWalk == walk) return control;
+    if (visit(control)) return control;
     if (auto* window = dynamic_cast<TWinControl*>(control))
       for (int i = window->ControlCount() - 1; i >= 0; --i) left.push_back(window->Controls(i));
   }
   return nullptr;
+}
+
+}  // namespace
+
+void TControl::MarkForScaling(unsigned walk) {
+  FindHeld(this, [walk](TControl* control) {
+    control->FScaleWalk = walk;
+    return false;
+  });
+}
+
+TControl* TControl::FirstWaitingForScaling(unsigned walk) {
+  return FindHeld(this, [walk](TControl* control) { return control->FScaleWalk == walk; });
 }
 
 void TControl::ScaleBy(int M, int D) {
