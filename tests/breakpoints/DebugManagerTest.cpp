@@ -2,6 +2,8 @@
 // breakpoint and debugger mode, lending and release, the system breakpoint,
 // the walks over all breakpoints, look-ups, and the memory probe that decides
 // between software and hardware breakpoints.
+#include <cstdint>
+
 #include "BreakpointTestSupport.h"
 
 using namespace tvk;
@@ -397,6 +399,18 @@ TEST_F(DebugManager, ModesAreKeptAsGiven) {
   EXPECT_TRUE(AskBool(M(), id::GetSoftBreakpointsRequireHardware));
   RequireHardware(false);
   EXPECT_FALSE(AskBool(M(), id::GetSoftBreakpointsRequireHardware));
+}
+
+// A debugger mode is manual or automatic: any other number is refused and the
+// mode kept, never cut to a byte that may read as "automatic".
+TEST_F(DebugManager, AnUnknownDebuggerModeIsRefusedAndTheModeKept) {
+  for (long kept : {MANUAL, AUTO}) {
+    SetDebugger(kept);
+    for (long mode : {257L, 256L, -1L, 2L, long(INT32_MIN), long(INT32_MAX)}) {
+      EXPECT_NE(S_OK, Invoke(M(), id::SetDebuggerMode, {I4(mode)})) << mode;
+      EXPECT_EQ(kept, AskInt(M(), id::GetDebuggerMode)) << mode;
+    }
+  }
 }
 
 }  // namespace
