@@ -293,8 +293,10 @@ HRESULT TARMJlink::ARM_ResetRegisters() {
 
 HRESULT TARMJlink::ARM_Halt() {
   return OnBindingDone([](TJlink& jlink) {
-    uint8_t answer = 0;
-    return jlink.JLINKARM_Halt(answer) == kJlinkCallDone;
+    // The library answers 0 for a core it halted; a halt it refused (no
+    // target, the probe busy) left the core running.
+    uint8_t answer = 1;
+    return jlink.JLINKARM_Halt(answer) == kJlinkCallDone && answer == 0;
   });
 }
 

@@ -367,6 +367,22 @@ TEST_F(FailedTransfer, AProbeBreakpointTheLibraryDidNotSetIsNoSuccess) {
   }
 }
 
+// The library answers whether it halted the core: a halt it refused (the
+// target gone, the probe busy) leaves the core running, and the pause says so.
+TEST_F(FailedTransfer, APauseTheProbeRefusedIsNoSuccess) {
+  Attach(true);
+  for (const char* refused : {"JLINKARM_Halt", ""}) {
+    SCOPED_TRACE(*refused ? refused : "nothing refused");
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    ASSERT_FALSE(Chip.Halted());
+    ASSERT_TRUE(Library->RefuseIn(refused));
+    const HRESULT paused = CallModule(Driver, served::Driver_PauseProcessor).Result;
+    Library->RefuseIn("");
+    EXPECT_EQ(*refused ? HRESULT(0x8000FFFF) : S_OK, paused);
+    EXPECT_EQ(!*refused, Chip.Halted());
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
