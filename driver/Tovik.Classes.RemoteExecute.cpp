@@ -679,22 +679,33 @@ void TQLBAbstractRemoteExecuteBaseDriver::SaveRestoreMemory() {
 int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
   if (FTovikBaseDriver.IsEmpty()) return 0;  // no core to reach
   FInternalIsDriverInstalled = false;
-  Driver().ResetProcessor();
+  // Every step is tried even when one fails, the first failure going on: a
+  // reset that failed leaves the program stopped where it waits for its next
+  // command, and the user's RAM still goes back over it.
+  std::exception_ptr failure;
+  const auto attempt = [&failure](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  attempt([this] { Driver().ResetProcessor(); });
   // Only what an install saved goes back: never the empty buffers over RAM.
   if (FRestoreMemorySaved) {
-    // Every area is tried even when one fails; the first failure goes on.
-    std::exception_ptr failure;
+    bool restored = true;
     for (const TDataChunkImage* saved : {&FDriverRestoreMemory, &FParamRestoreMemory, &FDataRestoreMemory}) {
-      try {
+      bool written = false;
+      attempt([&] {
         RemoteDataWrite(*saved, false);
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
+        written = true;
+      });
+      restored = restored && written;
     }
     // A failed area leaves the restore owed, for the next uninstall to retry.
-    if (failure) std::rethrow_exception(failure);
-    FRestoreMemorySaved = false;
+    if (restored) FRestoreMemorySaved = false;
   }
+  if (failure) std::rethrow_exception(failure);
   if (FRunAfterRemoval) {
     FRunAfterRemoval = false;
     Driver().ResetProcessor();

@@ -1237,8 +1237,11 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
   // the flash (a program behind a boot loader must not land on the loader);
   // a file of addresses outside the flash starts at the base, as the target
   // field shows.
-  if (FCurrentDownloadMode == eDownloadMode_Project && FFlashUtility.IsAddressInFlashMemorySpace(0, fileFirst))
-    address = fileFirst;
+  if (FCurrentDownloadMode == eDownloadMode_Project) {
+    if (FFlashUtility.IsAddressInFlashMemorySpace(0, fileFirst)) address = fileFirst;
+    // The field the user cannot type in shows where the file goes, now that it is read.
+    editTargetAddress->SetText(FormatHex0x(address, 8));
+  }
   if (!FileFitsFlashSpace(address, blocks.back().End() - fileFirst)) return 0;
   for (TDataBlock& block : blocks) block.Address = address + (block.Address - fileFirst);
 
@@ -1290,6 +1293,10 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
                                           CheckVerifyWrite->Checked());
       return result == 0;
     });
+    // The user's own abort, which the writer answers with a failure: what the
+    // chip holds depends on where it stopped (the file may be all in), so
+    // nothing is said of it.
+    if (Aborted(result)) throw EAbort();
   });
   return result;
 }
@@ -1358,6 +1365,9 @@ void TFlashMemoryUtilityForm::ButtonEraseAddressRangeClick(TObject*) {
       status = FFlashUtility.ProgramImage(0, erased.Record, false, true, false, true);
       return status == 0;
     });
+    // Stopped by the user, as an aborted sector erase: the range may be
+    // erased already (an abort at the write-back's verify), so no failure is told.
+    if (Aborted(status)) throw EAbort();
   });
   // As a download does: the write-back's status is the user's to see.
   if (status != 0 && !TimedOut(status)) ShowErrorMessage(L"Erase failed (status " + IntToStr(status) + L")!");

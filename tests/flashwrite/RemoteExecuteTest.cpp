@@ -3,6 +3,7 @@
 // command block, one command's road to the core and back, aborts, and a
 // writer without a program or without its driver.
 #include "FlashWriterFixture.h"
+#include "HostExports.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +115,54 @@ TEST_F(RemoteExecute, ARestoreThatFailedIsOwedUntilAnUninstallReachesTheChip) {
   EXPECT_TRUE(std::equal(Before.begin(), Before.begin() + image, after.begin())) << "the image area";
   EXPECT_TRUE(std::equal(Before.begin() + data, Before.begin() + data + 512, after.begin() + data))
       << "the data area";
+}
+
+// One host call fails while the program is removed, at calls spread over
+// the whole removal (the processor's reset, then the writes of each area):
+// every area of target RAM whose own writes went through is the user's
+// again, a removal that leaves any area as the program left it answers
+// failure, and the next removal puts back what is owed.
+TEST_F(RemoteExecute, AHostCallFailingWhileTheProgramIsRemovedLeavesNoAreaItCouldPutBack) {
+  ASSERT_EQ(1, Served(id::InstallDriver));
+  const std::uint64_t start = hostsim::HostCallCount();
+  ASSERT_EQ(0, Served(id::UninstallDriver));
+  const std::uint64_t calls = hostsim::HostCallCount() - start;
+  ASSERT_EQ(Before, Peek(kSram, kPatternBytes));
+  // The image, the command and result blocks, the data area: offsets in SRAM.
+  const std::pair<std::uint32_t, std::uint32_t> areas[] = {
+      {0, ImageLength()}, {kParamBlock - kSram, kDataArea - kSram}, {kDataArea - kSram, kDataArea - kSram + 512}};
+  std::vector<std::uint64_t> picks;
+  for (std::uint64_t k = 1; k <= std::min<std::uint64_t>(calls, 48); ++k) picks.push_back(k);
+  for (std::uint64_t k = 49; k <= calls; k += std::max<std::uint64_t>(1, calls / 120)) picks.push_back(k);
+  picks.push_back(calls);
+  unsigned failed = 0;
+  for (const std::uint64_t k : picks) {
+    SCOPED_TRACE(testing::Message() << "call " << k << " of " << calls);
+    ASSERT_TRUE(Board->Chip().Load(kSram, Before));
+    ASSERT_EQ(1, Served(id::InstallDriver));
+    HRESULT hr = S_OK;
+    {
+      hostsim::HostCallFailure failure(k, hostsim::HostFault::Error);
+      hr = Call(W(), id::UninstallDriver).Hr;
+    }
+    failed += hr != S_OK;
+    const std::vector<std::uint8_t> ram = Peek(kSram, kPatternBytes);
+    std::string left;  // the areas not put back, as offsets
+    unsigned areasLeft = 0;
+    for (const auto& [from, to] : areas)
+      if (!std::equal(Before.begin() + from, Before.begin() + to, ram.begin() + from)) {
+        left += " [" + std::to_string(from) + ", " + std::to_string(to) + ")";
+        ++areasLeft;
+      }
+    // A failed write leaves its own area at most.
+    EXPECT_GE(1u, areasLeft) << "areas left as the program left them:" << left;
+    if (!left.empty()) {
+      EXPECT_NE(S_OK, hr) << "RAM not all put back, answered as success:" << left;
+    }
+    ASSERT_EQ(0, Served(id::UninstallDriver));
+    EXPECT_EQ(Before, Peek(kSram, kPatternBytes)) << "the next removal puts back what was owed";
+  }
+  EXPECT_LT(0u, failed) << "the failures reached the removal";
 }
 
 TEST_F(RemoteExecute, NestedScopesInstallOnceAndRestoreAtTheOuterEnd) {

@@ -293,11 +293,13 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
     const std::optional<std::uint32_t> writers = CallModule(Driver, served::Driver_GetFlashWriterCount).Unsigned();
     ASSERT_TRUE(writers);
     bool panelShown = false;
+    std::wstring target;
     hostsim::SimScript script;
     script.Do([&] { panelShown = Shown(L"panelADVANCED"); })
         .Click(L"ButtonDownloadToFlash")
         .Click(L"ButtonVerify")
         .Box(IDOK)
+        .Do([&] { target = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"editTargetAddress")); })
         .Click(L"buttonClose");
     RunDialog(script, project);
     hostsim::SetHostWorkspace(SystemFolder(), nullptr);
@@ -308,6 +310,10 @@ TEST_F(FlashDialogRoad, ProjectModeProgramsTheEmbeddedMemorysFileAndTheWritersDe
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(std::vector<std::wstring>{L"Compared Bytes: 40\r\nFile and Flash are identical"}, Texts(script));
     EXPECT_EQ(bytes, OnChip(c.ChipAddress, bytes.size()));
+    // The disabled target field shows where the file went.
+    wchar_t placed[16] = {};
+    std::swprintf(placed, 16, L"0x%08X", c.ChipAddress);
+    EXPECT_EQ(placed, target);
     // The sectors before the file's own are not the file's.
     if (c.ChipAddress >= kFlash + 2 * kSector) {
       EXPECT_EQ(std::vector<std::uint8_t>(2 * kSector, 0x5A), OnChip(kFlash, 2 * kSector));
@@ -347,8 +353,9 @@ TEST_F(FlashDialogRoad, AHalfTypedBaseOrSizeIsRefusedOnlyWhenTheUserLeavesIt) {
 }
 
 // Escape once the first bytes are in flash: the writer stops at its next
-// question, the dialog says the download failed, and the tail stays erased.
-TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) {
+// question, the tail stays erased, and the dialog, whose user stopped the
+// job, says nothing of the chip.
+TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogSaysNothingOfTheChip) {
   const std::vector<std::uint8_t> bytes = Pattern(32 * kSector);
   const std::wstring file = WriteHexFile(L"tvk_road_escape.hex", kFlash, bytes);
   hostsim::SimScript script;
@@ -357,10 +364,10 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogReportsItFailed) 
       .Click(L"ButtonDownloadToFlash")
       .WaitFor(L"the first bytes programmed", [&] { return OnChip(kFlash, 16) == std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16); })
       .Key(VK_ESCAPE)
-      .Box(IDOK)
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
       .Click(L"buttonClose");
   RunDialog(script);
-  EXPECT_EQ((std::vector<std::wstring>{L"Download failed (status 1)!"}), Texts(script));
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16), OnChip(kFlash, 16));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0xFF), OnChip(kFlash + 31 * kSector, kSector)) << "the tail is not written";
   DeleteFileW(file.c_str());
@@ -555,23 +562,41 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
       s.Click(L"radioDownloadFile").Paste(L"EditFilename", name).Paste(L"editTargetAddress", target).Click(L"ButtonVerify");
     };
   };
-  const std::wstring failed = L"Download failed (status 1)!";
   // What a verify of the file over the old bytes finds.
   const std::wstring compared =
       L"Compared Bytes: 3072\r\nThere are (" +
       std::to_wstring(std::count_if(file.begin(), file.end(), [](std::uint8_t b) { return b != 0x5A; })) + L") differences.";
   const Row rows[] = {
-      {"download, the first erase", false, 52, 1, false, download(chipFile, L"0x08001000", false), {failed},
+      {"download, the first erase", false, 52, 1, false, download(chipFile, L"0x08001000", false), {},
        region({{4 * kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
-      {"download with preserve, a middle chunk", false, 51, 4, true, download(chipFile, L"0x08001010", true), {failed},
+      {"download with preserve, a middle chunk", false, 51, 4, true, download(chipFile, L"0x08001010", true), {},
        region({{16, 0x5A}, {1536 - 16, -1}, {3088 - 1536, 0xFF}, {kTail, 0x5A}}),
        region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}), {}},
-      {"download with preserve, the last chunk", false, 51, 8, false, download(chipFile, L"0x08001010", true), {failed},
+      {"download with preserve, the last chunk", false, 51, 8, false, download(chipFile, L"0x08001010", true), {},
        // The file's last bytes went with the chunk before: the last holds kept bytes alone.
        region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}), region({{16, 0x5A}, {3 * kSector, -1}, {kTail, 0x5A}}),
        {}},
-      {"download, the program's install", false, 40, 1, true, download(chipFile, L"0x08001000", false), {failed},
+      {"download, the program's install", false, 40, 1, true, download(chipFile, L"0x08001000", false), {},
        region({{4 * kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
+      // Stopped at the last chunk's verify, the file is all in: no failure is said of it.
+      {"download with Verify Write, the last chunk's verify", false, 56, 6, true,
+       [&](hostsim::SimScript& s, bool again) {
+         s.Click(L"radioDownloadFile").Paste(L"EditFilename", chipFile).Paste(L"editTargetAddress", L"0x08001000");
+         if (!again) s.Click(L"CheckVerifyWrite");
+         s.Click(L"ButtonDownloadToFlash");
+       },
+       {}, region({{3 * kSector, -1}, {kSector, 0x5A}}), region({{3 * kSector, -1}, {kSector, 0x5A}}), {}},
+      // The range is erased and the bytes around it written back before the
+      // last verify: an abort there says no "Erase failed".
+      {"erase range with preserve, the write-back's last verify", false, 56, 4, false,
+       [](hostsim::SimScript& s, bool again) {
+         s.Paste(L"EditEraseStartAddress", L"0x08001010").Paste(L"EditEraseEndAddress", L"0x08001C0F");
+         if (!again) s.Click(L"CheckPreserveData");
+         s.Click(L"ButtonEraseAddressRange").Box(IDOK);
+       },
+       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"},
+       region({{16, 0x5A}, {3 * kSector, 0xFF}, {kTail, 0x5A}}), region({{16, 0x5A}, {3 * kSector, 0xFF}, {kTail, 0x5A}}),
+       {L"Confirm erase address range:0x08001010 -> 0x08001C0F ?"}},
       {"erase range with preserve, the second sector's erase", false, 52, 2, false,
        [](hostsim::SimScript& s, bool again) {
          s.Paste(L"EditEraseStartAddress", L"0x08001010").Paste(L"EditEraseEndAddress", L"0x08001C0F");
@@ -592,7 +617,7 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
       {"blank check, the last sector", false, 53, 3, true, blankCheck(L"8", L"10"), {}, region({{4 * kSector, 0x5A}}),
        region({{4 * kSector, 0x5A}}), {L"All valid sectors within the selected range are blank."}},
       {"NOR download with preserve, a middle chunk", true, 51, 2, false, download(norFile, L"0x10000010", true),
-       {failed}, region({{16, 0x5A}, {1024 - 16, -1}, {3088 - 1024, 0xFF}, {kNorSector - 3088, 0x5A}}),
+       {}, region({{16, 0x5A}, {1024 - 16, -1}, {3088 - 1024, 0xFF}, {kNorSector - 3088, 0x5A}}),
        region({{16, 0x5A}, {3 * kSector, -1}, {kNorSector - 3088, 0x5A}}), {}},
       {"NOR blank check, the check", true, 53, 1, true, blankCheck(L"1", L"1"), {}, region({{kNorSector, 0x5A}}),
        region({{kNorSector, 0x5A}}), {L"All valid sectors within the selected range are blank."}},
@@ -732,7 +757,7 @@ TEST_F(FlashDialogRoad, KeptBytesTheChipDoesNotTakeBackAreNamedToTheUser) {
        region({{512, 0xFF}, {3 * kSector - (512 - 16), -1, 512 - 16}, {kSize - 16 - 3 * kSector, 0x5A}})},
       {"Escape while the first chunk runs; the chip refuses the bytes before the file when they go back",
        {2}, 1, std::chrono::milliseconds(4000), IDOK, true, false,
-       {lost(L"0x08001000 to 0x0800100F"), L"Download failed (status 1)!"},
+       {lost(L"0x08001000 to 0x0800100F")},
        region({{16 + 3 * kSector, 0xFF}, {kSize - 16 - 3 * kSector, 0x5A}})},
       {"the second chunk never finishes: the core is halted, nothing goes back",
        {}, 2, std::chrono::milliseconds(9000), IDOK, false, false,
