@@ -502,6 +502,39 @@ bool TScanPinLink::ValidToLinkToNet(const INet& Net) const {
 
 namespace {
 
+// Starts of live update, by any panel. A stop the host refused is owed, and
+// made later only if nothing started live update since: a start since owns
+// the live mode, and its own end stops it.
+uint64_t gLiveStarts = 0;
+
+// Makes Stop; one the host refuses is owed, and its error raised.
+void StopOrOwe(std::function<void()> Stop) {
+  CloseOrOweAndRaise([Stop = std::move(Stop), starts = gLiveStarts] {
+    if (starts == gLiveStarts) Stop();
+  });
+}
+
+// The schematic server's live update ends; asked again later when refused.
+void StopSchematicLiveUpdate() {
+  StopOrOwe([] {
+    if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
+  });
+}
+
+// The board's live highlighting ends, and the board is drawn again; asked
+// again later when refused. Only the host's objects are asked: the panel may
+// have gone meanwhile.
+void StopBoardLiveHighlight(const IDocument& Board) {
+  StopOrOwe([Board] {
+    const WideString board = Board.GetFullPath();
+    if (board.empty()) return;
+    if (const IPCB_ServerInterface pcb = GetPCBServer()) {
+      pcb.StopLiveHighlight(board);
+      pcb.RefreshDocument(board);
+    }
+  });
+}
+
 WideString KindOfPath(const WideString& Path) {
   const IClient client = GetHostClient();
   return client ? client.GetDocumentKind(Path) : WideString();
@@ -1605,15 +1638,23 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
   const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
   const WideString previousTarget = std::exchange(Target, ATarget);
+  // The rebuild names the new project before its later steps ask the host.
+  const WideString previousCaption = Band_Project->Caption();
+  const WideString previousTopDocument = Edit_TopDocumentFileName->Text();
+  TControlFreeWatch alive(*this);
   try {
     SetIOAttributeItemsVisible(!AProjectPath.empty());
     ResetLinks();
     RebuildIgnoringNotifications();
   } catch (...) {
-    // Not made: the same details asked again make them.
+    if (alive.Freed()) throw;
+    // Not made: the same details asked again make them. The panel names the
+    // project whose details it keeps.
     FPGAProjectPath = previousPath;
     Target = previousTarget;
     SetIOAttributeItemsVisible(!previousPath.empty());
+    Band_Project->SetCaption(previousCaption);
+    ShowText(*Edit_TopDocumentFileName, previousTopDocument);
     throw;
   }
 }
@@ -2496,19 +2537,14 @@ void THardDevicePinsPanel::StartPCBLiveHighlight() {
   const WideString board = BoardPCBDocumentPath();
   if (board.empty() || alive.Freed()) return;
   const IPCB_ServerInterface pcb = GetPCBServer();
-  if (pcb && !alive.Freed()) pcb.StartLiveHighlight(board);
+  if (!pcb || alive.Freed()) return;
+  ++gLiveStarts;
+  pcb.StartLiveHighlight(board);
 }
 
 void THardDevicePinsPanel::StopPCBLiveHighlight(const IDocument& Board) {
   if (!Board || !CheckBox_ScanPins || !CheckBox_ScanPins->Checked()) return;
-  // Each host call may let the panel go: the host is asked nothing more.
-  TControlFreeWatch alive(*this);
-  const WideString board = Board.GetFullPath();
-  if (board.empty() || alive.Freed()) return;
-  const IPCB_ServerInterface pcb = GetPCBServer();
-  if (!pcb || alive.Freed()) return;
-  pcb.StopLiveHighlight(board);
-  if (!alive.Freed()) pcb.RefreshDocument(board);
+  StopBoardLiveHighlight(Board);
 }
 
 void THardDevicePinsPanel::EndLiveUpdate() {
@@ -2524,19 +2560,9 @@ void THardDevicePinsPanel::EndLiveUpdate() {
   if (live || written)
     for (const auto& link : ScanPinLinks_UnSorted) first.Run([&] { link->ResetOrOweHighlights(); });
   if (live) {
-    first.Run([&] {
-      if (const ISch_ServerInterface sch = GetSchematicServer()) sch.SetLiveUpdate(false);
-    });
-    WideString board;
-    IPCB_ServerInterface pcb;
-    first.Run([&] {
-      board = BoardPCBDocumentPath();
-      if (!board.empty()) pcb = GetPCBServer();
-    });
-    if (pcb) {
-      first.Run([&] { pcb.StopLiveHighlight(board); });
-      first.Run([&] { pcb.RefreshDocument(board); });
-    }
+    // A stop the host refuses is asked again later: the panel is going.
+    first.Run([&] { StopSchematicLiveUpdate(); });
+    if (const IDocument board = BoardLevel_PCBDocument) first.Run([&] { StopBoardLiveHighlight(board); });
   }
   // The batches the host refused to close are closed, as the next cycle would
   // have; those it still refuses the module owes from here on.
@@ -2579,6 +2605,7 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
       }
     if (alive.Freed()) return;
     if (const ISch_ServerInterface sch = GetSchematicServer()) {
+      if (on) ++gLiveStarts;
       sch.SetLiveUpdate(on);
       switchedSch = sch;
     }
@@ -2589,7 +2616,10 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
       if (const IPCB_ServerInterface pcb = GetPCBServer()) {
         if (on) {
           // Links pending: the rebuild below starts the board it links.
-          if (!RebuildRequired) pcb.StartLiveHighlight(board);
+          if (!RebuildRequired) {
+            ++gLiveStarts;
+            pcb.StartLiveHighlight(board);
+          }
         } else {
           pcb.StopLiveHighlight(board);
           stoppedPCB = pcb;
@@ -2600,6 +2630,7 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     // Live update stays as it was, all its parts together; the first error
     // is the one reported. Inside its own click, the box changes back without
     // another click.
+    if (stoppedPCB || (switchedSch && !on)) ++gLiveStarts;
     if (stoppedPCB) Guard([&] { stoppedPCB.StartLiveHighlight(board); });
     if (switchedSch) Guard([&] { switchedSch.SetLiveUpdate(!on); });
     if (switchedTimers) Guard([&] { switchedTimers.SetTimerEnabled(timerId, !on); });

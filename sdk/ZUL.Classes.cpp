@@ -493,6 +493,16 @@ void CloseOrOwe(std::function<void()> Close) noexcept {
   MadeOrOwed(Close);
 }
 
+void CloseOrOweAndRaise(std::function<void()> Close) {
+  SettleOwedHostCloses();
+  try {
+    Close();
+  } catch (...) {
+    Owe(std::move(Close));
+    throw;
+  }
+}
+
 void KillHostTimer(uint32_t Id) noexcept {
   if (Id == 0) return;
   CloseOrOwe([Id] {

@@ -228,6 +228,9 @@ private:
 // Makes the closes owed, then Close (a host call that raises when refused);
 // a refusal owes it.
 void CloseOrOwe(std::function<void()> Close) noexcept;
+// As CloseOrOwe, for a stop whose refusal the caller reports: the refused
+// Close is owed, and the host's error raised.
+void CloseOrOweAndRaise(std::function<void()> Close);
 // Kills host timer Id (0: none) as CloseOrOwe does.
 void KillHostTimer(uint32_t Id) noexcept;
 // Makes the closes owed, in order; false when the host refused one again (it stays owed).

@@ -721,7 +721,8 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
 
 // The pins listed are the device's, whatever project the panel is linked to:
 // a project change the host fails part way, at whichever call, leaves every
-// pin of the device listed, and the change asked again links them.
+// pin of the device listed and the project band and top document naming the
+// project the panel kept; the change asked again links them.
 TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
   MakePanel();
   ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
@@ -741,9 +742,14 @@ TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
   for (const wchar_t* path : {L"", L"C:\\Design\\Other\\Other.PrjFpg"}) {
     const auto change = [&] { Panel->SetProjectDetails(path, *path ? L"Board1" : L""); };
     const auto back = [&] { Panel->SetProjectDetails(kFpgaProject, L"Board1"); };
+    back();
+    const std::wstring keptBand = Panel->Band_Project->Caption(), keptTop = Panel->Edit_TopDocumentFileName->Text();
+    ASSERT_NE(L"", keptTop);
     const std::uint64_t before = hostsim::HostCallCount();
     change();
     const std::uint64_t calls = hostsim::HostCallCount() - before;
+    const std::wstring changedBand = Panel->Band_Project->Caption(), changedTop = Panel->Edit_TopDocumentFileName->Text();
+    ASSERT_NE(keptBand, changedBand);
     const std::uint64_t information = FirstHostCallOf(hd::JTagDevice_GetDeviceInformation, [&] {
       back();
       change();
@@ -761,6 +767,9 @@ TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
         }
       }
       EXPECT_EQ(device, listed());
+      const bool kept = Panel->FPGAProjectPath == kFpgaProject;
+      EXPECT_EQ(kept ? keptBand : changedBand, Panel->Band_Project->Caption());
+      EXPECT_EQ(kept ? keptTop : changedTop, Panel->Edit_TopDocumentFileName->Text());
       for (int i = 0; i < kLivePins; ++i) {
         const tvk::TScanPinLink* link = Panel->FindScanPinLinkByDesignator(numbers[i]);
         EXPECT_TRUE(link && link->TreeNode) << "pin " << numbers[i] << " has a row";
@@ -1809,8 +1818,11 @@ TEST_F(Notifications, WorkPutOffBehindAFailingNotificationRunsAtTheWritesEnd) {
 // it go; the host removes its view): it ends live update as unticking does;
 // gone after the user's "Update" with Live Update unticked, it clears what
 // that wrote. Then with each host call of the live update's end failing once:
-// the failure reaches the application's handler and every other part is done
-// all the same.
+// the failure reaches the application's handler, every other part is done all
+// the same, and what the host refused is asked again at the module's next
+// call to it (the next panel made), so that nothing stays live. A stop the
+// host still refuses is dropped once live update starts again: the new start
+// owns the live mode.
 TEST_F(LiveCycle, APanelThatGoesWhileLiveLeavesNoDocumentLive) {
   std::vector<tvk::WideString> errors;
   const tvk::TValueScope<tvk::TApplication::TExceptionEvent> handled(
@@ -1897,7 +1909,47 @@ TEST_F(LiveCycle, APanelThatGoesWhileLiveLeavesNoDocumentLive) {
     const std::vector<std::string> left = leftLive(refused);
     EXPECT_LE(left.size(), 1u) << testing::PrintToString(left);
     EXPECT_EQ(1u, errors.size());
+    MakePanel();
+    EXPECT_EQ(std::vector<std::string>{}, leftLive(refused)) << "after the next panel was made";
+    DestroyPanel();
   }
+  // The host refuses every stop (and accepts every start) until the next
+  // panel is live; what it accepted is what it shows.
+  struct TShown {
+    bool RefuseStops = false, Schematic = false, Board = false;
+  };
+  const auto shown = std::make_shared<TShown>();
+  Sch->On(hd::SchServer_SetLiveUpdate, [shown](std::vector<VARIANT*>& args, VARIANT*) {
+    const bool on = args.at(0)->boolVal != VARIANT_FALSE;
+    if (!on && shown->RefuseStops) return E_FAIL;
+    shown->Schematic = on;
+    return S_OK;
+  });
+  Pcb->On(hd::PCBServer_StartLiveHighlight, [shown](std::vector<VARIANT*>&, VARIANT*) {
+    shown->Board = true;
+    return S_OK;
+  });
+  Pcb->On(hd::PCBServer_StopLiveHighlight, [shown](std::vector<VARIANT*>&, VARIANT*) {
+    if (shown->RefuseStops) return E_FAIL;
+    shown->Board = false;
+    return S_OK;
+  });
+  bool& refuseStops = shown->RefuseStops;
+  const bool& schematicLive = shown->Schematic;
+  const bool& boardLive = shown->Board;
+  written(true);
+  refuseStops = true;
+  DestroyPanel();
+  EXPECT_TRUE(schematicLive && boardLive);
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  refuseStops = false;
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_TRUE(schematicLive) << "the stop the host refused was made after the next panel started";
+  EXPECT_TRUE(boardLive) << "the stop the host refused was made after the next panel started";
+  DestroyPanel();
+  EXPECT_FALSE(schematicLive);
+  EXPECT_FALSE(boardLive);
 }
 
 // A host that fails to kill the panel's timers as the panel goes: each kill
