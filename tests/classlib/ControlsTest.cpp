@@ -157,7 +157,8 @@ TEST_F(Controls, AResizeHandlerThatMovesTheControlWhileItsWindowIsMadeLeavesItWh
       EXPECT_TRUE(IsWindow(moved->Handle()));
       EXPECT_EQ(first->Handle(), GetParent(moved->Handle()));
     }
-    if (moved->Parent() == away.get()) moved->SetParent(nullptr), delete moved;
+    // The form owns it; the parent it was moved to goes first and would free it too.
+    if (moved->Parent() == away.get()) moved->SetParent(nullptr);
   }
 }
 
