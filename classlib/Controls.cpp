@@ -1435,7 +1435,7 @@ void TWinControl::CreateWnd() {
                       int(sizeof(LONG_PTR)));
   }
   CreateWindowHandle(params);
-  ApplyImeMode();
+  if (FHandle) ApplyImeMode();
 }
 
 void TWinControl::SetImeMode(TImeMode value) {
@@ -1464,7 +1464,13 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   HWND window = CreateWindowExW(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
                                 params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr,
                                 ClassLibraryInstance(), nullptr);
+  // The window's first messages (its first WM_SIZE) run the program's handlers, which may move
+  // the control to another parent or make its window anew: that destroys the window being made,
+  // and the system answers no window. The control keeps what the handler left (a window made
+  // meanwhile, or none until its new parent needs one); only a window that never was is an error.
+  const bool made = !gCreationControl;
   gCreationControl = nullptr;
+  if (!window && made && (FHandle || params.WndParent != (Parent() ? Parent()->FHandle : FParentWindow))) return;
   if (!window) RaiseLastOSError(L"Cannot create window");
   FHandle = window;
   UpdateBounds();  // the system may have adjusted the size
@@ -1472,6 +1478,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
 
 void TWinControl::CreateHandle() {
   if (!FHandle) CreateWnd();
+  // A handler run as the window was made moved the control where no window is needed yet.
+  if (!FHandle) return;
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FVisible && !w->FHandle) w->CreateHandle();
 }

@@ -62,6 +62,9 @@ void DxCntnerUnitShutdown() {
 }
 
 void RemovePendingMessage(HWND wnd, UINT msg) {
+  // The system reads no window as every window of the thread, and the range 0..0 as every
+  // message: neither names one message of one window, so nothing goes.
+  if (!wnd || msg == WM_NULL) return;
   MSG m{};
   if (PeekMessageW(&m, wnd, msg, msg, PM_REMOVE) && m.message == WM_QUIT)
     PostQuitMessage(static_cast<int>(m.wParam));

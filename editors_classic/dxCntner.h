@@ -243,6 +243,7 @@ public:
 };
 
 // Takes a pending Msg for Wnd out of the queue; a WM_QUIT taken with it is posted again.
+// No window, or WM_NULL, takes nothing.
 void RemovePendingMessage(HWND wnd, UINT msg);
 
 // The text a value paints as: empty for Null, Unassigned and a value without

@@ -106,7 +106,9 @@ TcxSystemController::~TcxSystemController() {
 
 void TcxSystemController::InstallWakeHook() {
   FPrevWakeMainThread = WakeMainThread();
-  SetWakeMainThread([this](TObject*) { PostWakeMessage(); });
+  // A thread may have taken the hook just before this controller is freed and call it after: the
+  // hook holds the window's handle, never the controller (a message to a destroyed window is lost).
+  SetWakeMainThread([window = Handle()](TObject*) { PostWakeMessage(window); });
   FWakeHookInstalled = true;
 }
 
@@ -115,7 +117,7 @@ void TcxSystemController::RemoveWakeHook() {
   FWakeHookInstalled = false;
 }
 
-void TcxSystemController::PostWakeMessage() { PostMessageW(Handle(), WM_CX_WAKEMAINTHREAD, 0, 0); }
+void TcxSystemController::PostWakeMessage(HWND window) { PostMessageW(window, WM_CX_WAKEMAINTHREAD, 0, 0); }
 
 void TcxSystemController::HandleMessage(TMessage& Message) {
   if (Message.Msg == WM_CX_WAKEMAINTHREAD) {

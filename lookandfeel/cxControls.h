@@ -49,8 +49,8 @@ protected:
 private:
   void InstallWakeHook();
   void RemoveWakeHook();
-  // Runs on whatever thread queued a call: only posts a message.
-  void PostWakeMessage();
+  // Runs on whatever thread queued a call: only posts a message to the controller's window.
+  static void PostWakeMessage(HWND window);
 
   TNotifyEvent FPrevWakeMainThread;
   bool FWakeHookInstalled = false;

@@ -110,6 +110,58 @@ TEST_F(Controls, LeavingAParentDestroysTheWindowAndComingBackMakesItAnew) {
   EXPECT_EQ(Form->Handle(), GetParent(c->Handle()));
 }
 
+// The first size a window is given, while the system still makes it, reaches the
+// control's resize handler; a handler that moves the control to another parent
+// or makes its window anew there destroys the window being made. The control
+// keeps what the handler left, and nobody is told of an error.
+TEST_F(Controls, AResizeHandlerThatMovesTheControlWhileItsWindowIsMadeLeavesItWhereItPutIt) {
+  enum TDo { MoveToShownParent, MoveToParentWithoutWindow, MakeWindowAnew };
+  const struct {
+    const char* What;
+    TDo Do;
+  } cases[] = {{"moved to a parent with a window", MoveToShownParent},
+               {"moved to a parent without one", MoveToParentWithoutWindow},
+               {"its window made anew", MakeWindowAnew}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ExceptionRecorder errors;
+    std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+    auto* first = new TPanel(form.get());
+    first->SetParent(form.get());
+    auto* second = new TPanel(form.get());
+    second->SetParent(form.get());
+    auto away = std::make_unique<TPanel>(nullptr);
+    form->HandleNeeded();
+    auto* moved = new TPanel(form.get());
+    moved->SetBounds(5, 5, 60, 40);
+    int calls = 0;
+    moved->OnResize = [&](TObject*) {
+      if (calls++) return;
+      if (c.Do == MoveToShownParent) moved->SetParent(second);
+      if (c.Do == MoveToParentWithoutWindow) moved->SetParent(away.get());
+      if (c.Do == MakeWindowAnew) moved->RecreateWnd();
+    };
+    EXPECT_NO_THROW(moved->SetParent(first));
+    EXPECT_NE(0, calls) << "the handler ran as the window was made";
+    EXPECT_TRUE(errors.Messages.empty());
+    if (c.Do == MoveToShownParent) {
+      ASSERT_TRUE(moved->HandleAllocated());
+      EXPECT_EQ(second->Handle(), GetParent(moved->Handle()));
+    }
+    if (c.Do == MoveToParentWithoutWindow) {
+      EXPECT_EQ(away.get(), moved->Parent());
+      EXPECT_FALSE(moved->HandleAllocated());
+    }
+    if (c.Do == MakeWindowAnew) {
+      ASSERT_TRUE(moved->HandleAllocated());
+      EXPECT_TRUE(IsWindow(moved->Handle()));
+      EXPECT_EQ(first->Handle(), GetParent(moved->Handle()));
+    }
+    // The form owns it; the parent it was moved to goes first and would free it too.
+    if (moved->Parent() == away.get()) moved->SetParent(nullptr);
+  }
+}
+
 TEST_F(Controls, AWindowMadeUnderAHostWindowMovesIntoTheParentItIsPlacedIn) {
   HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   auto* moved = new TRecorder(Form.get());

@@ -410,12 +410,36 @@ TEST_F(Protocol, StoredValuesAndHeightStreamAndReadBack) {
   EXPECT_EQ(std::find(names.begin(), names.end(), L"StoredValues"), names.end());
 }
 
-TEST_F(Protocol, ThePendingMessageGoesAndAQuitTakenWithItComesBack) {
-  PostQuitMessage(7);
-  RemovePendingMessage(nullptr, WM_QUIT);
-  MSG m{};
-  ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(7u, m.wParam);
+// One pending message of the named window goes; another window's and other
+// messages stay. No window (which the system reads as every window) and WM_NULL
+// (whose range 0..0 it reads as every message) remove nothing.
+TEST_F(Protocol, OnlyThePendingMessageOfTheNamedWindowGoes) {
+  HWND edit = Edit->Handle(), host = Host->Handle();
+  // Whether W has M with Wp pending; takes every M of W out.
+  const auto pending = [](HWND w, UINT m, WPARAM wp) {
+    MSG msg{};
+    bool found = false;
+    while (PeekMessageW(&msg, w, m, m, PM_REMOVE)) found = found || msg.wParam == wp;
+    return found;
+  };
+  const struct {
+    const char* What;
+    bool NoWindow;
+    UINT Message;
+    bool EditCharGoes;
+  } cases[] = {{"the edit's WM_CHAR", false, WM_CHAR, true},
+               {"no window", true, WM_CHAR, false},
+               {"WM_NULL", false, WM_NULL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    PostMessageW(edit, WM_CHAR, 'a', 0);
+    PostMessageW(edit, WM_USER + 5, 1, 0);
+    PostMessageW(host, WM_CHAR, 'b', 0);
+    RemovePendingMessage(c.NoWindow ? nullptr : edit, c.Message);
+    EXPECT_EQ(!c.EditCharGoes, pending(edit, WM_CHAR, 'a'));
+    EXPECT_TRUE(pending(edit, WM_USER + 5, 1)) << "the edit's other message stays";
+    EXPECT_TRUE(pending(host, WM_CHAR, 'b')) << "another window's message stays";
+  }
 }
 
 TEST_F(Protocol, TheHostPaintsTheOtherCellsWithoutAWindow) {

@@ -4,6 +4,7 @@
 #include "ClassRegistry.h"
 #include "Forms.h"
 #include "LookAndFeelTest.h"
+#include "support/FreedObjectWatch.h"
 #include "Threads.h"
 #include "cxContainerHooks.h"
 #include "cxControls.h"
@@ -231,6 +232,25 @@ TEST_F(LookAndFeel, SystemControllerRunsAnotherThreadsCallOnlyWhenItsMessageIsDe
   worker.join();
   EXPECT_TRUE(ran);
   EXPECT_EQ(GetCurrentThreadId(), ranOn);
+}
+
+// A thread that took the wake-up hook just before the controller was freed
+// (the module unloading) wakes nobody and touches nothing freed; the hook
+// the controller replaced is back.
+TEST_F(LookAndFeel, AWakeUpTakenBeforeItsControllerIsFreedTouchesNothingFreed) {
+  testsupport::TFreedObjectWatch watch;
+  const TNotifyEvent before = WakeMainThread();
+  TcxSystemController* controller = new testsupport::TGuarded<TcxSystemController>();
+  const HWND window = controller->Handle();
+  const TNotifyEvent taken = WakeMainThread();
+  ASSERT_TRUE(taken);
+  delete controller;
+  EXPECT_EQ(bool(before), bool(WakeMainThread())) << "the replaced hook is back";
+  std::thread([&] { taken(nullptr); }).join();
+  EXPECT_EQ(0, watch.Touches()) << "the freed controller was touched";
+  EXPECT_FALSE(IsWindow(window));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_CX_WAKEMAINTHREAD, WM_CX_WAKEMAINTHREAD, PM_NOREMOVE));
 }
 
 // An installed service that counts its references.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace tvk;
 
@@ -360,7 +361,16 @@ TEST_F(PopupEditFixture, AControlsHandlerThatFreesTheEditorAsTheFormOpensTouches
     edit->SetPopupControl(Control);
     Host->Editor = edit;
     int frees = 0;
-    Application().OnException = [](TObject*, const std::exception_ptr&) {};  // no box holds the test
+    std::vector<WideString> errors;
+    Application().OnException = [&errors](TObject*, const std::exception_ptr& error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const Exception& e) {
+        errors.push_back(e.Message());
+      } catch (...) {
+        errors.push_back(L"?");
+      }
+    };
     const auto freeEditor = [&] {
       if (!edit) return;
       ++frees;
@@ -381,6 +391,7 @@ TEST_F(PopupEditFixture, AControlsHandlerThatFreesTheEditorAsTheFormOpensTouches
     Control->OnConstrainedResize = nullptr;
     Application().OnException = nullptr;
     EXPECT_EQ(1, frees);
+    EXPECT_EQ(std::vector<WideString>{}, errors) << "the application was told of an error";
     EXPECT_EQ(0, watch.Touches()) << "the freed editor was touched";
     EXPECT_TRUE(!OpenPopupForms() || OpenPopupForms()->empty()) << "a form was left open";
     EXPECT_EQ(Form.get(), Control->Parent());
