@@ -223,6 +223,56 @@ TEST_F(ElfFiles, TheDataEncodingByteChoosesTheByteOrder) {
   EXPECT_TRUE(log.Chunks.empty());
 }
 
+// Big-endian files, as the host's own toolchain writes them: read by their
+// section headers whether or not they carry program headers (code and
+// constants at the addresses their sections name, nothing else), and refused
+// with the loader's texts when the header is cut, never taken for raw data.
+TEST_F(ElfFiles, ABigEndianFileIsReadByItsSectionsOrRefusedWhole) {
+  ElfFileImage withSegments;  // code linked to run in RAM, stored in flash
+  withSegments.Sections = {
+      Section(".text", 0x00000100, Body(0x20, 32)).LoadAt(0x08000100),
+      Section(".rodata", 0x00000200, Body('a', 8)).LoadAt(0x08000200),
+      Section(".data", 0x20000000, Body(0x70, 12)).WithFlags(3).LoadAt(0x08000208),
+  };
+  ElfFileImage sectionsOnly = withSegments;
+  for (ElfSection& s : sectionsOnly.Sections) s.LoadAddress.reset();
+  std::string segmentsPastTheEnd = withSegments.Build();
+  segmentsPastTheEnd[31] = char(0xF0);  // the program headers' offset, its low byte: past the end
+  segmentsPastTheEnd[30] = char(0xFF);
+  const std::string whole = sectionsOnly.Build();
+  const std::vector<Chunk> reported = {{0x100, Cells(Body(0x20, 32))}, {0x200, Cells(Body('a', 8))}};
+  const struct {
+    const char* What;
+    std::string Bytes;
+    bool Read;
+  } cases[] = {
+      {"program headers that store the sections elsewhere", withSegments.Build(), true},
+      {"sections only", whole, true},
+      {"program headers past the end, which are not read", segmentsPastTheEnd, true},
+      {"the identification alone", whole.substr(0, 16), false},
+      {"the header one byte short", whole.substr(0, 51), false},
+      {"the header whole, the section headers cut", whole.substr(0, 52 + 40 + 20), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(2, c.Bytes[5]) << "big-endian";
+    dialogs.Clear();
+    log.Chunks.clear();
+    EXPECT_EQ(c.Read, Load(c.Bytes));
+    if (!c.Read) {
+      EXPECT_EQ(InvalidTexts(), dialogs.Texts());
+      EXPECT_TRUE(log.Chunks.empty());
+      continue;
+    }
+    EXPECT_TRUE(dialogs.All().empty());
+    ASSERT_EQ(reported.size(), log.Chunks.size());
+    for (std::size_t k = 0; k < reported.size(); ++k) {
+      EXPECT_EQ(reported[k].Address, log.Chunks[k].Address) << k;
+      EXPECT_EQ(reported[k].Cells, log.Chunks[k].Cells) << k;
+    }
+  }
+}
+
 TEST(ElfFile, ConvertToInstructionBufferStaysInsideTheBuffer) {
   TestFolder folder;
   ElfFileImage elf;

@@ -6,6 +6,7 @@
 #include "SimDeviceLink.h"
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
+#include "SimInput.h"
 #include "SimScript.h"
 #include "images/ImageTestSupport.h"
 #include "support/FlashDialogHistory.h"
@@ -1006,7 +1007,7 @@ struct BlocksRow {
   const char* Name;
   std::vector<testsupport::HexBlock> Blocks;
   bool Preserve;
-  bool Elf = false;  // a little-endian ELF file, one section a block, else Intel HEX
+  int Elf = 0;  // an ELF file, one section a block, stored where it runs: 1 little-endian, 2 big-endian; 0: Intel HEX
 };
 
 class BlocksRoad : public FlashDialogRoad {
@@ -1024,8 +1025,11 @@ protected:
     std::wstring file;
     if (row.Elf) {
       images_test::ElfFileImage elf;
-      elf.LittleEndian = true;
-      const char* names[] = {".isr_vector", ".text", ".rodata", ".data"};
+      elf.LittleEndian = row.Elf == 1;
+      // A big-endian file's code and constants are what it programs.
+      const char* littleNames[] = {".isr_vector", ".text", ".rodata", ".data"};
+      const char* bigNames[] = {".text", ".rodata", ".text.more", ".rodata.more"};
+      const char* const* names = elf.LittleEndian ? littleNames : bigNames;
       for (std::size_t k = 0; k < row.Blocks.size(); ++k) {
         const auto& block = row.Blocks[k];
         elf.Sections.push_back(images_test::Section(names[k % 4], block.Address,
@@ -1091,9 +1095,54 @@ TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheChipsFlash) {
       {"HEX, pages between the blocks, preserve", {{0x08000000, Bytes(256, 7)}, {0x08008000, Bytes(256, 8)}}, true},
       {"HEX, a gap inside one page", {{0x08000400, Bytes(16, 9)}, {0x08000500, Bytes(16, 10)}}, false},
       {"HEX, a gap inside one page, preserve", {{0x08000400, Bytes(16, 11)}, {0x08000500, Bytes(16, 12)}}, true},
-      {"ELF, two sections far apart", {{0x08000000, Bytes(256, 13)}, {0x0801F000, Bytes(256, 14)}}, false, true},
+      {"ELF, two sections far apart", {{0x08000000, Bytes(256, 13)}, {0x0801F000, Bytes(256, 14)}}, false, 1},
+      {"big-endian ELF, two sections far apart", {{0x08000000, Bytes(256, 15)}, {0x0801F000, Bytes(256, 16)}}, false, 2},
   };
   for (const BlocksRow& row : rows) Run(row, 0x08000000, 128 * 1024, false);
+}
+
+// A big-endian ELF file cut inside its header, or inside its section
+// headers, picked in the dialog: refused with the loader's words before the
+// writer is handed anything; the flash keeps every byte.
+TEST_F(FlashDialogRoad, ACutBigEndianElfIsRefusedAndTheFlashKeepsItsBytes) {
+  images_test::ElfFileImage elf;
+  elf.Sections = {images_test::Section(".text", kFlash, std::string(256, '\x11'))};
+  const std::string whole = elf.Build();
+  const std::vector<std::uint8_t> old = Pattern(4 * kSector);
+  for (const std::size_t cut : {std::size_t(51), std::size_t(52 + 40 + 20)}) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(Chip.Load(kFlash, old));
+    Flash.ClearCommands();
+    testsupport::TestFolder folder;
+    const std::wstring file = folder.Write(L"cut.elf", whole.substr(0, cut));
+    hostsim::SimScript script;
+    script.Click(L"radioDownloadFile")
+        .Type(L"EditFilename", file)
+        .Paste(L"editTargetAddress", L"0x08000000")
+        .Click(L"ButtonDownloadToFlash");
+    std::vector<std::wstring> boxes;
+    auto quiet = std::make_shared<int>(0);
+    auto answered = std::make_shared<HWND>(nullptr);
+    script.Add(L"every box answered", [&boxes, quiet, answered](hostsim::SimScript& s) {
+      if (HWND box = hostsim::SimScript::FindMessageBox()) {
+        *quiet = 0;
+        if (box != *answered && GetActiveWindow() == box) {
+          boxes.push_back(hostsim::SimScript::WindowText(GetDlgItem(box, 0xFFFF)));
+          *answered = box;
+          s.Send(hostsim::input::Chord(VK_RETURN));
+        }
+        return false;
+      }
+      *answered = nullptr;
+      return !Shown(L"progressMainProgressBar") && ++*quiet > 20;
+    });
+    script.Click(L"buttonClose");
+    RunDialog(script);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(L"cut.elf is not an valid ELF file", boxes.front());
+    EXPECT_EQ(old, OnChip(kFlash, old.size()));
+    EXPECT_TRUE(Flash.Commands().empty()) << "nothing ran on the chip";
+  }
 }
 
 TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheNor) {
