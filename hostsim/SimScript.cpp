@@ -134,6 +134,20 @@ HWND SimScript::FindMessageBox() {
   return nullptr;
 }
 
+bool SimScript::AnswerMessageBox(std::vector<std::wstring>& seen, HWND& answered) {
+  const HWND box = FindMessageBox();
+  if (!box) {
+    answered = nullptr;
+    return false;
+  }
+  if (box != answered && GetActiveWindow() == box) {
+    seen.push_back(WindowText(GetDlgItem(box, 0xFFFF)));
+    answered = box;
+    Send(input::Chord(VK_RETURN));
+  }
+  return true;
+}
+
 SimScript& SimScript::Add(std::wstring what, Step step) {
   FSteps.push_back({std::move(what), std::move(step)});
   return *this;

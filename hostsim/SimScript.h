@@ -112,6 +112,10 @@ public:
   static std::wstring WindowText(HWND window);
   // The message box of this thread now shown (null: none).
   static HWND FindMessageBox();
+  // For a step that waits out a job's boxes: while a message box shows,
+  // notes its text once, when it is active, and answers it with Enter (the
+  // last answered is kept in Answered). False when no box shows.
+  bool AnswerMessageBox(std::vector<std::wstring>& seen, HWND& answered);
 
 private:
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);

@@ -180,16 +180,10 @@ protected:
     auto quiet = std::make_shared<int>(0);
     auto answered = std::make_shared<HWND>(nullptr);
     script.Add(L"the job's end", [&seen, quiet, answered](hostsim::SimScript& s) {
-      if (HWND box = hostsim::SimScript::FindMessageBox()) {
+      if (s.AnswerMessageBox(seen, *answered)) {
         *quiet = 0;
-        if (box != *answered && GetActiveWindow() == box) {
-          seen.push_back(hostsim::SimScript::WindowText(GetDlgItem(box, 0xFFFF)));
-          *answered = box;
-          s.Send(hostsim::input::Chord(VK_RETURN));
-        }
         return false;
       }
-      *answered = nullptr;
       if (HWND report = hostsim::SimScript::FindWindowOf(L"Tree_CfiQuery")) {
         *quiet = 0;
         if (GetActiveWindow() == report && IsWindowEnabled(report) && *answered != report) {

@@ -1124,16 +1124,10 @@ TEST_F(FlashDialogRoad, ACutBigEndianElfIsRefusedAndTheFlashKeepsItsBytes) {
     auto quiet = std::make_shared<int>(0);
     auto answered = std::make_shared<HWND>(nullptr);
     script.Add(L"every box answered", [&boxes, quiet, answered](hostsim::SimScript& s) {
-      if (HWND box = hostsim::SimScript::FindMessageBox()) {
+      if (s.AnswerMessageBox(boxes, *answered)) {
         *quiet = 0;
-        if (box != *answered && GetActiveWindow() == box) {
-          boxes.push_back(hostsim::SimScript::WindowText(GetDlgItem(box, 0xFFFF)));
-          *answered = box;
-          s.Send(hostsim::input::Chord(VK_RETURN));
-        }
         return false;
       }
-      *answered = nullptr;
       return !Shown(L"progressMainProgressBar") && ++*quiet > 20;
     });
     script.Click(L"buttonClose");
