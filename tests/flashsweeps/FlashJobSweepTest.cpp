@@ -375,7 +375,7 @@ protected:
               },
               true);
           // The abandoned run is counted by the programmer, never carried out, so not listed.
-          if (std::count(p.Commands.begin(), p.Commands.end(), command) < occurrence) ++Runs[command];
+          if (std::size_t(std::count(p.Commands.begin(), p.Commands.end(), command)) < occurrence) ++Runs[command];
           EXPECT_EQ("", Judge(job, p, false)) << "command " << command << " #" << occurrence << " stopped by "
                                               << (button ? "Abort" : "Escape") << "; boxes " << Join(p.Boxes);
         }
