@@ -15,14 +15,6 @@ namespace tvk {
 
 namespace {
 
-constexpr std::array<std::wstring_view, 12> kRemoteStatusNames = {
-    L"CMD_SUCCESS",         L"INVALID_COMMAND",      L"SRC_ADDR_ERROR",
-    L"DST_ADDR_ERROR",      L"SRC_ADDR_NOT_MAPPED",  L"DST_ADDR_NOT_MAPPED",
-    L"COUNT_ERROR",         L"INVALID_SECTOR",       L"SECTOR_NOT_BLANK",
-    L"SECTOR_NOT_PREPARED_FOR_WRITE_OPERATION",      L"COMPARE_ERROR",
-    L"BUSY",
-};
-
 // The ARM branch-to-itself instruction that ends a remote driver's command.
 constexpr uint32_t kStopWord = 0xEAFFFFFE;
 constexpr uint32_t kPollIntervalMs = 100;
@@ -88,7 +80,7 @@ void PutTargetWord(uint32_t* cells, uint32_t word, bool bigEndian) {
 }
 
 WideString RemoteStatusName(uint32_t status) {
-  if (status < kRemoteStatusNames.size()) return WideString(kRemoteStatusNames[status]);
+  if (status < kIAPStatusNames.size()) return WideString(kIAPStatusNames[status]);
   if (status == uint32_t(kRemoteTimedOut)) return L"TIMED_OUT";
   return L"STATUS_" + std::to_wstring(status);
 }
