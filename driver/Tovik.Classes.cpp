@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
 namespace tvk {
@@ -978,6 +979,15 @@ namespace {
 const IID IID_TovikArchitectureSectionObject = {0x6B0E4C1D, 0x9A2F, 0x4F57,
                                                 {0x8C, 0x31, 0x2E, 0x5D, 0x7A, 0x9B, 0x4F, 0x60}};
 
+// Answers the holder part of this module's objects that hold others counted.
+// {3F1C8A52-7D04-4B6E-9E2A-51C0D8B7E413}
+const IID IID_TovikReferenceHolder = {0x3F1C8A52, 0x7D04, 0x4B6E, {0x9E, 0x2A, 0x51, 0xC0, 0xD8, 0xB7, 0xE4, 0x13}};
+
+template <class Record>
+void AppendHeldRecord(const Record& record, std::vector<ComRef<IDispatch>>& held) {
+  if (IDispatch* object = record.ToPointer()) held.emplace_back(object);
+}
+
 template <class Record>
 HRESULT ItemAt(const std::vector<Record>& list, uint32_t index, Record& result) {
   result = index < list.size() ? list[index] : Record();
@@ -986,8 +996,74 @@ HRESULT ItemAt(const std::vector<Record>& list, uint32_t index, Record& result) 
 
 }  // namespace
 
+TReferenceHolder* TReferenceHolder::FromDispatch(IDispatch* object) {
+  if (!object) return nullptr;
+  void* found = nullptr;
+  if (FAILED(object->QueryInterface(IID_TovikReferenceHolder, &found)) || !found) return nullptr;
+  object->Release();  // the caller's reference keeps it alive
+  return static_cast<TReferenceHolder*>(found);
+}
+
+bool TReferenceHolder::AnswerHolder(REFIID iid, void** out, IDispatch& self) {
+  if (!out || !IsEqualIID(iid, IID_TovikReferenceHolder)) return false;
+  *out = this;
+  self.AddRef();
+  return true;
+}
+
+void TReferenceHolder::RefuseRingThrough(IDispatch* target) const {
+  // A walk over every holder Target reaches, each looked into once: a ring
+  // already there ends it, and a long chain costs no stack. What is waiting
+  // is held counted, so that a foreign object's QueryInterface letting go of
+  // something on the way frees nothing the walk still holds.
+  std::vector<ComRef<IDispatch>> waiting;
+  if (target) waiting.emplace_back(target);
+  std::unordered_set<const TReferenceHolder*> seen;
+  while (!waiting.empty()) {
+    const ComRef<IDispatch> next = std::move(waiting.back());
+    waiting.pop_back();
+    const TReferenceHolder* holder = FromDispatch(next.Get());
+    if (holder == this) throw Exception(L"The link was refused: the object it names holds this one");
+    if (holder && seen.insert(holder).second) holder->AppendHeld(waiting);
+  }
+}
+
+namespace {
+
+// The references the outermost LetGo is releasing, on this thread.
+thread_local std::vector<ComRef<IDispatch>>* tLettingGo = nullptr;
+
+}  // namespace
+
+void TReferenceHolder::LetGo(std::vector<ComRef<IDispatch>> held) noexcept {
+  if (tLettingGo) {
+    for (ComRef<IDispatch>& reference : held) {
+      try {
+        tLettingGo->push_back(std::move(reference));
+      } catch (...) {
+        reference.Reset();  // no room to queue it: released here
+      }
+    }
+    return;
+  }
+  tLettingGo = &held;
+  while (!held.empty()) {
+    ComRef<IDispatch> next = std::move(held.back());
+    held.pop_back();
+    next.Reset();
+  }
+  tLettingGo = nullptr;
+}
+
 TDeviceMemoryArchitectureSection::~TDeviceMemoryArchitectureSection() {
   for (TDeviceMemoryLogicalSection* section : FLinkedSections) section->FParentLink = nullptr;
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
+  FChildList.clear();
+  LetGo(std::move(held));
 }
 
 HRESULT STDMETHODCALLTYPE TDeviceMemoryArchitectureSection::QueryInterface(REFIID iid, void** out) {
@@ -996,7 +1072,12 @@ HRESULT STDMETHODCALLTYPE TDeviceMemoryArchitectureSection::QueryInterface(REFII
     AddRef();
     return S_OK;
   }
+  if (AnswerHolder(iid, out, static_cast<IDispatch&>(*this))) return S_OK;
   return TAbstractDeviceMemoryArchitectureSection::QueryInterface(iid, out);
+}
+
+void TDeviceMemoryArchitectureSection::AppendHeld(std::vector<ComRef<IDispatch>>& held) const {
+  for (const IDeviceMemoryLogicalSection& child : FChildList) AppendHeldRecord(child, held);
 }
 
 TDeviceMemoryArchitectureSection* TDeviceMemoryArchitectureSection::FromDispatch(IDispatch* object) {
@@ -1022,6 +1103,7 @@ void TDeviceMemoryArchitectureSection::FieldChanged() {
 
 HRESULT TDeviceMemoryArchitectureSection::AddLogicalSection(const IDeviceMemoryLogicalSection& Section,
                                                             int32_t& Result) {
+  RefuseRingThrough(Section.ToPointer());
   FChildList.push_back(Section);
   Result = 0;
   return S_OK;
@@ -1036,7 +1118,25 @@ HRESULT TDeviceMemoryArchitectureSection::GetChildMap(uint32_t Index, IDeviceMem
   return ItemAt(FChildList, Index, Result);
 }
 
-TDeviceMemoryLogicalSection::~TDeviceMemoryLogicalSection() { DropParentLink(); }
+TDeviceMemoryLogicalSection::~TDeviceMemoryLogicalSection() {
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
+  DropParentLink();
+  LetGo(std::move(held));
+}
+
+HRESULT STDMETHODCALLTYPE TDeviceMemoryLogicalSection::QueryInterface(REFIID iid, void** out) {
+  if (AnswerHolder(iid, out, static_cast<IDispatch&>(*this))) return S_OK;
+  return TAbstractDeviceMemoryLogicalSection::QueryInterface(iid, out);
+}
+
+// A parent of this module's is linked without a count: nothing to walk.
+void TDeviceMemoryLogicalSection::AppendHeld(std::vector<ComRef<IDispatch>>& held) const {
+  AppendHeldRecord(FForeignParent, held);
+}
 
 void TDeviceMemoryLogicalSection::DropParentLink() {
   if (FParentLink) std::erase(FParentLink->FLinkedSections, this);
@@ -1051,6 +1151,7 @@ HRESULT TDeviceMemoryLogicalSection::GetParentMap(IDeviceMemoryArchitectureSecti
 
 HRESULT TDeviceMemoryLogicalSection::SetParentMap(const IDeviceMemoryArchitectureSection& Section) {
   TDeviceMemoryArchitectureSection* own = TDeviceMemoryArchitectureSection::FromDispatch(Section.ToPointer());
+  if (!own) RefuseRingThrough(Section.ToPointer());
   IDeviceMemoryArchitectureSection keep = Section;  // Section may be the record being dropped
   DropParentLink();
   if (own) {
@@ -1141,6 +1242,32 @@ void AttachToParent(const IDeviceMemoryLogicalSection& Section, const IDeviceMem
 
 }  // namespace
 
+TDeviceMemoryInformation::~TDeviceMemoryInformation() {
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
+  FArchitectureSectionList.clear();
+  FLogicalSectionList.clear();
+  FDefaultRomMap.Clear();
+  FDefaultRamMap.Clear();
+  FDefaultFlashMap.Clear();
+  LetGo(std::move(held));
+}
+
+HRESULT STDMETHODCALLTYPE TDeviceMemoryInformation::QueryInterface(REFIID iid, void** out) {
+  if (AnswerHolder(iid, out, static_cast<IDispatch&>(*this))) return S_OK;
+  return TAbstractDeviceMemoryInformation::QueryInterface(iid, out);
+}
+
+void TDeviceMemoryInformation::AppendHeld(std::vector<ComRef<IDispatch>>& held) const {
+  for (const IDeviceMemoryArchitectureSection& section : FArchitectureSectionList) AppendHeldRecord(section, held);
+  for (const IDeviceMemoryLogicalSection& section : FLogicalSectionList) AppendHeldRecord(section, held);
+  for (const IDeviceMemoryLogicalSection* slot : {&FDefaultRomMap, &FDefaultRamMap, &FDefaultFlashMap})
+    AppendHeldRecord(*slot, held);
+}
+
 HRESULT TDeviceMemoryInformation::GetDefaultROMLogicalSection(IDeviceMemoryLogicalSection& Result) {
   Result = FDefaultRomMap;
   return S_OK;
@@ -1216,6 +1343,7 @@ HRESULT TDeviceMemoryInformation::AddArchitectureSection(const IDeviceMemoryArch
       if (existing.GetBusType() == busType && TAddressRange::Of(existing).Overlaps(range)) return S_OK;
     }
   }
+  RefuseRingThrough(Section.ToPointer());
   FArchitectureSectionList.push_back(Section);
   Index(Section, busType, range.First, range.End);
   Result = 0;
@@ -1249,6 +1377,8 @@ HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSe
   // Room made first: nothing fails once the parent holds the section.
   if (FLogicalSectionList.size() == FLogicalSectionList.capacity())
     FLogicalSectionList.reserve(std::max<std::size_t>(4, 2 * FLogicalSectionList.size()));
+  // No ring to refuse: once attached, Section holds at most its parent, a
+  // section the map already holds, and nothing this map holds reaches it.
   AttachToParent(Section, parent);
   FLogicalSectionList.push_back(Section);
   if (defaultSlot) *defaultSlot = Section;
@@ -1258,7 +1388,10 @@ HRESULT TDeviceMemoryInformation::AddLogicalSection(const IDeviceMemoryLogicalSe
 
 HRESULT TDeviceMemoryInformation::AddDefaultSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) {
   Result = 0;
-  if (IDeviceMemoryLogicalSection* slot = DefaultSlotFor(Section)) *slot = Section;
+  if (IDeviceMemoryLogicalSection* slot = DefaultSlotFor(Section)) {
+    RefuseRingThrough(Section.ToPointer());
+    *slot = Section;
+  }
   return S_OK;
 }
 

@@ -483,11 +483,36 @@ bool FindConstraintFile(const WideString& name, WideString& path);
     return S_OK;                                                                \
   }
 
+// A served object of this module that holds counted references to other
+// served objects, known as such from a dispatch pointer. Objects that hold
+// each other in a ring would keep each other alive for good once the host
+// lets them go, so a link that would close a ring is refused.
+class TReferenceHolder {
+public:
+  // The holder behind Object when it is one of this module's; null otherwise.
+  static TReferenceHolder* FromDispatch(IDispatch* object);
+  // Raises, changing nothing, when this object, once holding Target, would be
+  // reached again by following the held references from Target.
+  void RefuseRingThrough(IDispatch* target) const;
+
+protected:
+  ~TReferenceHolder() = default;
+  // QueryInterface's part: answers this holder (counted on Self) for the
+  // holders' own interface identifier.
+  bool AnswerHolder(REFIID iid, void** out, IDispatch& self);
+  // Appends every object this one holds counted.
+  virtual void AppendHeld(std::vector<ComRef<IDispatch>>& held) const = 0;
+  // Lets go of Held, the references of an object being destroyed. What frees
+  // in turn lets go through here as well, and the outermost call releases one
+  // after another, so that freeing a long chain costs no stack per level.
+  static void LetGo(std::vector<ComRef<IDispatch>> held) noexcept;
+};
+
 class TDeviceMemoryLogicalSection;
 
 // A physical memory on a bus. Logical sections whose parent link points here
 // are told when it goes, so that the link never outlives it.
-class TDeviceMemoryArchitectureSection : public TAbstractDeviceMemoryArchitectureSection {
+class TDeviceMemoryArchitectureSection : public TAbstractDeviceMemoryArchitectureSection, public TReferenceHolder {
 public:
   ~TDeviceMemoryArchitectureSection() override;
 
@@ -507,6 +532,7 @@ public:
   X(Designator, WideString, FDesignator)
   TVK_ARCHITECTURE_SECTION_FIELDS(TVK_SECTION_FIELD_ACCESSORS)
 
+  // A child that holds this section, itself or through others, is refused.
   HRESULT AddLogicalSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) override;
   HRESULT GetChildMapCount(uint32_t& Result) override;
   HRESULT GetChildMap(uint32_t Index, IDeviceMemoryLogicalSection& Result) override;
@@ -520,6 +546,7 @@ public:
 private:
   friend class TDeviceMemoryLogicalSection;
   void FieldChanged();
+  void AppendHeld(std::vector<ComRef<IDispatch>>& held) const override;
 
   int32_t FDeviceMemoryIndex = 0;
   WideString FBusName;
@@ -537,9 +564,11 @@ private:
 };
 
 // A range with a usage inside an architecture section.
-class TDeviceMemoryLogicalSection : public TAbstractDeviceMemoryLogicalSection {
+class TDeviceMemoryLogicalSection : public TAbstractDeviceMemoryLogicalSection, public TReferenceHolder {
 public:
   ~TDeviceMemoryLogicalSection() override;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
 #define TVK_LOGICAL_SECTION_FIELDS(X)                       \
   X(DeviceMemoryIndex, uint32_t, FDeviceMemoryIndex)        \
@@ -557,11 +586,14 @@ public:
   TVK_LOGICAL_SECTION_FIELDS(TVK_SECTION_FIELD_ACCESSORS)
 
   HRESULT GetParentMap(IDeviceMemoryArchitectureSection& Result) override;
+  // A parent from elsewhere that holds this section, itself or through
+  // others, is refused.
   HRESULT SetParentMap(const IDeviceMemoryArchitectureSection& Section) override;
 
 private:
   friend class TDeviceMemoryArchitectureSection;
   void DropParentLink();
+  void AppendHeld(std::vector<ComRef<IDispatch>>& held) const override;
   void FieldChanged() {}
 
   int32_t FDeviceMemoryIndex = 0;
@@ -585,8 +617,11 @@ private:
 
 // A processor's memory map. Sections are reached only through their served
 // interfaces, so a section the host made is treated like one of the module's.
-class TDeviceMemoryInformation : public TAbstractDeviceMemoryInformation {
+class TDeviceMemoryInformation : public TAbstractDeviceMemoryInformation, public TReferenceHolder {
 public:
+  ~TDeviceMemoryInformation() override;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   HRESULT GetDefaultROMLogicalSection(IDeviceMemoryLogicalSection& Result) override;
   HRESULT GetDefaultRAMLogicalSection(IDeviceMemoryLogicalSection& Result) override;
   HRESULT GetDefaultFlashLogicalSection(IDeviceMemoryLogicalSection& Result) override;
@@ -594,7 +629,8 @@ public:
   HRESULT GetLogicalSectionCount(uint32_t& Result) override;
   HRESULT GetLogicalSection(uint32_t Index, IDeviceMemoryLogicalSection& Result) override;
   HRESULT GetArchitectureSection(uint32_t Index, IDeviceMemoryArchitectureSection& Result) override;
-  // 0 when accepted, -1 when Section overlaps a section of its bus type or is empty.
+  // 0 when accepted, -1 when Section overlaps a section of its bus type or is
+  // empty. Like the other adds, it refuses a section that holds the map.
   HRESULT AddArchitectureSection(const IDeviceMemoryArchitectureSection& Section, int32_t& Result) override;
   // 0 when attached, -1 when no section of its bus type contains it or it is empty.
   HRESULT AddLogicalSection(const IDeviceMemoryLogicalSection& Section, int32_t& Result) override;
@@ -614,6 +650,7 @@ private:
   void Index(const IDeviceMemoryArchitectureSection& Section, const WideString& BusType, int64_t First, int64_t End);
   // The default slot Section fills, or none; it asks Section, so it may fail.
   IDeviceMemoryLogicalSection* DefaultSlotFor(const IDeviceMemoryLogicalSection& Section);
+  void AppendHeld(std::vector<ComRef<IDispatch>>& held) const override;
 
   std::vector<IDeviceMemoryArchitectureSection> FArchitectureSectionList;
   // Accepted sections of one bus type never overlap, so by start they are

@@ -520,4 +520,140 @@ TEST_F(MemoryMap, AHostSectionWithoutTheGettersIsAttachedAndPutBackWhereItCanBe)
   }
 }
 
+
+// The module's sections and maps the ring tests make, each counted while it lives.
+int gLiveObjects = 0;
+
+template <class Object>
+class TCounted : public Object {
+public:
+  TCounted() { ++gLiveObjects; }
+  ~TCounted() override { --gLiveObjects; }
+};
+
+// Logical sections 0-2, architecture sections 3-5 and a map, made as the
+// host is given them: a default flash section, and memory on "AHB".
+struct TRingObjects {
+  enum : int { L0, L1, L2, A0, A1, A2, M, Count };
+  TRingObjects() {
+    for (int i = L0; i <= L2; ++i) {
+      auto* s = tvk::New<TCounted<tvk::TDeviceMemoryLogicalSection>>();
+      Objects[i] = ComRef<IDispatch>(static_cast<IDispatch*>(s));
+      s->SetBusType(L"AHB");
+      s->SetSize(0x10);
+      s->SetPhysicalType(L"flash");
+      s->SetIsDefault(true);
+    }
+    for (int i = A0; i <= A2; ++i) {
+      auto* s = tvk::New<TCounted<tvk::TDeviceMemoryArchitectureSection>>();
+      Objects[i] = ComRef<IDispatch>(static_cast<IDispatch*>(s));
+      s->SetBusType(L"AHB");
+      s->SetSize(0x100);
+    }
+    Objects[M] = ComRef<IDispatch>(static_cast<IDispatch*>(tvk::New<TCounted<tvk::TDeviceMemoryInformation>>()));
+  }
+  ComRef<IDispatch> Objects[Count];
+};
+
+// One link the host asks for: Holder's operation Id given Target.
+struct TLink {
+  int Holder;
+  DISPID Id;
+  int Target;
+};
+
+// What a link's holder answers about the link: the parent, a child count or
+// a default section (by pointer or number).
+std::pair<IDispatch*, long> LinkState(IDispatch* holder, DISPID id) {
+  const DISPID getter = id == kLogicalSetParentMap       ? kLogicalGetParentMap
+                        : id == kArchAddLogicalSection   ? kArchGetChildMapCount
+                        : id == kAddArchitectureSection ? kGetArchitectureSectionCount
+                                                         : kGetDefaultFlash;
+  const TCall c = Call(holder, getter);
+  return {c.Dispatch(), c.Dispatch() ? 0 : c.Int()};
+}
+
+// Objects holding each other in a ring would keep each other for good: the
+// link that would close one is refused and changes nothing, and once the host
+// lets go every object is freed. Links that close no ring are all kept.
+TEST_F(MemoryMap, ALinkThatWouldCloseARingIsRefusedAndEveryObjectIsFreed) {
+  using O = TRingObjects;
+  constexpr DISPID kParent = kLogicalSetParentMap, kChild = kArchAddLogicalSection;
+  const struct {
+    const char* What;
+    std::vector<TLink> Links;
+    bool LastClosesARing;
+  } rows[] = {
+      {"a logical section as its own parent", {{O::L0, kParent, O::L0}}, true},
+      {"an architecture section as its own child", {{O::A0, kChild, O::A0}}, true},
+      {"two logical sections, each the other's parent", {{O::L0, kParent, O::L1}, {O::L1, kParent, O::L0}}, true},
+      {"two architecture sections, each the other's child", {{O::A0, kChild, O::A1}, {O::A1, kChild, O::A0}}, true},
+      {"three logical sections in a ring",
+       {{O::L0, kParent, O::L1}, {O::L1, kParent, O::L2}, {O::L2, kParent, O::L0}},
+       true},
+      {"three architecture sections in a ring",
+       {{O::A0, kChild, O::A1}, {O::A1, kChild, O::A2}, {O::A2, kChild, O::A0}},
+       true},
+      {"a map, its section and that one's child, which names the map its parent",
+       {{O::M, kAddArchitectureSection, O::A0}, {O::A0, kChild, O::L0}, {O::L0, kParent, O::M}},
+       true},
+      {"a map given as the child of its own section", {{O::M, kAddArchitectureSection, O::A0}, {O::A0, kChild, O::M}},
+       true},
+      {"a section that names the map its parent, made the map's default",
+       {{O::L0, kParent, O::M}, {O::M, kAddDefaultSection, O::L0}},
+       true},
+      {"a section holding the map, added to it", {{O::A0, kChild, O::M}, {O::M, kAddArchitectureSection, O::A0}},
+       true},
+      {"one child under two sections, one under the other",
+       {{O::A0, kChild, O::A1}, {O::A0, kChild, O::L0}, {O::A1, kChild, O::L0}},
+       false},
+      {"a chain of logical sections", {{O::L0, kParent, O::L1}, {O::L1, kParent, O::L2}}, false},
+      {"a section and its child, each naming the other",
+       {{O::M, kAddArchitectureSection, O::A0}, {O::A0, kChild, O::L0}, {O::L0, kParent, O::A0}},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    {
+      TRingObjects o;
+      for (std::size_t i = 0; i < row.Links.size(); ++i) {
+        const TLink& link = row.Links[i];
+        IDispatch* holder = o.Objects[link.Holder].Get();
+        const bool refused = row.LastClosesARing && i + 1 == row.Links.size();
+        const auto before = LinkState(holder, link.Id);
+        EXPECT_EQ(refused ? E_UNEXPECTED : S_OK, Call(holder, link.Id, {Obj(o.Objects[link.Target].Get())}).Hr)
+            << "link " << i;
+        if (refused) {
+          EXPECT_EQ(before, LinkState(holder, link.Id)) << "the refused link changed its holder";
+        }
+      }
+    }
+    EXPECT_EQ(0, gLiveObjects) << "objects still held after the host let go";
+    gLiveObjects = 0;
+  }
+}
+
+// A chain of a great many sections, each the parent of the next: closing it
+// into a ring is refused, and letting it go frees every one, neither walking
+// nor freeing a level at a time on the stack.
+TEST_F(MemoryMap, ALongChainIsRefusedAsARingAndFreedWhole) {
+  constexpr int kLength = 200000;
+  {
+    std::vector<ComRef<IDispatch>> chain;
+    for (int i = 0; i < kLength; ++i) {
+      auto* s = tvk::New<TCounted<tvk::TDeviceMemoryLogicalSection>>();
+      chain.emplace_back(static_cast<IDispatch*>(s));
+      if (i > 0) {
+        ASSERT_EQ(S_OK, Call(chain[i - 1].Get(), kLogicalSetParentMap, {Obj(s)}).Hr) << i;
+      }
+    }
+    EXPECT_EQ(E_UNEXPECTED, Call(chain.back().Get(), kLogicalSetParentMap, {Obj(chain.front().Get())}).Hr);
+    ComRef<IDispatch> first = chain.front();
+    chain.clear();  // the first holds the rest
+    EXPECT_EQ(kLength, gLiveObjects);
+  }
+  EXPECT_EQ(0, gLiveObjects);
+  gLiveObjects = 0;
+}
+
 }  // namespace
