@@ -106,6 +106,12 @@ public:
   // A slow run (SlowCommand) is under way: begun, not done, not abandoned.
   bool SlowRunUnderWay() const { return FBusy && FBusy->Resets == FChip.Resets(); }
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
+  // The runs of Command begun so far, an abandoned slow one included: the
+  // next run is Runs(command) + 1 (FailCommand, SlowCommand).
+  unsigned Runs(std::uint32_t command) const {
+    const auto found = FRuns.find(command);
+    return found == FRuns.end() ? 0 : found->second;
+  }
   void ClearCommands() { FCommands.clear(); }
   const SimFlashLayout& Layout() const { return FLayout; }
 

@@ -40,7 +40,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +82,16 @@ std::vector<std::uint8_t> Pattern(std::size_t count, unsigned seed) {
   std::vector<std::uint8_t> bytes(count);
   for (std::size_t k = 0; k < count; ++k) bytes[k] = std::uint8_t(seed + k * 7 + k / 253);
   return bytes;
+}
+
+// Where Found, read from At, first differs from Wanted ("" where it does not).
+std::string FirstDifference(std::uint32_t at, const std::vector<std::uint8_t>& wanted, const std::vector<std::uint8_t>& found) {
+  if (found.size() != wanted.size()) return "the flash was not read";
+  const auto k = std::size_t(std::mismatch(wanted.begin(), wanted.end(), found.begin()).first - wanted.begin());
+  if (k == wanted.size()) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "0x%08X holds 0x%02X, not 0x%02X", unsigned(at + k), unsigned(found[k]), unsigned(wanted[k]));
+  return text;
 }
 
 // The report of a CFI query, as a box's place in the list of what showed.
@@ -209,10 +218,11 @@ protected:
   }
 
   // The job played once: Arm just before its click (a failure armed or a
-  // command slowed), Interrupt after it (the user's stop); Again: the same
-  // job asked once more with nothing armed.
-  Played Play(const Job& job, const std::function<void()>& arm,
-              const std::function<void(hostsim::SimScript&)>& interrupt, bool again) {
+  // command slowed), Interrupt after it (the user's stop, noting the boxes it
+  // answers); Again: the same job asked once more with nothing armed.
+  using Interrupt = std::function<void(hostsim::SimScript&, std::vector<std::wstring>&)>;
+  static void Uninterrupted(hostsim::SimScript&, std::vector<std::wstring>&) {}
+  Played Play(const Job& job, const std::function<void()>& arm, const Interrupt& interrupt, bool again) {
     Played played;
     testsupport::ForgetFlashDialogHistory();
     Chip().Load(job.At, job.Old);
@@ -222,18 +232,17 @@ protected:
     if (job.Nor) QueryNor(script);
     job.Setup(script);
     script.Do([&] {
-      Tally();
+      Flash.ClearCommands();
       calls = hostsim::HostCallCount();
       arm();
     });
     script.Click(job.Button);
-    interrupt(script);
+    interrupt(script, played.Boxes);
     Settle(script, played.Boxes);
     script.Do([&] {
       played.HostCalls = hostsim::HostCallCount() - calls;
       hostsim::FailHostCall(0, hostsim::HostFault::None);
       for (const hostsim::SimRemoteCommand& c : Flash.Commands()) played.Commands.push_back(c.Command);
-      Tally();
       Flash.ClearFaults();
       played.Region = OnChip(job.At, job.Size);
       played.Leftovers = Leftovers();
@@ -255,13 +264,14 @@ protected:
     if (!played.Scripted) played.Leftovers += "script: " + Narrow(script.Failure()) + "; ";
     hostsim::FailHostCall(0, hostsim::HostFault::None);
     Flash.ClearFaults();
-    Tally();
     return played;
   }
 
   // What is wrong with a play that failed (HostFailure) or was stopped part
   // way; empty: nothing.
   static std::string Judge(const Job& job, const Played& p, bool hostFailure) {
+    // A play the script could not carry out shows nothing of the job.
+    if (!p.Scripted) return "not played: " + p.Leftovers;
     std::string wrong = p.Leftovers;
     // A host call failing while the program is taken out leaves the RAM under
     // it owed, put back by the next removal that reaches the chip (the job
@@ -304,7 +314,7 @@ protected:
       if (hostFailure && !failureSaid) wrong += "the failure was not said; ";
     }
     if (p.AgainBoxes != job.DoneBoxes) wrong += "again: " + Join(p.AgainBoxes) + "; ";
-    if (p.RegionAgain != job.Done) wrong += "again: the flash is not what the job makes; ";
+    if (p.RegionAgain != job.Done) wrong += "again: " + FirstDifference(job.At, job.Done, p.RegionAgain) + "; ";
     return wrong;
   }
 
@@ -327,15 +337,15 @@ protected:
   void SweepHostCalls(const std::vector<Job>& jobs, bool every) {
     for (const Job& job : jobs) {
       SCOPED_TRACE(job.Name);
-      const Played whole = Play(job, [] {}, [](hostsim::SimScript&) {}, false);
+      const Played whole = Play(job, [] {}, Uninterrupted, false);
       ASSERT_EQ(job.DoneBoxes, whole.Boxes) << Join(whole.Boxes);
-      ASSERT_TRUE(whole.Region == job.Done) << "the job run whole";
+      ASSERT_EQ("", FirstDifference(job.At, job.Done, whole.Region)) << "the job run whole";
       ASSERT_EQ("", whole.Leftovers);
       ASSERT_LT(0u, whole.HostCalls);
       std::printf("  %s: %llu host calls\n", job.Name.c_str(), static_cast<unsigned long long>(whole.HostCalls));
       for (std::uint64_t pick : HostPicks(whole.HostCalls, every)) {
         const Played p = Play(job, [pick] { hostsim::FailHostCall(hostsim::HostCallCount() + pick, hostsim::HostFault::Error); },
-                              [](hostsim::SimScript&) {}, true);
+                              Uninterrupted, true);
         EXPECT_EQ("", Judge(job, p, true)) << "host call " << pick << " of " << whole.HostCalls << " failing; boxes "
                                            << Join(p.Boxes);
       }
@@ -348,9 +358,9 @@ protected:
   void SweepAborts(const std::vector<Job>& jobs, bool every) {
     for (const Job& job : jobs) {
       SCOPED_TRACE(job.Name);
-      const Played whole = Play(job, [] {}, [](hostsim::SimScript&) {}, false);
+      const Played whole = Play(job, [] {}, Uninterrupted, false);
       ASSERT_EQ(job.DoneBoxes, whole.Boxes) << Join(whole.Boxes);
-      ASSERT_TRUE(whole.Region == job.Done) << "the job run whole";
+      ASSERT_EQ("", FirstDifference(job.At, job.Done, whole.Region)) << "the job run whole";
       ASSERT_EQ("", whole.Leftovers);
       ASSERT_FALSE(whole.Commands.empty());
       std::vector<std::size_t> picks;
@@ -365,8 +375,17 @@ protected:
         for (const bool button : {false, true}) {
           if (!every && button != (n % 2 == 1)) continue;
           const Played p = Play(
-              job, [&] { Flash.SlowCommand(command, Runs[command] + occurrence, std::chrono::milliseconds(4000)); },
-              [this, button](hostsim::SimScript& s) {
+              job, [&] { Flash.SlowCommand(command, Flash.Runs(command) + occurrence, std::chrono::milliseconds(4000)); },
+              [this, button, &job](hostsim::SimScript& s, std::vector<std::wstring>& boxes) {
+                // The job asks first: no command runs until the user answers.
+                if (job.Confirms) {
+                  auto answered = std::make_shared<HWND>(nullptr);
+                  s.Add(L"the job's confirmation", [&boxes, answered](hostsim::SimScript& script) {
+                    if (*answered) return hostsim::SimScript::FindMessageBox() != *answered;
+                    script.AnswerMessageBox(boxes, *answered);
+                    return false;
+                  });
+                }
                 s.WaitFor(L"the slowed command running", [this] { return Flash.SlowRunUnderWay(); });
                 if (button)
                   s.Click(L"buttonAbort");
@@ -374,8 +393,6 @@ protected:
                   s.Key(VK_ESCAPE);
               },
               true);
-          // The abandoned run is counted by the programmer, never carried out, so not listed.
-          if (std::size_t(std::count(p.Commands.begin(), p.Commands.end(), command)) < occurrence) ++Runs[command];
           EXPECT_EQ("", Judge(job, p, false)) << "command " << command << " #" << occurrence << " stopped by "
                                               << (button ? "Abort" : "Escape") << "; boxes " << Join(p.Boxes);
         }
@@ -383,17 +400,10 @@ protected:
     }
   }
 
-  // The commands each run so far: the programmer counts a command's runs from its first.
-  void Tally() {
-    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) ++Runs[c.Command];
-    Flash.ClearCommands();
-  }
-
   static hostsim::LoadedModule* FModule;
   std::unique_ptr<hostsim::SimBoard> Board;
   hostsim::SimFlashProgrammer Flash;
   IDispatch* Driver = nullptr;  // the module's; it counts no references
-  std::map<std::uint32_t, unsigned> Runs;
 };
 hostsim::LoadedModule* FlashJobSweep::FModule = nullptr;
 
@@ -488,23 +498,30 @@ protected:
   std::vector<std::wstring> Files;
 };
 
-// 512 KB in 2 KB pages: a file over the last three pages.
-class FlashJobSweepHighDensity : public FlashJobSweepDevice {
+// Each device's jobs, in the order Jobs() makes them: one test each, so
+// that they run apart.
+constexpr const char* kDeviceJobs[] = {"DownloadWithPreserve", "Verify", "EraseRangeWithPreserve", "Download",
+                                       "EraseEntireDevice"};
+std::string DeviceJobName(const ::testing::TestParamInfo<int>& info) { return kDeviceJobs[info.param]; }
+
+// 512 KB in 2 KB pages: a file over two of the last three pages (the
+// chip's last page, past the file's end, keeps its bytes).
+class FlashJobSweepHighDensity : public FlashJobSweepDevice, public ::testing::WithParamInterface<int> {
 protected:
   FlashJobSweepHighDensity()
       : FlashJobSweepDevice(hostsim::SimChipConfig::Stm32F103ZE(), hostsim::SimFlashLayout::Stm32F10x(512 * 1024)) {}
   std::vector<Job> Jobs() {
     std::vector<Job> jobs;
     Add(jobs, "F103ZE", 0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x08080000, true);
-    Add(jobs, "F103ZE", 0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x08080000, false);
+    Add(jobs, "F103ZE", 0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x0807F800, false);
     AddEraseAll(jobs, "F103ZE");
-    return jobs;
+    return {jobs.at(std::size_t(GetParam()))};
   }
 };
 
 // Four sectors of 16 KB, one of 64 KB, then 128 KB: a file across sectors 0
 // and 1 with "preserve", and one across sectors 3 (16 KB) and 4 (64 KB).
-class FlashJobSweepMixedSectors : public FlashJobSweepDevice {
+class FlashJobSweepMixedSectors : public FlashJobSweepDevice, public ::testing::WithParamInterface<int> {
 protected:
   FlashJobSweepMixedSectors()
       : FlashJobSweepDevice(hostsim::SimChipConfig::Stm32F207(), hostsim::SimFlashLayout::Stm32F2xx(1024 * 1024)) {}
@@ -513,16 +530,19 @@ protected:
     Add(jobs, "F207", 0x08000000, 0xC000, 0x08003E10, 0x08000000, 0x08008000, true);
     Add(jobs, "F207", 0x08008000, 0x19000, 0x0800FA00, 0x0800C000, 0x08020000, false);
     AddEraseAll(jobs, "F207");
-    return jobs;
+    return {jobs.at(std::size_t(GetParam()))};
   }
 };
 
-// In the long run only until their cost on the suite's machine is known.
-TEST_F(FlashJobSweepHighDensity, DISABLED_AJobStoppedAtEachStepKeepsWhatItMustAndSaysNothingUntrue) { SweepAborts(Jobs(), false); }
-TEST_F(FlashJobSweepHighDensity, DISABLED_AHostCallFailingInAJobIsSaidAndTheJobAgainIsRight) { SweepHostCalls(Jobs(), false); }
-TEST_F(FlashJobSweepMixedSectors, DISABLED_AJobStoppedAtEachStepKeepsWhatItMustAndSaysNothingUntrue) { SweepAborts(Jobs(), false); }
-TEST_F(FlashJobSweepMixedSectors, DISABLED_AHostCallFailingInAJobIsSaidAndTheJobAgainIsRight) { SweepHostCalls(Jobs(), false); }
-TEST_F(FlashJobSweepHighDensity, DISABLED_AJobStoppedAtEveryStep) { SweepAborts(Jobs(), true); }
-TEST_F(FlashJobSweepMixedSectors, DISABLED_AJobStoppedAtEveryStep) { SweepAborts(Jobs(), true); }
+// In the long run: each job's few stops take from 15 s to a minute and a
+// half, its host calls failing minutes (a download makes up to 875,000).
+TEST_P(FlashJobSweepHighDensity, DISABLED_AJobStoppedAtEachStepKeepsWhatItMustAndSaysNothingUntrue) { SweepAborts(Jobs(), false); }
+TEST_P(FlashJobSweepHighDensity, DISABLED_AHostCallFailingInAJobIsSaidAndTheJobAgainIsRight) { SweepHostCalls(Jobs(), false); }
+TEST_P(FlashJobSweepHighDensity, DISABLED_AJobStoppedAtEveryStep) { SweepAborts(Jobs(), true); }
+TEST_P(FlashJobSweepMixedSectors, DISABLED_AJobStoppedAtEachStepKeepsWhatItMustAndSaysNothingUntrue) { SweepAborts(Jobs(), false); }
+TEST_P(FlashJobSweepMixedSectors, DISABLED_AHostCallFailingInAJobIsSaidAndTheJobAgainIsRight) { SweepHostCalls(Jobs(), false); }
+TEST_P(FlashJobSweepMixedSectors, DISABLED_AJobStoppedAtEveryStep) { SweepAborts(Jobs(), true); }
+INSTANTIATE_TEST_SUITE_P(Jobs, FlashJobSweepHighDensity, ::testing::Range(0, int(std::size(kDeviceJobs))), DeviceJobName);
+INSTANTIATE_TEST_SUITE_P(Jobs, FlashJobSweepMixedSectors, ::testing::Range(0, int(std::size(kDeviceJobs))), DeviceJobName);
 
 }  // namespace flash_job_sweep

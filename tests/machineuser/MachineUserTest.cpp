@@ -488,11 +488,9 @@ void MachineUser::Begin(std::size_t index) {
 
 void MachineUser::Arm(TJob& job) {
   const TAction& a = *job.Action;
-  const auto runsOf = [&](std::uint32_t command) {
-    unsigned runs = 0;
-    for (const hostsim::SimRemoteCommand& c : FB->Flash.Commands()) runs += c.Command == command;
-    return runs;
-  };
+  // The programmer's own count: a slowed run the user stopped is never listed
+  // among the commands carried out, yet the next run comes after it.
+  const auto runsOf = [&](std::uint32_t command) { return FB->Flash.Runs(command); };
   std::uint32_t command = kEraseSector;
   switch (a.Kind) {
     case TKind::Download: command = a.FaultAt % 2 ? kCopyToFlash : kEraseSector; break;
