@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -107,6 +108,9 @@ public:
   bool SlowRunUnderWay() const { return FBusy && FBusy->Resets == FChip.Resets(); }
   const std::vector<SimRemoteCommand>& Commands() const { return FCommands; }
   void ClearCommands() { FCommands.clear(); }
+  // Called each time a stand-in has carried out a command and halted the
+  // core (the test's own moment in the job); empty: none.
+  void SetAfterCommand(std::function<void()> hook) { FAfterCommand = std::move(hook); }
   const SimFlashLayout& Layout() const { return FLayout; }
 
 private:
@@ -137,6 +141,7 @@ private:
   SimCortexM3& FChip;
   SimFlashLayout FLayout;
   bool FKeepRunning = false;
+  std::function<void()> FAfterCommand;
   std::vector<Failure> FFailures;
   std::vector<Slow> FSlow;
   std::optional<Busy> FBusy;
