@@ -1034,13 +1034,27 @@ TFlashUtilityTransaction::TFlashUtilityTransaction(TFlashMemoryUtilityForm& Form
                       L"\" is missing or could not be read: nothing was done on the chip.");
   }
   Form.SetControllerState(eControlState_Working, false);
+  int32_t installed = 0;
   try {
-    // A program that never answered its start-up is out again, RAM put
-    // back: the job does not run.
-    if (Form.TimedOut(FWriter.InstallDriver())) throw Exception(RemoteTimedOutText(L"its start-up"));
+    installed = FWriter.InstallDriver();
   } catch (...) {
+    // The writer takes out again what a failed install put in, but its answer
+    // cannot say whether that went through: asked once more, it puts back the
+    // RAM it still owes, or the user hears that it could not, before the
+    // install's own error.
+    try {
+      WordWriterFailure(L"Removing the flash program", [this] { FWriter.UninstallDriver(); });
+    } catch (...) {
+      Application().HandleException(&Form);
+    }
     Form.SetControllerState(eControlState_Idle, false);
     throw;
+  }
+  // A program that never answered its start-up is out again, RAM put back:
+  // the job does not run.
+  if (Form.TimedOut(installed)) {
+    Form.SetControllerState(eControlState_Idle, false);
+    throw Exception(RemoteTimedOutText(L"its start-up"));
   }
   Form.SetProgress(0);
   Form.progressMainProgressBar->SetVisible(true);

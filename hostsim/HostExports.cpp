@@ -14,6 +14,7 @@ std::uint64_t gHostCalls = 0, gFailAt = 0, gFailedCalls = 0;
 hostsim::HostFault gFault = hostsim::HostFault::None;
 DISPID gFailNextOf = 0;
 hostsim::HostFault gNextOfFault = hostsim::HostFault::None;
+bool gFailOnward = false;  // every call from gFailAt on
 bool gRecording = false;
 std::vector<DISPID> gRecorded;
 
@@ -29,7 +30,7 @@ extern "C" int __stdcall HostSim_CountHostCall(long id, unsigned long long* seri
     ++gFailedCalls;
     return int(std::exchange(gNextOfFault, hostsim::HostFault::None));
   }
-  if (gFault == hostsim::HostFault::None || gHostCalls != gFailAt) return 0;
+  if (gFault == hostsim::HostFault::None || (gFailOnward ? gHostCalls < gFailAt : gHostCalls != gFailAt)) return 0;
   ++gFailedCalls;
   return int(gFault);
 }
@@ -77,6 +78,12 @@ std::uint64_t HostCallCount() { return gHostCalls; }
 void FailHostCall(std::uint64_t serial, HostFault fault) {
   gFailAt = serial;
   gFault = fault;
+  gFailOnward = false;
+}
+
+void FailHostCallsFrom(std::uint64_t serial, HostFault fault) {
+  FailHostCall(serial, fault);
+  gFailOnward = true;
 }
 
 void FailNextHostCallOf(DISPID id, HostFault fault) {

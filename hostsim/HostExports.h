@@ -38,6 +38,9 @@ std::uint64_t HostCallCount();
 // Host call number Serial (HostCallCount() + 1 is the next) is answered as
 // Fault says; None, or a later FailHostCall, takes it back.
 void FailHostCall(std::uint64_t serial, HostFault fault);
+// Host call number Serial and every one after it are answered as Fault says
+// (a link to the chip lost for good); FailHostCall takes it back.
+void FailHostCallsFrom(std::uint64_t serial, HostFault fault);
 // The next host call of identifier Id is answered as Fault says, once; None
 // takes it back.
 void FailNextHostCallOf(DISPID id, HostFault fault);

@@ -165,6 +165,7 @@ bool SimFlashProgrammer::Step(SimCortexM3& chip) {
     PutLittleEndian(result.data() + 4 * (k + 1), results[k]);
   chip.Load(header.ParamBlock + kCommandBlockBytes, result);
   chip.HaltAtBreakpoint();
+  if (FAfterCommand) FAfterCommand();
   return true;
 }
 

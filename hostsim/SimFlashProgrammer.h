@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -113,6 +114,9 @@ public:
     return found == FRuns.end() ? 0 : found->second;
   }
   void ClearCommands() { FCommands.clear(); }
+  // Called each time a stand-in has carried out a command and halted the
+  // core (the test's own moment in the job); empty: none.
+  void SetAfterCommand(std::function<void()> hook) { FAfterCommand = std::move(hook); }
   const SimFlashLayout& Layout() const { return FLayout; }
 
 private:
@@ -143,6 +147,7 @@ private:
   SimCortexM3& FChip;
   SimFlashLayout FLayout;
   bool FKeepRunning = false;
+  std::function<void()> FAfterCommand;
   std::vector<Failure> FFailures;
   std::vector<Slow> FSlow;
   std::optional<Busy> FBusy;

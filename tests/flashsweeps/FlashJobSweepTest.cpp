@@ -22,7 +22,8 @@
 // The default run picks a handful of points of each job; the long run
 // (FlashJobSweep*.DISABLED_*, CTest label "long") picks some 300 host calls
 // of the NOR's blank check and CFI query, and every writer command of each
-// job on the larger chips, stopped both ways.
+// job on the larger chips, stopped both ways, and loses the link to the chip
+// for good at points of a program's install.
 #include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimDeviceLink.h"
@@ -406,6 +407,51 @@ protected:
   IDispatch* Driver = nullptr;  // the module's; it counts no references
 };
 hostsim::LoadedModule* FlashJobSweep::FModule = nullptr;
+
+// ---- The link to the chip lost while the writer's program goes in
+
+// Every host call failing from a point on (the link to the chip lost until
+// the job has ended), at points through the end of the program's install:
+// the failure is said, the flash keeps its bytes, and RAM the program
+// borrowed is put back or a box says that taking the program out failed.
+// Each play's job is asked again once the link is back. A play whose link
+// stays lost waits out every failing step: in the long run.
+TEST_F(FlashJobSweep, DISABLED_TheLinkLostWhileTheProgramGoesInLeavesNoRamUntold) {
+  std::vector<std::uint8_t> old = Pattern(3 * 1024, 0x35);
+  std::fill(old.begin() + 1024, old.begin() + 2048, std::uint8_t(0xFF));  // page 9 erased
+  const Job job{"blank check of an erased page",
+                [](hostsim::SimScript& s) { s.Paste(L"EditBlankCheckStart", L"9").Paste(L"EditBlankCheckEnd", L"9"); },
+                L"ButtonBlankCheck", 0x08002000, 3 * 1024, old, old, 0, 0,
+                {L"All valid sectors within the selected range are blank."}, {L"not blank"}};
+  const Played whole = Play(job, [] {}, [](hostsim::SimScript&) {}, false);
+  ASSERT_EQ(job.DoneBoxes, whole.Boxes) << Join(whole.Boxes);
+  ASSERT_EQ("", whole.Leftovers);
+  const auto lost = [&](std::uint64_t from) {
+    const Played p = Play(job, [from] { hostsim::FailHostCallsFrom(hostsim::HostCallCount() + from, hostsim::HostFault::Error); },
+                          [](hostsim::SimScript&) {}, true);
+    SCOPED_TRACE(testing::Message() << "host calls lost from " << from << " of " << whole.HostCalls << "; boxes "
+                                    << Join(p.Boxes));
+    const bool left = p.Leftovers.starts_with("RAM at +");
+    const bool told = std::any_of(p.Boxes.begin(), p.Boxes.end(), [](const std::wstring& box) {
+      return box.starts_with(L"Removing the flash program failed");
+    });
+    EXPECT_TRUE(!left || told) << p.Leftovers;
+    EXPECT_FALSE(p.Boxes.empty() || p.Boxes == job.DoneBoxes) << "the failure is said";
+    EXPECT_TRUE(p.Region == job.Old) << "the flash keeps its bytes";
+    EXPECT_TRUE(p.Scripted) << p.Leftovers;
+    return left;
+  };
+  // A point at which losing the link leaves RAM changed (the program's
+  // image going in; its install starts the job), next to one that does not.
+  std::uint64_t clean = 1, changed = 1 + (whole.HostCalls - 1) / 2;
+  ASSERT_FALSE(lost(clean));
+  ASSERT_TRUE(lost(changed)) << "the link was lost while the program was in RAM";
+  while (changed - clean > 1) {
+    const std::uint64_t middle = clean + (changed - clean) / 2;
+    (lost(middle) ? changed : clean) = middle;
+  }
+  for (std::uint64_t from : {changed + 1, changed + 8, changed + 64}) lost(from);
+}
 
 // ---- The external NOR's blank check and CFI query
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,13 @@ using hostsim::CallModule;
 namespace served = hostsim::served;
 
 constexpr std::uint32_t kFlash = 0x08000000, kPage = 0x400, kNor = 0x10000000, kNowhere = 0x14000000;
-constexpr std::uint32_t kCommandBlock = 0x400, kCommandBlockSize = 0x40;  // offsets in SRAM
+// The target RAM each writer borrows while its program runs (offsets in SRAM):
+// the program, its command and result blocks, its data area.
+struct TRamArea {
+  std::uint32_t From = 0, To = 0;
+};
+constexpr TRamArea kOnChipAreas[] = {{0x000, 0x400}, {0x400, 0x434}, {0x434, 0x634}};
+constexpr TRamArea kNorAreas[] = {{0x000, 0x900}, {0x900, 0x940}, {0x940, 0xD40}};
 constexpr std::uint8_t kErased = 0xFF;
 // The stand-in programs' commands (hostsim/SimFlashProgrammer.cpp).
 constexpr std::uint32_t kCopyToFlash = 51, kEraseSector = 52, kBlankCheckSector = 53, kCompare = 56, kEraseDevice = 58;
@@ -106,6 +114,10 @@ struct TAction {
   TFault Fault = TFault::None;
   unsigned FaultAt = 0, FaultStatus = 0;
   bool ContinuePastChunkError = false;
+  // A failing host call counted from the end of each writer command (the
+  // last one's: the result read and the program's removal), else from the click.
+  bool AfterCommand = false;
+  unsigned AfterCommandAt = 0;
 
   std::string Text() const;
 };
@@ -118,13 +130,15 @@ std::string TAction::Text() const {
   char text[400];
   std::snprintf(text, sizeof text,
                 "%s first=%u span=%u off=%u len=%u pat=%u blocks=%u gap=%u second=%u%s range=%u..%u %s%s%s%s%s answer=%s cont=%x "
-                "stop=%s@%u%s@%u/%u%s%s%s%s",
+                "stop=%s@%u%s@%u/%u%s%s%s%s%s",
                 kinds[int(Kind)], First, Span, Offset, Length, Pattern, Blocks, Gap, Second, Elf ? " elf" : "", RangeFrom,
                 RangeTo, Paste ? "pasted" : "typed",
                 Verify ? " verify" : "", Preserve ? " preserve" : "", Reset ? " reset" : "", "",
                 Answer ? "OK" : "Cancel", Continue,
                 Stop == TStop::None ? "none" : Stop == TStop::Escape ? "Escape" : "Abort", StopTicks,
-                faults[int(Fault)], FaultAt, FaultStatus, ContinuePastChunkError ? " OK-past-chunk-error" : "",
+                faults[int(Fault)], FaultAt, FaultStatus,
+                Fault == TFault::HostCall && AfterCommand ? (" after a command +" + std::to_string(AfterCommandAt)).c_str() : "",
+                ContinuePastChunkError ? " OK-past-chunk-error" : "",
                 edits[int(Settings)], Settings == TSettingsEdit::None ? "" : SizeField ? "(size)" : "(base)",
                 Settings == TSettingsEdit::None ? "" : PutBackByBackspace ? " back:Backspace" : " back:selected");
   return text;
@@ -204,13 +218,21 @@ void DrawFileKindAndSettings(TDice& dice, TAction& a, const TMix&) {
   a.PutBackByBackspace = dice.Chance(50);
 }
 
+// Where a failing host call falls, from dice of their own too: half of
+// them after the writer's commands, through the removal of its program.
+void DrawHostCallPoint(TDice& dice, TAction& a) {
+  a.AfterCommand = dice.Chance(50);
+  a.AfterCommandAt = 1 + dice.Below(2500);
+}
+
 std::vector<TAction> DrawSequence(std::uint64_t seed, std::size_t count, const TMix& mix) {
-  TDice dice(seed), blocks(seed ^ 0xB10C5), kinds(seed ^ 0xE1F5E7);
+  TDice dice(seed), blocks(seed ^ 0xB10C5), kinds(seed ^ 0xE1F5E7), points(seed ^ 0xFA17);
   std::vector<TAction> actions;
   for (std::size_t k = 0; k < count; ++k) {
     actions.push_back(DrawAction(dice, mix));
     DrawBlocks(blocks, actions.back());
     DrawFileKindAndSettings(kinds, actions.back(), mix);
+    DrawHostCallPoint(points, actions.back());
   }
   return actions;
 }
@@ -373,6 +395,8 @@ private:
   void Check(std::size_t index, hostsim::SimScript* script);
   std::optional<std::string> Judge(TJob& job);
   std::optional<std::string> JudgeBox(TJob& job, const std::wstring& text, int& button);
+  std::optional<std::string> JudgeRamAndCore(const TJob& job, const std::vector<std::uint8_t>& ram, bool hostFailed,
+                                             bool portDead);
   std::vector<std::uint8_t> Read(std::uint32_t address, std::size_t count) {
     std::vector<std::uint8_t> bytes(count);
     FB->Chip.Peek(address, bytes);
@@ -401,6 +425,12 @@ private:
   std::optional<std::size_t> Current;
   std::optional<TFinding> Finding;
   std::uint64_t Seed = 0;
+  // Target RAM as the user has it, and per writer (on-chip, NOR) the bytes a
+  // removal the host failed left as the program had them: owed, for that
+  // writer's next removal to put back.
+  std::vector<std::uint8_t> UserRam;
+  std::array<std::vector<bool>, 2> Owed;
+  bool CoreStoppedInProgram = false;  // by a reset the host refused
 };
 hostsim::LoadedModule* MachineUser::FModule = nullptr;
 std::int32_t MachineUser::FKind = -1;
@@ -462,7 +492,13 @@ void MachineUser::Begin(std::size_t index) {
   job.BlankNext = job.First;
   job.OnChip = Read(kFlash, FB->Chip.Config().FlashSize);
   job.Nor_ = Read(kNor, NorRegion().Size());
-  job.Ram = Read(FB->Chip.Config().SramBase, FB->Chip.Config().SramSize);
+  // RAM the user changes (a program of theirs that runs) is theirs; while a
+  // writer still owes a restore, the user's RAM is what it held before.
+  if (std::none_of(Owed.begin(), Owed.end(), [](const std::vector<bool>& owed) {
+        return std::find(owed.begin(), owed.end(), true) != owed.end();
+      }))
+    UserRam = Read(FB->Chip.Config().SramBase, FB->Chip.Config().SramSize);
+  job.Ram = UserRam;
   job.HostFailures = hostsim::FailedHostCalls();
   job.Commands = FB->Flash.Commands().size();
   if (Log)
@@ -506,12 +542,23 @@ void MachineUser::Arm(TJob& job) {
       FB->Flash.SlowCommand(command, runsOf(command) + 1, std::chrono::milliseconds(50 + 5 * a.FaultAt));
       break;
     case TFault::DeadPort: FB->Board->Dp().SetDead(hostsim::SimJtagDp::Dead::AllOnes); break;
-    case TFault::HostCall: hostsim::FailHostCall(hostsim::HostCallCount() + a.FaultAt, hostsim::HostFault::Error); break;
+    case TFault::HostCall:
+      if (a.AfterCommand) {
+        // Counted again from each command's end, until one call has failed.
+        FB->Flash.SetAfterCommand([&job, at = a.AfterCommandAt] {
+          if (hostsim::FailedHostCalls() == job.HostFailures)
+            hostsim::FailHostCall(hostsim::HostCallCount() + at, hostsim::HostFault::Error);
+        });
+      } else {
+        hostsim::FailHostCall(hostsim::HostCallCount() + a.FaultAt, hostsim::HostFault::Error);
+      }
+      break;
   }
 }
 
 void MachineUser::Disarm(TJob& job) {
   FB->Flash.ClearFaults();
+  FB->Flash.SetAfterCommand(nullptr);
   if (job.Action->Fault == TFault::HostCall) hostsim::FailHostCall(0, hostsim::HostFault::None);
   if (job.Action->Fault == TFault::DeadPort) FB->Board->Dp().SetDead(hostsim::SimJtagDp::Dead::No);
 }
@@ -1092,17 +1139,7 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
     if (a.Kind == TKind::UseNor && !job.Report) return "no CFI report where the NOR answers";
     if (a.Kind == TKind::QueryNowhere && !job.NotDetected) return "a query where nothing answers that said nothing";
   }
-  // Target RAM as the user left it (the writer's command block aside).
-  if (!portDead && !hostFailed) {
-    std::vector<std::uint8_t> expected = job.Ram;
-    std::copy_n(ram.begin() + kCommandBlock, kCommandBlockSize, expected.begin() + kCommandBlock);
-    for (std::size_t k = 0; k < ram.size(); ++k)
-      if (ram[k] != expected[k]) {
-        char text[80];
-        std::snprintf(text, sizeof text, "target RAM at 0x%08X changed", unsigned(FB->Chip.Config().SramBase + k));
-        return text;
-      }
-  }
+  if (const std::optional<std::string> left = JudgeRamAndCore(job, ram, hostFailed, portDead)) return left;
   // The debugger writes no flash itself and reads only what the job names.
   for (const hostsim::SimBusAccess& access : bus) {
     const bool flash = (access.Address >= kFlash && access.Address - kFlash < FB->Chip.Config().FlashSize) ||
@@ -1112,6 +1149,72 @@ std::optional<std::string> MachineUser::Judge(TJob& job) {
     std::snprintf(text, sizeof text, "the debugger %s 0x%08X", access.Write ? "wrote" : "read", unsigned(access.Address));
     if (access.Write) return text;
     if (!inside(named, access.Address)) return std::string(text) + ", which the job does not name";
+  }
+  return std::nullopt;
+}
+
+// Every area a writer's program borrowed is the user's again once the job
+// ends, however it ended. Only where the host refused the very write that
+// puts an area back (one failing call: one area), or the link to the chip
+// is gone, may bytes stay as the program left them; the user was told, and
+// the writer's next removal puts them back. The core is never left running
+// the program, nor stopped in it unless the host refused the reset.
+std::optional<std::string> MachineUser::JudgeRamAndCore(const TJob& job, const std::vector<std::uint8_t>& ram,
+                                                        bool hostFailed, bool portDead) {
+  const std::uint32_t sram = FB->Chip.Config().SramBase;
+  // The writer the action used: a query's is the NOR's, whatever showed before.
+  const TKind kind = job.Action->Kind;
+  const bool nor = kind == TKind::UseNor || kind == TKind::QueryNowhere || (kind != TKind::UseOnChip && job.Nor);
+  std::vector<bool>& owed = Owed[nor];
+  std::vector<bool>& otherOwed = Owed[!nor];
+  owed.resize(ram.size());
+  otherOwed.resize(ram.size());
+  std::vector<std::size_t> differ;
+  for (std::size_t k = 0; k < ram.size(); ++k)
+    if (ram[k] != job.Ram[k]) differ.push_back(k);
+  const auto at = [&](std::size_t k, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "target RAM at 0x%08X holds 0x%02X, 0x%02X the user's: %s", unsigned(sram + k),
+                  ram[k], job.Ram[k], what);
+    return std::string(text);
+  };
+  const bool ran = FB->Flash.Commands().size() > job.Commands;  // the program was installed
+  if (portDead) {
+    for (std::size_t k : differ) owed[k] = true;
+  } else if (hostFailed) {
+    if (!differ.empty()) {
+      if (!job.Failure) return at(differ.front(), "left after a host failure the user was not told of");
+      const auto& areas = nor ? std::span<const TRamArea>(kNorAreas) : std::span<const TRamArea>(kOnChipAreas);
+      const auto one = std::find_if(areas.begin(), areas.end(), [&](const TRamArea& area) {
+        return std::all_of(differ.begin(), differ.end(),
+                           [&](std::size_t k) { return otherOwed[k] || (k >= area.From && k < area.To); });
+      });
+      if (one == areas.end()) return at(differ.front(), "more than the one area a failed write leaves, after a host failure");
+      for (std::size_t k : differ) owed[k] = true;
+    }
+  } else {
+    // A removal that ran puts back what its writer owed; the other writer's
+    // debt stays until its own next removal.
+    for (std::size_t k : differ)
+      if (!otherOwed[k] && (ran || !owed[k]))
+        return at(k, owed[k] ? "a restore owed since a host failure not made by the writer's next removal"
+                             : "not put back");
+    if (ran) std::fill(owed.begin(), owed.end(), false);
+  }
+  for (std::vector<bool>* debt : {&owed, &otherOwed})
+    for (std::size_t k = 0; k < ram.size(); ++k)
+      if ((*debt)[k] && ram[k] == job.Ram[k]) (*debt)[k] = false;
+  const std::uint32_t pc = FB->Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+  const bool inRam = pc >= sram && pc - sram < FB->Chip.Config().SramSize;
+  char text[96];
+  std::snprintf(text, sizeof text, "the core is left %s the writer's program (PC 0x%08X)",
+                FB->Chip.Halted() ? "stopped in" : "running", unsigned(pc));
+  if (!inRam) {
+    CoreStoppedInProgram = false;
+  } else if (!FB->Chip.Halted() || !(hostFailed || portDead || (!ran && CoreStoppedInProgram))) {
+    return std::string(text);
+  } else {
+    CoreStoppedInProgram = true;  // until a writer's next job resets it
   }
   return std::nullopt;
 }
@@ -1160,6 +1263,9 @@ std::optional<TFinding> MachineUser::Play(std::uint64_t seed, const std::vector<
   std::vector<std::uint8_t> ram(chip.Config().SramSize);
   for (std::size_t k = 0; k < ram.size(); ++k) ram[k] = std::uint8_t(k * 13 + 5);
   EXPECT_TRUE(chip.Load(chip.Config().SramBase, ram));
+  UserRam = ram;
+  for (std::vector<bool>& owed : Owed) owed.assign(ram.size(), false);
+  CoreStoppedInProgram = false;
 
   Driver = FModule->Driver(FKind);
   EXPECT_NE(nullptr, Driver);

@@ -391,10 +391,13 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
       {"dead debug port, verify",
        [this] { Board->Dp().SetDead(hostsim::SimJtagDp::Dead::AllOnes); },
        [&](hostsim::SimScript& s) {
-         s.Click(L"radioDownloadFile").Type(L"EditFilename", file).Click(L"ButtonVerify").Box(IDOK);
+         s.Click(L"radioDownloadFile").Type(L"EditFilename", file).Click(L"ButtonVerify").Box(IDOK).Box(IDOK);
        },
-       // What failed and why, in words, with the code kept for reference.
-       {L"Verify failed: the writer gave no reason; the target may not have responded.\r\n(error code 0x8000FFFF)"}},
+       // What failed and why, in words, with the code kept for reference:
+       // the program's removal, asked after the failed install, first.
+       {L"Removing the flash program failed: the writer gave no reason; the target may not have responded.\r\n"
+        L"(error code 0x8000FFFF)",
+        L"Verify failed: the writer gave no reason; the target may not have responded.\r\n(error code 0x8000FFFF)"}},
       // Stopped by the user, the check says nothing of the sector.
       {"command never ends, blank check stopped by Escape",
        [this] { Flash.SetKeepRunning(true); },
