@@ -545,9 +545,8 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
       FId = kJlinkNoBreakpoint;
     }
     // The probe's hardware breakpoints are the core's flash patch
-    // comparators: outside the code region (or past the address space) the
-    // probe is not asked.
-    if (FValues.PastAddressSpace || !fpb::InCodeRegion(FValues.Address)) return;
+    // comparators: outside the code region the probe is not asked.
+    if (!fpb::InCodeRegion(FValues.Address)) return;
     int32_t handle = 0;
     if (FJlink) FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
     if (handle == 0) return;

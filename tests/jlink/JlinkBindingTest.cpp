@@ -374,7 +374,9 @@ TEST_F(JlinkBinding, HardBreakpointsSetAProbeBreakpointAtTheirAddress) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(Log{}, Library->TakeLog());
 
-  EXPECT_EQ(S_OK, bp->SetAddress(0x1'0800'0013));
+  // An address past the address space is refused; the one set stays.
+  EXPECT_EQ(S_OK, bp->SetAddress(0x0800'0013));
+  EXPECT_EQ(HRESULT(0x8000FFFF), bp->SetAddress(0x1'0800'0013));
   std::int64_t address = 0;
   EXPECT_EQ(S_OK, bp->GetAddress(address));
   EXPECT_EQ(0x08000012, address);
