@@ -251,6 +251,29 @@ HRESULT TARMJlink::ARM_Close() {
 
 HRESULT TARMJlink::ARM_SaveSate() { return S_OK; }
 
+namespace {
+
+// The core's DHCSR read through the probe: whether a target answered behind
+// it. The library's run-control answers cannot tell: with no target (the
+// board unplugged or powered off) a halt status reads "running", and a run
+// or reset request answers nothing.
+bool ReadDhcsr(TJlink& jlink, uint32_t& dhcsr) {
+  uint32_t word = 0;
+  uint8_t status = 1;
+  int32_t answer = -1;
+  const bool read = jlink.JLINKARM_ReadMemU32(cortexm3::DHCSR, uint32_t(1), &word, &status, answer) == kJlinkCallDone &&
+                    answer >= 0 && status == 0;
+  dhcsr = read ? word : 0;
+  return read;
+}
+
+bool TargetAnswers(TJlink& jlink) {
+  uint32_t dhcsr = 0;
+  return ReadDhcsr(jlink, dhcsr);
+}
+
+}  // namespace
+
 // A request or transfer the library did not do (no binding, an entry point
 // missing or faulting, an error answered) answers S_FALSE.
 template <class F>
@@ -271,7 +294,8 @@ HRESULT TARMJlink::ARM_SingleStep() {
 HRESULT TARMJlink::ARM_Reset() {
   return OnBindingDone([](TJlink& jlink) {
     jlink.JLINKARM_ResetPullsRESET(uint32_t(1));
-    return jlink.JLINKARM_Reset() == kJlinkCallDone;
+    // A reset with no target behind the probe reset nothing.
+    return jlink.JLINKARM_Reset() == kJlinkCallDone && TargetAnswers(jlink);
   });
 }
 
@@ -302,17 +326,27 @@ HRESULT TARMJlink::ARM_Halt() {
 
 HRESULT TARMJlink::ARM_Continue() {
   return OnBindingDone([](TJlink& jlink) {
-    return jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone;
+    // With no target behind the probe nothing runs.
+    return jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone &&
+           TargetAnswers(jlink);
   });
 }
 
 HRESULT TARMJlink::ARM_IsHalted(bool& halted) {
   halted = false;
-  // A status the library did not give is no "running".
+  // A status the library did not give is no "running", nor is its "not
+  // halted" when no target answers behind the probe: the core's own status
+  // says which (it may have halted since).
   return OnBindingDone([&](TJlink& jlink) {
     uint8_t answer = 0;
     if (jlink.JLINKARM_IsHalted(answer) != kJlinkCallDone) return false;
-    halted = answer != 0;
+    if (answer != 0) {
+      halted = true;
+      return true;
+    }
+    uint32_t dhcsr = 0;
+    if (!ReadDhcsr(jlink, dhcsr)) return false;
+    halted = (dhcsr & cortexm3::S_HALT) != 0;
     return true;
   });
 }
@@ -545,9 +579,8 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
       FId = kJlinkNoBreakpoint;
     }
     // The probe's hardware breakpoints are the core's flash patch
-    // comparators: outside the code region (or past the address space) the
-    // probe is not asked.
-    if (FValues.PastAddressSpace || !fpb::InCodeRegion(FValues.Address)) return;
+    // comparators: outside the code region the probe is not asked.
+    if (!fpb::InCodeRegion(FValues.Address)) return;
     int32_t handle = 0;
     if (FJlink) FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
     if (handle == 0) return;

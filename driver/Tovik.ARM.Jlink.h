@@ -203,7 +203,9 @@ public:
   HRESULT ARM_Initialize(const IDeviceDebugManager& manager, bool& initialized) override;
   // S_FALSE when the request did not reach the library (no binding, an entry
   // point missing or faulting); a step also when the library answered that
-  // it made none, a halt status when the library gave none.
+  // it made none, a halt status when the library gave none; a halt status, a
+  // run and a reset also when no target answered behind the probe (the
+  // core's DHCSR could not be read through it).
   HRESULT ARM_Halt() override;
   HRESULT ARM_Continue() override;
   HRESULT ARM_SingleStep() override;

@@ -365,9 +365,9 @@ HRESULT TSoftBreakpoint::GetAddress(int64_t& Result) {
   return S_OK;
 }
 
+// An address with a high half names no instruction: refused, the one set stays.
 HRESULT TSoftBreakpoint::SetAddress(int64_t Value) {
-  FAddress = Value;
-  return S_OK;
+  return Guard([&] { FAddress = AddressInSpace(Value, 1); });
 }
 
 // ---- TARM_Cortex_M3HardBreakpoint
@@ -398,14 +398,13 @@ HRESULT TARM_Cortex_M3HardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
   return Guard([&] { Result = FDriver.GetTovikDevice(); });
 }
 
-// An address outside the code region (or past the address space) is one the
-// comparator never matches: the breakpoint is not enabled, and one moved there no longer stops the core
+// An address outside the code region is one the comparator never matches: the breakpoint is not enabled, and one moved there no longer stops the core
 // at its old address (its comparator is cleared; one that held nothing is
 // not written).
 HRESULT TARM_Cortex_M3HardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
-    if (!FValues.PastAddressSpace && fpb::InCodeRegion(FValues.Address))
+    if (fpb::InCodeRegion(FValues.Address))
       Result = WriteComparator(fpb::ComparatorValue(FValues.Address & ~1u));
     else if (FSet)
       WriteComparator(0);
@@ -529,7 +528,6 @@ HRESULT TARMHardBreakpointPoint::Reset() {
   FValues.DataMask = 0xFFFFFFFF;
   FValues.Data = 0;
   FValues.Address = 0;
-  FValues.PastAddressSpace = false;
   FValues.AddressMask = 0;
   return S_OK;
 }

@@ -86,12 +86,10 @@ protected:
 };
 
 // The values every hardware breakpoint keeps and reports. The address keeps
-// bit 0 clear; the others keep the low 32 bits of what they were set to.
-// PastAddressSpace: the address was given with a high half, so it names no
-// target address and the breakpoint is not enabled.
+// bit 0 clear (one past the address space is refused: the address set before
+// stays); the others keep the low 32 bits of what they were set to.
 struct THardBreakpointValues {
   uint32_t Address = 0;
-  bool PastAddressSpace = false;
   uint32_t AddressMask = 0;
   uint32_t Data = 0;
   uint32_t DataMask = 0;
@@ -139,9 +137,7 @@ struct THardBreakpointValues {
     return S_OK;                                                                   \
   }                                                                                \
   HRESULT Class::SetAddress(int64_t Value) {                                       \
-    FValues.Address = uint32_t(uint64_t(Value)) & ~1u;                             \
-    FValues.PastAddressSpace = uint64_t(Value) > 0xFFFFFFFFu;                      \
-    return S_OK;                                                                   \
+    return Guard([&] { FValues.Address = AddressInSpace(Value, 1) & ~1u; });       \
   }                                                                                \
   TVK_HARD_BREAKPOINT_QUALIFIERS(TVK_DEFINE_QUALIFIER, Class)
 

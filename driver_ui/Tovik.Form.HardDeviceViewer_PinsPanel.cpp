@@ -560,13 +560,40 @@ WideString TPCBComponentInfo::GetDescription() const {
   return ExtractFileName(FProjectPath) + L" / " + FComponentDesignator;
 }
 
-TPCBComponentInfoManager::TPCBComponentInfoManager() : FComponentInfos(std::make_unique<TStringList>()) {
-  FComponentInfos->SetOwnsObjects(true);
-  FComponentInfos->SetCaseSensitive(false);
+namespace {
+
+std::unique_ptr<TStringList> NewComponentInfos() {
+  auto infos = std::make_unique<TStringList>();
+  infos->SetOwnsObjects(true);
+  infos->SetCaseSensitive(false);
+  return infos;
+}
+
+}  // namespace
+
+TPCBComponentInfoManager::TPCBComponentInfoManager() : FComponentInfos(NewComponentInfos()) {}
+
+std::unique_ptr<TPCBComponentInfoManager> TPCBComponentInfoManager::Copy() const {
+  auto copy = std::make_unique<TPCBComponentInfoManager>();
+  for (int i = 0; i < FComponentInfos->Count(); ++i) {
+    const auto* info = static_cast<const TPCBComponentInfo*>(FComponentInfos->Objects(i));
+    auto kept = std::make_unique<TPCBComponentInfo>(info->FProjectPath, info->FComponentDesignator);
+    copy->FComponentInfos->AddObject(FComponentInfos->Get(i), kept.get());
+    kept.release();  // the list owns it now
+  }
+  copy->FLibraryReference = FLibraryReference;
+  copy->FTargetProjectPath = FTargetProjectPath;
+  return copy;
 }
 
 void TPCBComponentInfoManager::UpdateComponentsList(const TControlFreeWatch& Owner) {
-  FComponentInfos->Clear();
+  std::unique_ptr<TStringList> infos = NewComponentInfos();
+  FillComponentsList(*infos, Owner);
+  // Owner gone, this list went with it.
+  if (!Owner.Freed()) FComponentInfos = std::move(infos);
+}
+
+void TPCBComponentInfoManager::FillComponentsList(TStringList& infos, const TControlFreeWatch& Owner) const {
   if (FLibraryReference.empty()) return;
   const WideString libraryReference = FLibraryReference;
   const IWorkspace workspace = GetHostWorkspace();
@@ -600,12 +627,12 @@ void TPCBComponentInfoManager::UpdateComponentsList(const TControlFreeWatch& Own
       if (Owner.Freed()) return;
       auto info = std::make_unique<TPCBComponentInfo>(projectPath, designator);
       const WideString description = info->GetDescription();
-      if (FComponentInfos->IndexOf(description) >= 0) continue;
+      if (infos.IndexOf(description) >= 0) continue;
       if (!FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath)) {
-        FComponentInfos->Insert(0, description);
-        FComponentInfos->PutObject(0, info.release());
+        infos.Insert(0, description);
+        infos.PutObject(0, info.release());
       } else {
-        FComponentInfos->AddObject(description, info.release());
+        infos.AddObject(description, info.release());
       }
     }
   }
@@ -1549,6 +1576,23 @@ void THardDevicePinsPanel::UpdatePCBComponentList() {
   ComboBox_PCBComponent->SetEnabled(ComboBox_PCBComponent->Items().Count() > 0);
 }
 
+void THardDevicePinsPanel::ShowBoardItems(const std::vector<WideString>& items, int index) {
+  TNotifyEvent change = std::move(ComboBox_PCBComponent->OnChange);
+  ComboBox_PCBComponent->OnChange = nullptr;
+  const auto restore = [&] { ComboBox_PCBComponent->OnChange = std::move(change); };
+  try {
+    TStrings& shown = ComboBox_PCBComponent->Items();
+    shown.Clear();
+    for (const WideString& item : items) shown.Add(item);
+    ComboBox_PCBComponent->SetItemIndex(index);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  ComboBox_PCBComponent->SetEnabled(!items.empty());
+}
+
 void THardDevicePinsPanel::ResolveFPGAProject() {
   // Each host call may let the panel go: nothing of it is written after.
   TControlFreeWatch alive(*this);
@@ -1641,6 +1685,12 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
   // The rebuild names the new project before its later steps ask the host.
   const WideString previousCaption = Band_Project->Caption();
   const WideString previousTopDocument = Edit_TopDocumentFileName->Text();
+  // And refills the board list for the new project (its own board first).
+  std::unique_ptr<TPCBComponentInfoManager> previousBoards = FPCBComponentInfoManager->Copy();
+  std::vector<WideString> previousBoardItems;
+  for (int i = 0; i < ComboBox_PCBComponent->Items().Count(); ++i)
+    previousBoardItems.push_back(ComboBox_PCBComponent->Items().Get(i));
+  const int previousBoardIndex = ComboBox_PCBComponent->ItemIndex();
   TControlFreeWatch alive(*this);
   try {
     SetIOAttributeItemsVisible(!AProjectPath.empty());
@@ -1655,6 +1705,8 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
     SetIOAttributeItemsVisible(!previousPath.empty());
     Band_Project->SetCaption(previousCaption);
     ShowText(*Edit_TopDocumentFileName, previousTopDocument);
+    FPCBComponentInfoManager = std::move(previousBoards);
+    ShowBoardItems(previousBoardItems, previousBoardIndex);
     throw;
   }
 }

@@ -164,8 +164,10 @@ public:
   TPCBComponentInfoManager();
   // Lists the matching components again; the FPGA project's own component
   // comes first. Stops where a host call let Owner (the panel that holds the
-  // list) go.
+  // list) go. The list is made aside: one a host call cut short is not kept.
   void UpdateComponentsList(const TControlFreeWatch& Owner);
+  // A copy of the list and what it was made for.
+  std::unique_ptr<TPCBComponentInfoManager> Copy() const;
   TPCBComponentInfo* GetPCBComponentInfoFromDescription(const WideString& ADescription) const;
   void FillComponentDescriptions(TStrings* AStringList) const;
   int Count() const { return FComponentInfos->Count(); }
@@ -173,6 +175,9 @@ public:
   std::unique_ptr<TStringList> FComponentInfos;  // by description; owns the infos
   WideString FLibraryReference;
   WideString FTargetProjectPath;
+
+private:
+  void FillComponentsList(TStringList& infos, const TControlFreeWatch& Owner) const;
 };
 
 // A boundary cell behind a cell row.
@@ -485,6 +490,8 @@ private:
   void LinkComponentPins(const IComponent& Component, const TControlFreeWatch& Alive);
   void FindBoardComponents();
   void UpdatePCBComponentList();
+  // Puts Items back in the board list, Index chosen, without its change event.
+  void ShowBoardItems(const std::vector<WideString>& items, int index);
   // Switches the pins of Rows (pin rows) and their cells, in order; a host
   // call failing on the way puts back every pin and cell of Rows, and
   // raises. False when a host call let the panel go.

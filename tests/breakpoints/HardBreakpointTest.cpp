@@ -34,7 +34,6 @@ TEST_F(Comparator, EnableWritesTheMatchingComparatorValue) {
   const Case cases[] = {
       {0x08000102, 0x08000102, 0x88000101},           // upper halfword
       {0x08000101, 0x08000100, 0x48000101},           // bit 0 dropped, lower halfword
-      {0x0000000108000002LL, 0x08000002, 0},          // past the address space: kept, never enabled
       {0x1FFFFFFF, 0x1FFFFFFE, 0x9FFFFFFD},           // the last halfword of the code region
       {0x20000100, 0x20000100, 0},                    // SRAM
       {0x64000000, 0x64000000, 0},                    // external memory

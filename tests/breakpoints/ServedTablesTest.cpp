@@ -65,8 +65,8 @@ TEST_F(ServedTables, ArgumentsConvertByKind) {
   // A memory space given as text, an address as a 64-bit integer beyond 32 bits.
   EXPECT_EQ(S_OK, Invoke(Soft(), id::SetMemorySpace, {Str(L"2")}));
   EXPECT_EQ(2, AskInt(Soft(), id::GetMemorySpace));
-  EXPECT_EQ(S_OK, Invoke(Soft(), id::SetAddress, {I8(0x0000000108000000LL)}));
-  EXPECT_EQ(0x0000000108000000LL, AskInt64(Soft(), id::GetAddress));
+  EXPECT_EQ(S_OK, Invoke(Soft(), id::SetAddress, {I8(0x08000000)}));
+  EXPECT_EQ(0x08000000, AskInt64(Soft(), id::GetAddress));
   // Kind u: 32 bits, given as a 64-bit value or as a signed 32-bit one;
   // GetReplaced answers them as VT_I4. A value past 32 bits would be another
   // instruction cut: it is refused and the one kept stays.
@@ -86,6 +86,30 @@ TEST_F(ServedTables, ArgumentsConvertByKind) {
   // A boolean argument: a VT_BOOL true arrives as -1.
   EXPECT_EQ(S_OK, Invoke(Manager(), id::SetSoftbreakpointsRequireHardware, {Bool(true)}));
   EXPECT_TRUE(AskBool(Manager(), id::GetSoftBreakpointsRequireHardware));
+}
+
+// An address past the address space is no target address, whichever
+// breakpoint it is given to: refused, the address set before kept, and
+// nothing reaches the target.
+TEST_F(ServedTables, AnAddressPastTheAddressSpaceIsRefusedAndTheOneSetStays) {
+  Fake ice = MakeFake();
+  const IHardBreakpoint watchpoint =
+      TARMHardBreakpointPoint::Create(IARMEmbeddedICE(AsDispatch(ice)), 12, 13, 10, 11, 8, 9);
+  const std::pair<const char*, IDispatch*> targets[] = {
+      {"soft", Soft()}, {"comparator", Hard()}, {"watchpoint", watchpoint.ToPointer()}};
+  for (const auto& [name, target] : targets) {
+    ASSERT_EQ(S_OK, Invoke(target, id::SetAddress, {I8(0x08000100)})) << name;
+    driver.Calls.clear();
+    for (long long past : {0x0000000108000102LL, 0x100000000LL, -2LL, 0x7FFFFFFF00000000LL}) {
+      EXPECT_EQ(kE_UNEXPECTED, Invoke(target, id::SetAddress, {I8(past)})) << name << " " << std::hex << past;
+      EXPECT_EQ(0x08000100, AskInt64(target, id::GetAddress)) << name << " " << std::hex << past;
+    }
+    EXPECT_TRUE(driver.Calls.empty()) << name;
+    EXPECT_TRUE(ice->Calls().empty()) << name;
+    // The last address is one.
+    EXPECT_EQ(S_OK, Invoke(target, id::SetAddress, {I8(0xFFFFFFFE)})) << name;
+    EXPECT_EQ(0xFFFFFFFE, AskInt64(target, id::GetAddress)) << name;
+  }
 }
 
 TEST_F(ServedTables, EmptyResultsAreNullDispatchAndZero) {

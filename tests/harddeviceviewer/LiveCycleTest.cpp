@@ -721,10 +721,27 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
 
 // The pins listed are the device's, whatever project the panel is linked to:
 // a project change the host fails part way, at whichever call, leaves every
-// pin of the device listed and the project band and top document naming the
-// project the panel kept; the change asked again links them.
+// pin of the device listed, the project band and top document naming the
+// project the panel kept, and its boards listed as that project lists them
+// (its own board first), each one the panel can link; the change asked again
+// links them.
 TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
+  // A second board holds the device, for the other project's FPGA.
+  hostsim::SimDesignItem& otherBoard = Design->AddProject(L"C:\\Design\\Other\\Other.PrjPcb", L"PCBPROJECT");
+  Design->AddComponent(Design->AddDocument(otherBoard, L"C:\\Design\\Other\\Other.SchDoc", L"SCH", true), L"U7",
+                       L"XC3S200", L"C:\\Design\\Other\\Other.PrjFpg");
   MakePanel();
+  const auto boards = [&] {
+    std::vector<std::wstring> listed;
+    const tvk::TStrings& items = Panel->ComboBox_PCBComponent->Items();
+    for (int i = 0; i < items.Count(); ++i) {
+      listed.push_back(items.Get(i));
+      if (!Panel->FPCBComponentInfoManager->GetPCBComponentInfoFromDescription(items.Get(i)))
+        listed.back() += L" (not linkable)";
+    }
+    listed.push_back(L"chosen: " + Panel->ComboBox_PCBComponent->Text());
+    return listed;
+  };
   ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
   const wchar_t* const names[kLivePins] = {L"IO_L01P", L"IO_L01N", L"GCLK0", L"IO_L20", L"IO_L21", L"IO_L22", L"IO_L23"};
   const wchar_t* const numbers[kLivePins] = {L"12", L"13", L"40", L"20", L"21", L"22", L"23"};
@@ -744,11 +761,14 @@ TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
     const auto back = [&] { Panel->SetProjectDetails(kFpgaProject, L"Board1"); };
     back();
     const std::wstring keptBand = Panel->Band_Project->Caption(), keptTop = Panel->Edit_TopDocumentFileName->Text();
+    const std::vector<std::wstring> keptBoards = boards();
     ASSERT_NE(L"", keptTop);
+    ASSERT_EQ(3u, keptBoards.size());
     const std::uint64_t before = hostsim::HostCallCount();
     change();
     const std::uint64_t calls = hostsim::HostCallCount() - before;
     const std::wstring changedBand = Panel->Band_Project->Caption(), changedTop = Panel->Edit_TopDocumentFileName->Text();
+    const std::vector<std::wstring> changedBoards = boards();
     ASSERT_NE(keptBand, changedBand);
     const std::uint64_t information = FirstHostCallOf(hd::JTagDevice_GetDeviceInformation, [&] {
       back();
@@ -770,6 +790,7 @@ TEST_F(LiveCycle, AProjectChangeTheHostFailsLeavesTheDevicesPinsListed) {
       const bool kept = Panel->FPGAProjectPath == kFpgaProject;
       EXPECT_EQ(kept ? keptBand : changedBand, Panel->Band_Project->Caption());
       EXPECT_EQ(kept ? keptTop : changedTop, Panel->Edit_TopDocumentFileName->Text());
+      EXPECT_EQ(kept ? keptBoards : changedBoards, boards());
       for (int i = 0; i < kLivePins; ++i) {
         const tvk::TScanPinLink* link = Panel->FindScanPinLinkByDesignator(numbers[i]);
         EXPECT_TRUE(link && link->TreeNode) << "pin " << numbers[i] << " has a row";

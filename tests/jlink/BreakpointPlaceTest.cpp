@@ -116,16 +116,14 @@ TEST_F(BreakpointPlace, ABreakpointIsLentOnlyWhereItCanStopTheCore) {
 }
 
 // A hardware breakpoint the host places outside the code region (external
-// RAM, SRAM, or past the address space, whose low 32 bits name flash)
-// cannot stop the core: Enable answers false and nothing new reaches the
-// comparators or the probe. Moved there from flash, it no longer stops the
-// core at its old address either.
+// RAM, SRAM) cannot stop the core: Enable answers false and nothing new
+// reaches the comparators or the probe. Moved there from flash, it no longer
+// stops the core at its old address either.
 TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
   const std::uint32_t inFlash = kFlash + 0x204;
   for (bool probe : {false, true}) {
     AttachOn(probe);
-    for (std::int64_t named : {std::int64_t(kExternalRam), std::int64_t(kSram + 0x104),
-                               (std::int64_t(1) << 32) + kFlash + 0x304}) {
+    for (std::int64_t named : {std::int64_t(kExternalRam), std::int64_t(kSram + 0x104)}) {
       SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << named);
       const std::uint32_t at = std::uint32_t(named);
       PlaceProgram(inFlash);
@@ -145,6 +143,38 @@ TEST_F(BreakpointPlace, AHardwareBreakpointOutsideTheCodeRegionIsNotEnabled) {
       EXPECT_EQ(sets, Library->Calls("JLINKARM_SetBPEx"));
       EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
       EXPECT_EQ(std::nullopt, RunTo(inFlash)) << "the core stopped at the old address";
+      Release(breakpoint);
+    }
+    Detach();
+  }
+}
+
+// An address past the address space names no instruction (its low 32 bits
+// name flash here): the hardware breakpoint refuses it and keeps the address
+// it had, still set there, and nothing reaches the comparators or the probe.
+TEST_F(BreakpointPlace, AHardwareBreakpointRefusesAnAddressPastTheAddressSpace) {
+  const std::uint32_t inFlash = kFlash + 0x204;
+  for (bool probe : {false, true}) {
+    AttachOn(probe);
+    for (std::int64_t named : {(std::int64_t(1) << 32) + kFlash + 0x304, std::int64_t(-2)}) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: 0x" : "debug port: 0x") << std::hex << named);
+      PlaceProgram(inFlash);
+      PlaceProgram(kFlash + 0x304);
+      IDispatch* breakpoint = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint).Object();
+      ASSERT_NE(nullptr, breakpoint);
+      ASSERT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(inFlash)}).Result);
+      ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+      const long sets = Library->Calls("JLINKARM_SetBPEx"), clears = Library->Calls("JLINKARM_ClrBPEx");
+
+      EXPECT_EQ(HRESULT(0x8000FFFF), CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(named)}).Result);
+      const hostsim::ModuleAnswer address = CallModule(breakpoint, served::Breakpoint_GetAddress);
+      ASSERT_EQ(VT_I8, address.Type());
+      EXPECT_EQ(std::int64_t(inFlash), address.Ptr()->llVal);
+      EXPECT_EQ(1, ComparatorsInUse());
+      EXPECT_EQ(sets, Library->Calls("JLINKARM_SetBPEx"));
+      EXPECT_EQ(clears, Library->Calls("JLINKARM_ClrBPEx"));
+      EXPECT_EQ(inFlash, RunTo(inFlash)) << "the breakpoint no longer stops the core where it was set";
+      EXPECT_EQ(std::nullopt, RunTo(kFlash + 0x304));
       Release(breakpoint);
     }
     Detach();
@@ -184,8 +214,8 @@ TEST_F(BreakpointPlace, ABreakpointSetAndAskedForAgainStillStopsTheCore) {
 
 // An address with a high half is no name of the instruction at its low 32
 // bits: AddSoftBreakpoint, RemoveSoftBreakpoint and GetNewBreakpoint refuse
-// it before anything reaches the chip, and a soft breakpoint placed there is
-// not enabled. The instruction keeps the one planting of its own name, which
+// it before anything reaches the chip, and a soft breakpoint refuses it as
+// its address. The instruction keeps the one planting of its own name, which
 // its Disable takes back.
 TEST_F(BreakpointPlace, AnAddressWithAHighHalfIsRefusedBeforeAnythingMoves) {
   const struct {
@@ -218,12 +248,13 @@ TEST_F(BreakpointPlace, AnAddressWithAHighHalfIsRefusedBeforeAnythingMoves) {
       IDispatch* other = answers[1].Object();
       ASSERT_TRUE(plain && other);
       EXPECT_EQ(S_OK, CallModule(plain, served::Breakpoint_SetAddress, {ArgInt64(road.At + 1)}).Result);
-      EXPECT_EQ(S_OK, CallModule(other, served::Breakpoint_SetAddress, {ArgInt64(named)}).Result);
+      EXPECT_NE(S_OK, CallModule(other, served::Breakpoint_SetAddress, {ArgInt64(named)}).Result);
+      const hostsim::ModuleAnswer kept = CallModule(other, served::Breakpoint_GetAddress);
+      ASSERT_EQ(VT_I8, kept.Type());
+      EXPECT_EQ(0, kept.Ptr()->llVal) << "the high name was taken";
       EXPECT_EQ(true, CallModule(plain, served::Breakpoint_Enable).Bool());
-      EXPECT_NE(true, CallModule(other, served::Breakpoint_Enable).Bool());
       EXPECT_EQ(road.At, RunTo(road.At));
       EXPECT_EQ(true, CallModule(plain, served::Breakpoint_Disable).Bool());
-      EXPECT_NE(true, CallModule(other, served::Breakpoint_Disable).Bool());
       EXPECT_EQ(instructions, Chip.PeekWord(road.At));
       EXPECT_EQ(0, ComparatorsInUse());
       EXPECT_EQ(std::nullopt, RunTo(road.At)) << "the core stopped";

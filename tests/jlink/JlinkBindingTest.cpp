@@ -150,10 +150,14 @@ TEST_F(JlinkBinding, RunControlPassesTheValuesTheProbeExpects) {
     std::function<HRESULT(TARMJlink&)> Run;
     Log Want;
   } cases[] = {
-      {"continue", [](auto& j) { return j.ARM_Continue(); }, {"JLINKARM_GoEx(0x5, 0x1)"}},
+      // A run and a reset are done only where a target answers behind the
+      // probe: its DHCSR is read after them.
+      {"continue", [](auto& j) { return j.ARM_Continue(); },
+       {"JLINKARM_GoEx(0x5, 0x1)", "JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)"}},
       {"halt", [](auto& j) { return j.ARM_Halt(); }, {"JLINKARM_Halt()"}},
       {"step", [](auto& j) { return j.ARM_SingleStep(); }, {"JLINKARM_Step()"}},
-      {"reset", [](auto& j) { return j.ARM_Reset(); }, {"JLINKARM_ResetPullsRESET(0x1)", "JLINKARM_Reset()"}},
+      {"reset", [](auto& j) { return j.ARM_Reset(); },
+       {"JLINKARM_ResetPullsRESET(0x1)", "JLINKARM_Reset()", "JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)"}},
       {"reset type", [](auto& j) { return j.ARM_SetResetType(2); }, {"JLINKARM_SetResetType(0x2)"}},
       {"halted?",
        [](auto& j) {
@@ -374,7 +378,9 @@ TEST_F(JlinkBinding, HardBreakpointsSetAProbeBreakpointAtTheirAddress) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(Log{}, Library->TakeLog());
 
-  EXPECT_EQ(S_OK, bp->SetAddress(0x1'0800'0013));
+  // An address past the address space is refused; the one set stays.
+  EXPECT_EQ(S_OK, bp->SetAddress(0x0800'0013));
+  EXPECT_EQ(HRESULT(0x8000FFFF), bp->SetAddress(0x1'0800'0013));
   std::int64_t address = 0;
   EXPECT_EQ(S_OK, bp->GetAddress(address));
   EXPECT_EQ(0x08000012, address);
