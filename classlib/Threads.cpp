@@ -23,6 +23,11 @@ std::mutex gLock;
 std::condition_variable gDone;
 std::deque<TSyncCall*> gQueue;
 TNotifyEvent gWakeMainThread;
+bool gRefused = false;
+
+std::exception_ptr RefusedCallError() {
+  return std::make_exception_ptr(EThread(L"The main thread runs no more synchronised calls"));
+}
 
 }  // namespace
 
@@ -37,6 +42,7 @@ void Synchronize(const TThreadMethod& method) {
   TNotifyEvent wake;
   {
     std::lock_guard lock(gLock);
+    if (gRefused) std::rethrow_exception(RefusedCallError());
     gQueue.push_back(&call);
     wake = gWakeMainThread;
   }
@@ -75,6 +81,27 @@ bool CheckSynchronize() {
 int PendingSynchronizedCalls() {
   std::lock_guard lock(gLock);
   return int(gQueue.size());
+}
+
+void RefuseSynchronizedCalls() {
+  if (GetCurrentThreadId() != gMainThreadId) return;
+  const std::exception_ptr error = RefusedCallError();
+  {
+    std::lock_guard lock(gLock);
+    gRefused = true;
+    for (TSyncCall* call : gQueue) {
+      call->Error = error;
+      call->Done = true;
+    }
+    gQueue.clear();
+  }
+  gDone.notify_all();
+}
+
+void AcceptSynchronizedCalls() {
+  if (GetCurrentThreadId() != gMainThreadId) return;
+  std::lock_guard lock(gLock);
+  gRefused = false;
 }
 
 TNotifyEvent WakeMainThread() {

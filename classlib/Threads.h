@@ -14,14 +14,28 @@ using TThreadMethod = std::function<void()>;
 // The thread that loaded the library.
 DWORD MainThreadId();
 
+// Raised in a thread whose synchronised call the main thread will never run.
+class EThread : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Runs Method on the main thread: at once when called there; from another
 // thread queued, the wake handler called, and the caller blocked until the main
 // thread has run it. An exception of Method is raised again in the caller.
+// While calls are refused (below), a call from another thread raises EThread
+// at once, its method not run.
 void Synchronize(const TThreadMethod& method);
 // Runs the queued calls (main thread only; elsewhere nothing). True when any ran.
 bool CheckSynchronize();
 // How many calls wait.
 int PendingSynchronizedCalls();
+
+// The main thread stops running queued calls (the library shuts down): every
+// waiting caller is let go with EThread, its method not run, and calls from
+// other threads are refused until AcceptSynchronizedCalls. Main thread only.
+void RefuseSynchronizedCalls();
+void AcceptSynchronizedCalls();
 
 // Called (on the queuing thread) when a call was queued; Sender is null.
 TNotifyEvent WakeMainThread();

@@ -491,8 +491,9 @@ bool IsWindowEnabledWithParents(HWND AWnd) {
 }
 
 bool IsPointInDragArea(POINT ADownPos, int X, int Y) {
-  const int threshold = Mouse().DragThreshold;
-  return std::abs(ADownPos.x - X) < threshold && std::abs(ADownPos.y - Y) < threshold;
+  // Distances in 64 bits: a point at the far end of an int is far from the press, not wrapped near it.
+  const std::int64_t threshold = Mouse().DragThreshold;
+  return std::abs(std::int64_t(ADownPos.x) - X) < threshold && std::abs(std::int64_t(ADownPos.y) - Y) < threshold;
 }
 
 bool IsNonControlChar(wchar_t AChar) { return (GetCharTypeFlags(AChar) & C1_CNTRL) == 0; }
@@ -668,10 +669,14 @@ void cxControlsUnitStart() {
   gMessage2 = uint16_t(RegisterWindowMessageW(kcxMessageName2));
   GroupDescendentsWith(&TcxControlChildComponent::StaticClassInfo(), &TControl::StaticClassInfo());
   gSystemController = new TcxSystemController();
+  AcceptSynchronizedCalls();
 }
 
 void cxControlsUnitStop() {
   gControlsFinalizing = true;
+  // The controller runs the calls other threads hand to the main thread; with
+  // it gone nothing would, and a thread waiting for one would wait for ever.
+  RefuseSynchronizedCalls();
   delete std::exchange(gSystemController, nullptr);
   // Timers still running are freed with the list, so that nothing of the
   // module outlives it; that any were left is a fault of their owners.
@@ -1574,10 +1579,7 @@ void TcxControl::ScrollWindow(int DX, int DY, const RECT& AScrollRect) {
     ScrollWindowEx(Handle(), DX, DY, &AScrollRect, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
 }
 
-bool TcxControl::IsMouseInPressedArea(int X, int Y) const {
-  const int threshold = Mouse().DragThreshold;
-  return std::abs(X - FMouseDownPos.x) < threshold && std::abs(Y - FMouseDownPos.y) < threshold;
-}
+bool TcxControl::IsMouseInPressedArea(int X, int Y) const { return IsPointInDragArea(FMouseDownPos, X, Y); }
 
 bool TcxControl::AcceptMousePosForClick(int X, int Y) const { return IsMouseInPressedArea(X, Y); }
 

@@ -277,11 +277,22 @@ void TcxCustomInnerListBox::PaintSizeGrip(HDC ADC) {
 
 // ---- Mouse presses and drag starts
 
-bool TcxCustomInnerListBox::IsClickOnSelectedItem(POINT P, TShiftState AShift) {
-  if (!MultiSelect() || (AShift & (ssShift | ssCtrl)) == ssShift || !HandleAllocated()) return false;
+int TcxCustomInnerListBox::ItemAtPoint(POINT P) {
+  if (!HandleAllocated()) return -1;
   const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(P.x, P.y));
-  if (HIWORD(hit) != 0) return false;  // below the last item
-  return Selected(LOWORD(hit));
+  if (HIWORD(hit) != 0) return -1;  // below the last item
+  // The system answers the item's number in 16 bits: taken as the item's place
+  // after the top one (a window shows far fewer than 65,536 items), it is the
+  // item however long the list.
+  const int top = std::max(TopIndex(), 0);
+  const int item = top + int(WORD(LOWORD(hit) - WORD(top)));
+  return item < Count() ? item : -1;
+}
+
+bool TcxCustomInnerListBox::IsClickOnSelectedItem(POINT P, TShiftState AShift) {
+  if (!MultiSelect() || (AShift & (ssShift | ssCtrl)) == ssShift) return false;
+  const int item = ItemAtPoint(P);
+  return item >= 0 && Selected(item);
 }
 
 bool TcxCustomInnerListBox::ClickStartsDrag(TShiftState AShift) const {
@@ -406,7 +417,7 @@ void TcxCustomInnerListBox::HandleIncrementalSearchKey(wchar_t& AKey) {
     if (item >= 0 && item < Count()) {
       if (MultiSelect()) {
         SendMessageW(Handle(), LB_SETSEL, FALSE, LPARAM(-1));
-        SendMessageW(Handle(), LB_SELITEMRANGE, TRUE, MAKELPARAM(item, item));
+        SendMessageW(Handle(), LB_SELITEMRANGEEX, WPARAM(item), LPARAM(item));  // 32-bit ends
       }
       SetItemIndex(item);
       Click();

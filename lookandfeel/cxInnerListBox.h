@@ -65,6 +65,8 @@ public:
   int ExternalScrollBarsUpdateCount() const { return FExternalUpdateCount; }
   // The corner between both bars in window coordinates (empty unless both show).
   RECT GetSizeGripRect();
+  // The item at P (client coordinates), or -1 where no item lies.
+  int ItemAtPoint(POINT P);
   // A press at P (client coordinates) on an item already selected in a
   // multi-select list, not with Shift alone.
   bool IsClickOnSelectedItem(POINT P, TShiftState AShift);

@@ -2991,10 +2991,8 @@ void TcxCustomEditListBox::MeasureItem(int, int& AHeight) { AHeight = GetItemHei
 void TcxCustomEditListBox::MouseMove(TShiftState AShift, int X, int Y) {
   TcxCustomInnerListBox::MouseMove(AShift, X, Y);
   if (!FHotTrack || !HandleAllocated() || ::GetCapture() == Handle()) return;
-  const LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, MAKELPARAM(X, Y));
-  if (HIWORD(hit) != 0) return;
-  const int index = int(LOWORD(hit));
-  if (index != ItemIndex()) SetItemIndex(index);
+  const int index = ItemAtPoint({X, Y});
+  if (index >= 0 && index != ItemIndex()) SetItemIndex(index);
 }
 
 void TcxCustomEditListBox::Click() {

@@ -295,6 +295,27 @@ TEST_F(ControlBase, FocusingThatMovesTheControlShiftsTheClick) {
   testsupport::MouseUp();
 }
 
+// A point at either end of an int lies far from any press: its distance to
+// the press is taken whole, never wrapped round into a small one.
+TEST_F(ControlBase, APointAtEitherEndOfAnIntIsNeverInThePressedArea) {
+  auto control = MakeControl();
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  testsupport::MoveMouseTo(control->ClientToScreen(POINT{40, 30}));
+  testsupport::MouseDown();
+  testsupport::MouseUp();
+  const POINT down = control->MouseDownPos();
+  ASSERT_TRUE(control->IsMouseInPressedArea(down.x + 1, down.y));
+  ASSERT_TRUE(IsPointInDragArea(down, down.x + 1, down.y));
+  const POINT farPoints[] = {{INT_MIN + down.x, down.y}, {down.x, INT_MIN + down.y}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
+  for (const POINT p : farPoints) {
+    SCOPED_TRACE(testing::Message() << p.x << ',' << p.y);
+    EXPECT_FALSE(control->IsMouseInPressedArea(int(p.x), int(p.y)));
+    EXPECT_FALSE(IsPointInDragArea(down, int(p.x), int(p.y)));
+    EXPECT_FALSE(IsPointInDragArea(p, int(down.x), int(down.y)));
+  }
+}
+
 // A message carries its point in 16 bits: on a control wider or higher than
 // that, a press, a move and a release are where the pointer is.
 TEST_F(ControlBase, APointerOnAControlPastTheMessagesReachIsWhereItIs) {

@@ -755,3 +755,43 @@ TEST_F(HostedInnerListBox, AContextRequestOnTheListBoxOpensTheContainersMenu) {
   EXPECT_EQ(origin.y, popup.At[1].y);
   FHosting->SetPopupMenu(nullptr);
 }
+
+// A list longer than the 16-bit item numbers of some list box messages: the
+// user's press and typed letter far down the list reach the item pressed or
+// named, never the one 65,536 places above it.
+TEST_F(HostedInnerListBox, FarDownALongListAPressAndATypedLetterReachTheItemMeant) {
+  constexpr int kFar = 70001, kAlias = kFar - 65536;
+  FHosting->SetDragMode(TDragMode::dmAutomatic);
+  FListBox->Items().BeginUpdate();
+  for (int i = FListBox->Count(); i < 70010; ++i) FListBox->Items().Add(i == kFar ? L"zeta" : L"item");
+  FListBox->Items().EndUpdate();
+  ASSERT_TRUE(FocusListBox());
+  testsupport::PressKey(VK_END);
+  ASSERT_GT(FListBox->TopIndex(), kFar - 65536) << "the user reached the end";
+
+  struct TCase {
+    const char* Name;
+    std::vector<int> Selected, After;
+  };
+  const TCase cases[] = {
+      {"a press on a selected item keeps the selection for the drag", {kFar - 1, kFar}, {kFar - 1, kFar}},
+      {"a press on an unselected item selects it", {kAlias}, {kFar}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SendMessageW(FListBox->Handle(), LB_SETSEL, FALSE, LPARAM(-1));
+    for (int item : c.Selected) SendMessageW(FListBox->Handle(), LB_SETSEL, TRUE, LPARAM(item));
+    FListBox->SetTopIndex(kFar - 5);  // where the user scrolled it; selecting moved it
+    Press(kFar);
+    EXPECT_TRUE(FHosting->Dragging());
+    if (FHosting->Dragging()) FHosting->EndDrag(false);
+    testsupport::MouseUp();
+    EXPECT_EQ(c.After, SelectedItems());
+  }
+
+  SendMessageW(FListBox->Handle(), LB_SETSEL, FALSE, LPARAM(-1));
+  ASSERT_TRUE(FocusListBox());
+  testsupport::TypeText(L"z");
+  EXPECT_EQ(kFar, FListBox->ItemIndex());
+  EXPECT_EQ((std::vector<int>{kFar}), SelectedItems()) << "the found item alone is selected";
+}

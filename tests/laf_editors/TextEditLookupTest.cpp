@@ -627,4 +627,25 @@ TEST_F(TextEditLookup, TheMouseIsOverTheListExactlyWhereTheListIs) {
   }
 }
 
+// The pointer over an item far down a drop-down list longer than a list box
+// message's 16-bit item numbers marks that item, not one 65,536 places above.
+TEST_F(TextEditLookup, ThePointerMarksTheItemUnderItFarDownALongList) {
+  constexpr int kFar = 70001;
+  TcxCustomEditListBox list(nullptr);
+  list.SetBounds(150, 20, 150, 150);
+  list.SetParent(Form.get());
+  list.Items().BeginUpdate();
+  for (int i = 0; i < 70010; ++i) list.Items().Add(L"item");
+  list.Items().EndUpdate();
+  list.SetTopIndex(kFar - 2);
+  PumpWaiting();
+  ASSERT_EQ(kFar - 2, list.TopIndex());
+  RECT r{};
+  ASSERT_NE(LB_ERR, SendMessageW(list.Handle(), LB_GETITEMRECT, WPARAM(kFar), reinterpret_cast<LPARAM>(&r)));
+  testsupport::MoveMouseTo(list.ClientToScreen({r.left + 5, (r.top + r.bottom) / 2}));
+  testsupport::MoveMouseTo(list.ClientToScreen({r.left + 6, (r.top + r.bottom) / 2}));
+  EXPECT_EQ(kFar, list.ItemIndex());
+  EXPECT_EQ(kFar - 2, list.TopIndex()) << "the list stays where the user sees it";
+}
+
 }  // namespace laf_editors_test

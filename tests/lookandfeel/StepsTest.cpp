@@ -18,6 +18,7 @@
 #include "dxThemeManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +252,62 @@ TEST_F(LookAndFeel, AWakeUpTakenBeforeItsControllerIsFreedTouchesNothingFreed) {
   EXPECT_FALSE(IsWindow(window));
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_CX_WAKEMAINTHREAD, WM_CX_WAKEMAINTHREAD, PM_NOREMOVE));
+}
+
+// Once the library has shut down nothing runs a queued call any more: a thread
+// waiting inside Synchronize is let go with an error, its call not run, and a
+// thread that calls afterwards fails at once; a new start-up runs calls again.
+TEST(LookAndFeelSteps, ShutDownLetsGoOfEveryThreadInSynchronize) {
+  std::atomic<int> ran = 0, failed = 0, returned = 0;
+  // Calls Synchronize on a thread of its own; answers whether the thread came
+  // back by itself. A thread still waiting after the safety bound is let go by
+  // running the queue here, so that the test ends.
+  const auto callFromThread = [&](const auto& AWhileItWaits) {
+    HANDLE back = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+      try {
+        Synchronize([&] { ++ran; });
+      } catch (const Exception&) {
+        ++failed;
+      }
+      ++returned;
+      SetEvent(back);
+    });
+    AWhileItWaits();
+    const bool cameBack = WaitForSingleObject(back, 10000) == WAIT_OBJECT_0;
+    while (!cameBack && WaitForSingleObject(back, 0) != WAIT_OBJECT_0) {
+      CheckSynchronize();
+      Sleep(1);
+    }
+    worker.join();
+    CloseHandle(back);
+    return cameBack;
+  };
+  const auto untilQueued = [] {
+    const DWORD start = GetTickCount();
+    while (PendingSynchronizedCalls() == 0 && GetTickCount() - start < 10000) Sleep(1);
+  };
+
+  auto steps = LookAndFeelSteps();
+  ASSERT_TRUE(RunStartup(steps));
+  EXPECT_TRUE(callFromThread([&] {
+    untilQueued();
+    EXPECT_EQ(1, PendingSynchronizedCalls());
+    RunShutdown(steps);
+  })) << "the thread waiting at the shut-down was let go";
+  EXPECT_EQ(0, PendingSynchronizedCalls());
+  EXPECT_TRUE(callFromThread([] {})) << "a call after the shut-down fails at once";
+  EXPECT_EQ(0, ran.load()) << "no call ran after the shut-down";
+  EXPECT_EQ(2, failed.load());
+  EXPECT_EQ(2, returned.load());
+
+  ASSERT_TRUE(RunStartup(steps));
+  EXPECT_TRUE(callFromThread([&] { laf_test::PumpUntil([&] { return returned == 3; }, 10000); }));
+  EXPECT_EQ(1, ran.load()) << "a new start-up runs calls again";
+  EXPECT_EQ(2, failed.load());
+  RunShutdown(steps);
+  laf_test::PumpWaiting();
+  DxCoreUnitShutdown();
 }
 
 // An installed service that counts its references.
