@@ -71,6 +71,13 @@ HRESULT TRemoteExecuteBaseDriver::EraseAddressRange(uint32_t FlashSpace, uint32_
                                                     bool ByProgramming, int32_t& Result) {
   Result = 0;
   return Guard([&] {
+    // A range that ends below its start names no bytes, by either road: it is
+    // refused before the program is installed (which resets the core), and
+    // never read as the sector its two ends share.
+    if (EndAddress < StartAddress) {
+      Result = kRemoteInvalidSector;
+      return;
+    }
     // Erasing by programming writes the range as any image (its own checks).
     if (!ByProgramming && (!HoldsAddress(StartAddress) || !HoldsAddress(EndAddress))) {
       Result = kRemoteInvalidSector;

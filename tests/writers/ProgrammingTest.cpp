@@ -321,6 +321,21 @@ TEST_P(EraseByAddress, ARangeOutsideTheFlashIsRefusedBeforeAnyCommand) {
     EXPECT_EQ(first, Peek(f.Base, 1024));
     EXPECT_EQ(last, Peek(f.End - 1024, 1024));
   }
+  // A range given backwards is no range: refused as well, by either road, and
+  // a sector range given backwards with it, before the program is installed
+  // (which resets the core).
+  for (const bool byProgramming : {false, true}) {
+    SCOPED_TRACE(byProgramming ? "backwards, by programming" : "backwards");
+    EXPECT_EQ(7, Call(writer, id::EraseAddressRange,
+                      {I4(0), I4(long(f.Base + 0x800)), I4(long(f.Base + 0x10)), Bool(byProgramming)})
+                     .Int());
+    EXPECT_TRUE(TakeCommands().empty());
+    EXPECT_EQ(first, Peek(f.Base, 1024));
+  }
+  if (Call(writer, id::SectorFromAddress, {I4(0), I4(long(f.End - 1))}).Int() > 0) {
+    EXPECT_EQ(7, Call(writer, id::EraseSectorRange, {I4(0), I4(1), I4(0)}).Int()) << "sectors backwards";
+    EXPECT_TRUE(TakeCommands().empty());
+  }
   EXPECT_EQ(0, Erase(writer, f.Base, f.Base + 0x10)) << "a range in the flash";
   EXPECT_EQ(std::vector<std::uint8_t>(1024, 0xFF), Peek(f.Base, 1024));
 }
