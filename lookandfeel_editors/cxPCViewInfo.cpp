@@ -645,9 +645,22 @@ void TcxTabsViewInfo::CalculateTabParts() {
 
 void TcxTabsViewInfo::UpdateViewInfos() {
   if (FControlViewInfo->Properties()->IsUpdateLocked() || !FNeedRecreateViewInfos) return;
+  // The tabs the indexes name, found again in the new list: a tab deleted,
+  // hidden or moved before them moves them, a tab gone takes its own away.
+  std::array<std::pair<int*, const TcxTab*>, 5> named{};
+  const std::array<int*, 5> indexes = FControlViewInfo->TabNamingIndexes();
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    const TcxTabViewInfo* viewInfo = ViewInfos(*indexes[i]);
+    named[i] = {indexes[i], viewInfo ? viewInfo->Tab() : nullptr};
+  }
   DestroyViewInfos();
   CreateViewInfos();
   FNeedRecreateViewInfos = false;
+  for (const auto& [index, tab] : named)
+    if (tab) {
+      const TcxTabViewInfo* viewInfo = FindViewInfo(tab);
+      *index = viewInfo ? VisibleIndexOf(viewInfo) : -1;
+    }
 }
 
 void TcxTabsViewInfo::CreateViewInfos() {
@@ -673,6 +686,7 @@ void TcxTabsViewInfo::RemoveViewInfo(TcxTabViewInfo* AViewInfo) {
   for (auto it = FViewInfos.begin(); it != FViewInfos.end(); ++it)
     if (it->get() == AViewInfo) {
       FControlViewInfo->Walks().Freed();
+      FControlViewInfo->TabViewInfoRemoved(int(it - FViewInfos.begin()));
       std::unique_ptr<TcxTabViewInfo> owned = std::move(*it);
       FViewInfos.erase(it);
       return;
@@ -1686,9 +1700,22 @@ void TcxCustomTabControlViewInfo::ButtonDestroyed(TcxPCCustomButtonViewInfo* ABu
 void TcxCustomTabControlViewInfo::TabViewInfoDestroyed(TcxTabViewInfo* AViewInfo) {
   const int index = AViewInfo->VisibleIndex();
   if (index == -1) return;
-  for (int* field : {&FMainTabVisibleIndex, &FTrackingTabVisibleIndex, &FFocusedTabVisibleIndex,
-                     &FHotTrackTabVisibleIndex, &FPressedTabVisibleIndex})
+  for (int* field : TabNamingIndexes())
     if (*field == index) *field = -1;
+}
+
+void TcxCustomTabControlViewInfo::TabViewInfoRemoved(int AVisibleIndex) {
+  for (int* field : TabNamingIndexes()) {
+    if (*field == AVisibleIndex)
+      *field = -1;
+    else if (*field > AVisibleIndex)
+      --*field;
+  }
+}
+
+std::array<int*, 5> TcxCustomTabControlViewInfo::TabNamingIndexes() {
+  return {&FMainTabVisibleIndex, &FTrackingTabVisibleIndex, &FFocusedTabVisibleIndex, &FHotTrackTabVisibleIndex,
+          &FPressedTabVisibleIndex};
 }
 
 void TcxCustomTabControlViewInfo::TabsChanged(TcxTab* ATab, int AKind) {

@@ -7,6 +7,7 @@
 #include "Walks.h"
 #include "cxPC.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -490,6 +491,11 @@ private:
   void CopyAlongFromExtended();
   void TabsChanged(TcxTab* ATab, int AKind);
   void TabViewInfoDestroyed(TcxTabViewInfo* AViewInfo);
+  // The view info at AVisibleIndex leaves the list: the indexes that named it
+  // name nothing, and those past it move down with their tabs.
+  void TabViewInfoRemoved(int AVisibleIndex);
+  // The visible indexes that name a tab (main, tracking, focused, hot, pressed).
+  std::array<int*, 5> TabNamingIndexes();
   void ButtonDestroyed(TcxPCCustomButtonViewInfo* AButton);
   bool IsHotTrackActive() const;
   TcxPCNavigatorButtonState ButtonStateFor(TcxPCNavigatorButtonViewInfo* AButton) const;

@@ -2,6 +2,8 @@
 // alignment, hit tests and the new-tab button.
 #include "TabControlTest.h"
 
+#include <functional>
+
 namespace tabcontrol_test {
 namespace {
 
@@ -364,6 +366,45 @@ TEST_F(TabControl, TheNewTabButtonIsNoOrdinaryTab) {
   owner.Designing = true;
   p.Tabs().Tabs(0)->SetCaption(L"Renamed");
   EXPECT_EQ(3, owner.ViewInfo().TabViewInfoCount());
+}
+
+
+// The focused, tracked and pressed tabs are tabs, not places: a program that
+// deletes, hides or moves another tab leaves them on the same tab, and only
+// the going of that very tab lets them go.
+TEST_F(TabControl, TheFocusedTrackedAndPressedTabsStayOnTheirTabWhenAnotherGoesOrMoves) {
+  struct TRoad {
+    const char* Name;
+    std::function<void(TcxTabs&)> Change;
+    const wchar_t* Followed;  // the caption the three indexes name afterwards, null for none
+  };
+  const TRoad roads[] = {
+      {"an earlier tab deleted", [](TcxTabs& t) { t.Delete(1); }, L"T3"},
+      {"an earlier tab hidden", [](TcxTabs& t) { t.Tabs(1)->SetVisible(false); }, L"T3"},
+      {"an earlier tab moved past it", [](TcxTabs& t) { t.Move(1, 4); }, L"T3"},
+      {"the tab itself moved forward", [](TcxTabs& t) { t.Move(3, 1); }, L"T3"},
+      {"a later tab deleted", [](TcxTabs& t) { t.Delete(4); }, L"T3"},
+      {"the tab itself deleted", [](TcxTabs& t) { t.Delete(3); }, nullptr},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    TTabOwner& owner = Owner({40, 40, 40, 40, 40});
+    owner.Properties().SetActivateFocusedTab(false);
+    TcxCustomTabControlViewInfo& viewInfo = owner.ViewInfo();
+    viewInfo.SetFocusedTabVisibleIndex(3);
+    viewInfo.SetTrackingTabVisibleIndex(3);
+    viewInfo.SetPressedTabVisibleIndex(3);
+    road.Change(owner.Properties().Tabs());
+    const auto named = [&](int AVisibleIndex) -> std::wstring {
+      TcxTabViewInfo* tab = AVisibleIndex == -1 ? nullptr : viewInfo.TabViewInfo(AVisibleIndex);
+      return tab ? tab->Caption() : L"none";
+    };
+    const std::wstring expected = road.Followed ? road.Followed : L"none";
+    // With no focused tab of its own the focus is the active tab's (T0).
+    EXPECT_EQ(road.Followed ? expected : L"T0", named(viewInfo.FocusedTabVisibleIndex()));
+    EXPECT_EQ(expected, named(viewInfo.TrackingTabVisibleIndex()));
+    EXPECT_EQ(expected, named(viewInfo.PressedTabVisibleIndex()));
+  }
 }
 
 }  // namespace
