@@ -423,12 +423,12 @@ TEST_F(FlashJobSweep, DISABLED_TheLinkLostWhileTheProgramGoesInLeavesNoRamUntold
                 [](hostsim::SimScript& s) { s.Paste(L"EditBlankCheckStart", L"9").Paste(L"EditBlankCheckEnd", L"9"); },
                 L"ButtonBlankCheck", 0x08002000, 3 * 1024, old, old, 0, 0,
                 {L"All valid sectors within the selected range are blank."}, {L"not blank"}};
-  const Played whole = Play(job, [] {}, [](hostsim::SimScript&) {}, false);
+  const Played whole = Play(job, [] {}, Uninterrupted, false);
   ASSERT_EQ(job.DoneBoxes, whole.Boxes) << Join(whole.Boxes);
   ASSERT_EQ("", whole.Leftovers);
   const auto lost = [&](std::uint64_t from) {
     const Played p = Play(job, [from] { hostsim::FailHostCallsFrom(hostsim::HostCallCount() + from, hostsim::HostFault::Error); },
-                          [](hostsim::SimScript&) {}, true);
+                          Uninterrupted, true);
     SCOPED_TRACE(testing::Message() << "host calls lost from " << from << " of " << whole.HostCalls << "; boxes "
                                     << Join(p.Boxes));
     const bool left = p.Leftovers.starts_with("RAM at +");
