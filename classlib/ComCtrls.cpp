@@ -93,6 +93,7 @@ void TPageControl::CreateParams(TCreateParams& params) {
 
 void TPageControl::CreateWnd() {
   TWinControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   SendMessageW(Handle(), WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), 0);
   UpdateTabs();
 }

@@ -32,6 +32,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
 
 void THintWindow::CreateWnd() {
   TCustomControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   ShowMouseThroughWindowOpaque(Handle());
 }
 

@@ -262,6 +262,7 @@ void TCustomListBox::SetSorted(bool value) {
 
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   if (FStyle == TListBoxStyle::lbOwnerDrawFixed || IsVirtual()) SendToList(this, LB_SETITEMHEIGHT, 0, FItemHeight);
   WithinBracket([this] { SendToList(this, WM_SETREDRAW, FALSE, 0); },
                 [this] { SendToList(this, WM_SETREDRAW, TRUE, 0); },
@@ -663,6 +664,7 @@ int SelectionEnd(int start, int length) { return ClampSize(std::int64_t(start) +
 
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   HWND window = Handle();
   HandFont(false);
   SendMessageW(window, EM_LIMITTEXT, WPARAM(FMaxLength), 0);

@@ -89,6 +89,7 @@ void TXPPopupListBox::CreateParams(TCreateParams& params) {
 
 void TXPPopupListBox::CreateHandle() {
   TCustomXPListBox::CreateHandle();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   // A child of the desktop: above every window, never activated.
   ::SetParent(Handle(), nullptr);
 }
@@ -488,11 +489,13 @@ void TXPCustomComboBox::SetDroppedDown(bool value) {
   FDroppedDown = value;
   const bool destroying = (ComponentState() & csDestroying) != 0;
   if (value) {
-    // OnDropDown may close the list again, or free the combo: then it stays closed.
+    // OnDropDown, or a handler the focus moving here runs (OnExit, OnEnter), may close the
+    // list again, hide or free the combo: then it stays closed.
     TControlFreeWatch watch(*this);
     DropDown();
     if (watch.Freed() || !FDroppedDown) return;
     if (CanFocus() && !destroying) SetFocus();
+    if (watch.Freed() || !FDroppedDown) return;
     POINT p = ClientToScreen(POINT{0, Height()});
     if (GetThemeMode() == 0) {
       p.x -= GetSystemMetrics(SM_CXEDGE);
@@ -599,6 +602,7 @@ void TXPCustomComboBox::Invalidate() {
 
 void TXPCustomComboBox::CreateHandle() {
   TXPCustomButtonEdit::CreateHandle();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   if (LookAndFeel() != TXPLookAndFeel::xlfNative) return;
   int width = Button().Width();
   if (GetThemeMode() == 2) {

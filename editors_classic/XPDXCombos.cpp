@@ -55,6 +55,7 @@ void TXPDXPopupListBox::CreateParams(TCreateParams& params) {
 
 void TXPDXPopupListBox::CreateHandle() {
   TXPListBox::CreateHandle();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   // A child of the desktop: it floats over everything without taking the activation.
   ::SetParent(Handle(), nullptr);
 }
@@ -462,7 +463,11 @@ void TXPDXCustomComboBox::SetDroppedDown(bool value) {
     DropDown();
     // OnDropDown closed the list again: it stays closed (and said so).
     if (!FDroppedDown) return;
+    // So does a handler the focus moving here runs (OnExit, OnEnter) that closes the list,
+    // hides the combo or frees it.
+    const TControlFreeWatch watch(*this);
     if (CanFocus()) SetFocus();
+    if (watch.Freed() || !FDroppedDown) return;
     POINT p = ClientToScreen(POINT{0, Height()});
     p.y -= GetSystemMetrics(SM_CYEDGE) + 1;
     FPopupListBox->Popup(p.x, p.y);

@@ -402,10 +402,16 @@ void TCustomdxBlobPopup::CreateParams(TCreateParams& params) {
 // The rich edit resizes its window while it is created; the control's bounds stay.
 void TCustomdxBlobPopup::CreateWindowHandle(const TCreateParams& params) {
   const RECT bounds = BoundsRect();
+  const unsigned sets = FBoundsSets;
   TdxInplacePopupControl::CreateWindowHandle(params);
-  if (IsMemo()) {
+  // The system's adjustment of the new window is undone; bounds a handler set meanwhile hold.
+  if (IsMemo() && FBoundsSets == sets)
     SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-  }
+}
+
+void TCustomdxBlobPopup::SetBounds(int left, int top, int width, int height) {
+  ++FBoundsSets;
+  TdxInplacePopupControl::SetBounds(left, top, width, height);
 }
 
 void TCustomdxBlobPopup::DefaultHandler(TMessage& message) {
@@ -420,6 +426,10 @@ void TCustomdxBlobPopup::CreateWnd() {
     FCreating = true;
     const WideString text = FMemoText;
     TdxInplacePopupControl::CreateWnd();
+    if (!HandleAllocated()) {  // a handler moved it where no window is made yet
+      FCreating = false;
+      return;
+    }
     HWND h = Handle();
     SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     SendMessageW(h, EM_SETTEXTMODE, TM_PLAINTEXT, 0);
@@ -439,6 +449,7 @@ void TCustomdxBlobPopup::CreateWnd() {
     ApplyCharCase();
   } else {
     TdxInplacePopupControl::CreateWnd();
+    if (!HandleAllocated()) return;
   }
   SetModified(FModified);
   UpdateScrollBars();

@@ -41,6 +41,7 @@ class TCustomdxBlobPopup : public TdxInplacePopupControl {
 public:
   TVK_CLASS(TCustomdxBlobPopup, TdxInplacePopupControl)
   explicit TCustomdxBlobPopup(TComponent* owner);
+  void SetBounds(int left, int top, int width, int height) override;
   ~TCustomdxBlobPopup() override;
 
   // Sizes and places the window below (or above) the owner editor whose
@@ -207,6 +208,7 @@ private:
   bool FButtonPressed = false;
   TdxBlobEditButtons FButtons = BlobButtonBit(bebOK) | BlobButtonBit(bebCancel);
   bool FCreating = false;
+  unsigned FBoundsSets = 0;  // tells bounds a handler set while the window was made
   int FDownButton = -1;
   bool FModified = false;
   bool FReadOnly = false;

@@ -541,7 +541,12 @@ void TdxInplaceEdit::Place(const RECT& loc, bool selectAll) {
   const int left = ClampSize(std::int64_t(loc.left) - 2, INT_MIN, INT_MAX);
   const int top = ClampSize(std::int64_t(loc.top) - 2, INT_MIN, INT_MAX);
   const int width = ClampSize(std::int64_t(loc.right) - loc.left + 4);
+  // The host shows the editor here. A resize handler that ends the editing (the host hides the
+  // editor) or has it load another cell leaves the editor as the host put it.
+  FHiddenByHost = false;
+  const unsigned edit = EditMark();
   SetBounds(left, top, width, ClampSize(std::int64_t(loc.bottom) - loc.top + 4));
+  if (!StillEdits(edit)) return;
   bool wasVisible = FVisible;
   Show();
   HWND focus = GetFocus();
@@ -1243,6 +1248,7 @@ void TCustomdxContainer::InplaceEditKeyDown(WORD& key, TShiftState shift) {
 
 void TCustomdxContainer::CreateWnd() {
   TCustomControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   const TFlatScrollBarApi& api = FlatScrollBars();
   // Flat bars are drawn left to right only.
   if (!GetSystemMetrics(SM_MIDEASTENABLED)) api.InitializeFlatSB(Handle());
@@ -1378,6 +1384,7 @@ void TdxContainerHintWindow::CreateParams(TCreateParams& params) {
 
 void TdxContainerHintWindow::CreateWnd() {
   TCustomControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   ShowMouseThroughWindowOpaque(Handle());
 }
 

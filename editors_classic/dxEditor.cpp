@@ -140,6 +140,7 @@ void TdxInplaceTextEdit::CreateWnd() {
   TValueScope creating(FCreating, true);
   const WideString text = Text();
   TdxInplaceEdit::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   HWND h = Handle();
   SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   SendMessageW(h, EM_SETTEXTMODE, TM_PLAINTEXT | TM_SINGLECODEPAGE, 0);

@@ -239,6 +239,7 @@ void TCustomdxCalendar::CreateParams(TCreateParams& params) {
 
 void TCustomdxCalendar::CreateWnd() {
   TdxInplacePopupControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   Perform(CM_FONTCHANGED);
 }
 

@@ -162,12 +162,20 @@ void TdxInplaceMemoEdit::CreateParams(TCreateParams& params) {
 // The window keeps the bounds the host gave the editor.
 void TdxInplaceMemoEdit::CreateWindowHandle(const TCreateParams& params) {
   const RECT bounds = BoundsRect();
+  const unsigned sets = FBoundsSets;
   TdxInplaceTextEdit::CreateWindowHandle(params);
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  // The system's adjustment of the new window is undone; bounds a handler set meanwhile hold.
+  if (FBoundsSets == sets) SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+}
+
+void TdxInplaceMemoEdit::SetBounds(int left, int top, int width, int height) {
+  ++FBoundsSets;
+  TdxInplaceTextEdit::SetBounds(left, top, width, height);
 }
 
 void TdxInplaceMemoEdit::CreateWnd() {
   TdxInplaceTextEdit::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   SendMessageW(Handle(), EM_SETOPTIONS, ECOOP_OR, ECO_SELECTIONBAR);
 }
 

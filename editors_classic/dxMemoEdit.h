@@ -58,6 +58,7 @@ public:
 
   void SelectAll() override;
   void Loaded() override;
+  void SetBounds(int left, int top, int width, int height) override;
   bool WantTabs() override { return FWantTabs; }
   std::unique_ptr<TdxEditViewData> CreateViewData(bool isPaintCopy) override;
 
@@ -79,6 +80,7 @@ private:
   std::unique_ptr<TdxMemoStrings> FLines;
   TScrollStyle FScrollBars = TScrollStyle::ssNone;
   bool FWordWrap = true;
+  unsigned FBoundsSets = 0;  // tells bounds a handler set while the window was made
 };
 
 }  // namespace tvk

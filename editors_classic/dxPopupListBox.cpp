@@ -38,6 +38,7 @@ void TCustomdxPopupListBox::CreateParams(TCreateParams& params) {
 // so the selection draws in focused colours while the editor keeps the keyboard.
 void TCustomdxPopupListBox::CreateWnd() {
   TCustomListBox::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   ::SetParent(Handle(), nullptr);
   // Topmost takes hold only now that the window has no parent.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -262,6 +262,7 @@ void TdxPopupToolBar::CreateParams(TCreateParams& params) {
 
 void TdxPopupToolBar::CreateWnd() {
   TForm::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   FNextWindow = SetClipboardViewer(Handle());
   FChained = true;
   if (HMENU menu = GetSystemMenu(Handle(), FALSE))

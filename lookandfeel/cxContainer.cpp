@@ -1789,6 +1789,7 @@ void TcxContainer::CreateWindowHandle(const TCreateParams& AParams) {
 
 void TcxContainer::CreateHandle() {
   TcxControl::CreateHandle();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   if (FInnerControl && CanControlHaveHandle(FInnerControl)) FInnerControl->HandleNeeded();
   ShortRefreshContainer(false);
 }

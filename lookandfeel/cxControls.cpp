@@ -1729,6 +1729,7 @@ void TcxControl::CMCursorChanged(TMessage& Message) {
 void TcxControl::CreateWnd() {
   ApplyDragImageStyle();
   TCustomControl::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   if (FHScrollBar) {
     for (TCustomControl* child : {static_cast<TCustomControl*>(FHScrollBar.get()),
                                   static_cast<TCustomControl*>(FVScrollBar.get()),

@@ -430,6 +430,7 @@ void TcxCustomInnerMemo::CreateWnd() {
     TMemoCount setting(FInternalTextSettingCount);
     TMemo::CreateWnd();
   }
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   // The outer memo hears the text again (a recreated window keeps it).
   if (!(ComponentState() & (csLoading | csDestroying))) SetText(Text());
   WithContainer([](TcxCustomMemo& AMemo) { AMemo.SetScrollBarsParameters(false); });

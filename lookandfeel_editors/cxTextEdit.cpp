@@ -1227,6 +1227,7 @@ wchar_t TcxCustomInnerTextEdit::EffectivePasswordChar() {
 void TcxCustomInnerTextEdit::CreateWnd() {
   if (FContainer) FContainer->ClearSavedChildControlRegions();
   TCustomEdit::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   if (IsPasswordEcho())
     if (const wchar_t mask = EffectivePasswordChar())
       SendMessageW(Handle(), EM_SETPASSWORDCHAR, WPARAM(mask), 0);

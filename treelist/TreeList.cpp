@@ -3055,6 +3055,7 @@ void TCustomdxTreeList::CreateParams(TCreateParams& params) {
 
 void TCustomdxTreeList::CreateWnd() {
   TCustomdxContainer::CreateWnd();
+  if (!HandleAllocated()) return;  // a handler moved it where no window is made yet
   UpdateScrollBars();
 }
 

@@ -1503,7 +1503,7 @@ private:
   void RemoveListSubtree(const TdxTreeListNode* node);
   // Editing steps.
   void ShowInplaceEditor(bool activate);
-  void PrepareInplaceEditor();
+  bool PrepareInplaceEditor();  // false: a handler ended the load
   void HideInplaceEditor(bool takeFocus);
   TdxTreeListNode* SaveInplaceValue();  // the node to tell OnEdited of, or none
   void EndEditing(bool takeFocus);

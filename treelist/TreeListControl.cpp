@@ -509,6 +509,12 @@ TdxInplaceEdit* TCustomdxTreeListControl::GetEditor() {
   return nullptr;
 }
 
+// An editor a program frees is no longer one of the control's.
+void TCustomdxTreeListControl::Notification(TComponent* component, TOperation operation) {
+  TCustomdxTreeList::Notification(component, operation);
+  if (operation == TOperation::opRemove) std::erase(FEditors, component);
+}
+
 TdxInplaceEdit* TCustomdxTreeListControl::CreateEditor() {
   TdxTreeListColumn* column = ColumnAt(GetFocusedAbsoluteIndex(FocusedColumn()));
   if (!column) return nullptr;

@@ -415,6 +415,7 @@ public:
 
 protected:
   void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
   TVK_MESSAGES();
   void CMFontChanged(TMessage& message);
   void CMCursorChanged(TMessage& message);

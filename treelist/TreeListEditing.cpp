@@ -509,7 +509,7 @@ void TCustomdxTreeList::SaveEditValue(TdxTreeListNode* node, int column, Variant
   value = Variant(WideString());
 }
 
-void TCustomdxTreeList::PrepareInplaceEditor() {
+bool TCustomdxTreeList::PrepareInplaceEditor() {
   // A step that fails leaves the list out of editing with no cell, so that the next request opens the editor.
   bool prepared = false;
   TFinally undo(
@@ -528,16 +528,20 @@ void TCustomdxTreeList::PrepareInplaceEditor() {
   FInplaceEdit->SetParent(this);
   if (!FFocused) {
     prepared = true;
-    return;
+    return true;
   }
-  auto init = EditInitScope(*this);
-  InitEditProperties(FInplaceEdit);
-  Variant value;
-  InitEditValue(FInplaceNode, FInplaceEdit, value);
-  FInplaceEdit->SetEditModified(false);
-  if (IsHostReadOnly()) FInplaceEdit->SetReadOnly(true);
-  FInplaceEdit->SetActive(true);
-  prepared = true;
+  // A handler asked for the editor's colour may free the editor, its node or its column: the
+  // load ends there and the editor stays away from the cell.
+  prepared = FPaintWalks.Run([this] {
+    auto init = EditInitScope(*this);
+    InitEditProperties(FInplaceEdit);
+    Variant value;
+    InitEditValue(FInplaceNode, FInplaceEdit, value);
+    FInplaceEdit->SetEditModified(false);
+    if (IsHostReadOnly()) FInplaceEdit->SetReadOnly(true);
+    FInplaceEdit->SetActive(true);
+  });
+  return prepared;
 }
 
 void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
@@ -554,13 +558,12 @@ void TCustomdxTreeList::ShowInplaceEditor(bool activate) {
     if (FInplaceColumn != column || FInplaceNode != FFocused) {
       HideInplaceEditor(false);
       SetState(tsEditing);
-      PrepareInplaceEditor();
+      if (!PrepareInplaceEditor()) return;
       prepared = true;
     }
   } else {
     FInplaceEdit = CreateEditor();
-    if (!FInplaceEdit) return;
-    PrepareInplaceEditor();
+    if (!FInplaceEdit || !PrepareInplaceEditor()) return;
     prepared = true;
   }
   RECT r = GetEditRect(FFocused, column);
@@ -658,6 +661,7 @@ void TCustomdxTreeList::Notification(TComponent* component, TOperation operation
     if (component == FStateImages) FStateImages = nullptr;
   }
   if (operation == TOperation::opRemove && component == FInplaceEdit) {
+    FPaintWalks.Freed();  // an editor being loaded is gone
     FInplaceEdit = nullptr;
     FInplaceColumn = -1;
     FInplaceNode = nullptr;
@@ -676,7 +680,7 @@ TColor TCustomdxTreeList::GetInplaceEditColor() {
     int column = GetFocusedAbsoluteIndex(FocusedColumn());
     if (column >= 0) color = GetColumnColor(column);
   }
-  if (OnGetEditColor) CallHandler(OnGetEditColor, this, color);
+  if (OnGetEditColor) FPaintWalks.Raise([&] { CallHandler(OnGetEditColor, this, color); });
   return color;
 }
 

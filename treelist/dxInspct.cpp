@@ -643,6 +643,7 @@ void TCustomdxInspector::Notification(TComponent* component, TOperation operatio
     LayoutChanged();
   }
   if (operation == TOperation::opRemove && component == FInplaceEdit) {
+    FPaintWalks.Freed();  // an editor being loaded is gone
     FInplaceEdit = nullptr;
     FInplaceNode = nullptr;
   }

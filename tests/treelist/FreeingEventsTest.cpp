@@ -17,6 +17,7 @@
 #include "Lists.h"
 #include "PublishedTreeList.h"
 #include "StdCtrls.h"
+#include "TreeListEditors.h"
 #include "dxTLClms.h"
 #include "support/BracketColumn.h"
 #include "support/FreedObjectWatch.h"
@@ -2640,6 +2641,96 @@ TEST(TreeListFreeingEvents, AnImageHandlerThatDeletesTheRowAStepMeasuresTouchesN
 }
 
 }  // namespace
+
+namespace {
+
+// A text column whose editors live on guarded pages.
+struct TGuardedEditorColumn : TdxTreeListColumn {
+  using TdxTreeListColumn::TdxTreeListColumn;
+  TdxInplaceEditClassType GetEditorClass() const override {
+    return EditorClassOf<testsupport::TGuarded<TdxInplaceTreeListTextEdit>>();
+  }
+};
+
+}  // namespace
+
+// The program frees the list's editor inside an event of the editing: as the editor is loaded
+// for the user's cell (the colour it is asked for), or as the value typed is stored (OnEdited).
+// Nothing freed is touched, and the user's next edit (F2, typing, Enter) gets a new editor and
+// stores its value.
+TEST(TreeListFreeingEvents, AnEditingHandlerThatFreesTheEditorLeavesTheNextEditANewOne) {
+  enum class TEvent { EditColor, Edited };
+  for (TEvent event : {TEvent::EditColor, TEvent::Edited}) {
+    SCOPED_TRACE(event == TEvent::EditColor ? "OnGetEditColor" : "OnEdited");
+    TFreeingCell cell;
+    TFreeingForm<TGuardedEditorColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    int frees = 0;
+    const auto freeEditor = [&] {
+      if (frees++ == 0) delete tree.InplaceEditor();
+    };
+    {
+      testsupport::TUserHand hand;
+      if (event == TEvent::EditColor) {
+        tree.OnGetEditColor = [&](TObject*, TColor&) { freeEditor(); };
+        testsupport::PressKey(VK_F2);
+        SettleAndPump();
+        EXPECT_NE(tsEditing, tree.State()) << "the editor whose load was ended does not edit";
+      } else {
+        tree.OnEdited = [&](TObject*, TdxTreeListNode*) { freeEditor(); };
+        testsupport::PressKey(VK_F2);
+        testsupport::TypeText(L"x");
+        testsupport::PressKey(VK_RETURN);
+        SettleAndPump();
+      }
+      EXPECT_EQ(1, frees);
+      testsupport::PressKey(VK_F2);
+      testsupport::TypeText(L"y");
+      testsupport::PressKey(VK_RETURN);
+      SettleAndPump();
+    }
+    tree.OnGetEditColor = nullptr;
+    tree.OnEdited = nullptr;
+    const WideString stored = tree.GetItem(0)->GetString(1);
+    EXPECT_TRUE(!stored.empty() && stored.back() == L'y') << "the next edit stored its value";
+  }
+}
+
+// The editor is placed on the cell the user moves to and its resize handler (a program's) ends
+// the editing there: the editor is hidden and stays hidden, so no key the user types goes into
+// an editor that edits nothing.
+TEST(TreeListFreeingEvents, AnEditorsResizeHandlerThatEndsTheEditingLeavesTheEditorHidden) {
+  for (TListOperation operation : {TListOperation::Hide, TListOperation::Cancel, TListOperation::DeleteFocused,
+                                   TListOperation::DeleteColumn}) {
+    SCOPED_TRACE(NameOf(operation));
+    TFreeingCell cell;
+    TFreeingForm<TdxTreeListColumn> form;
+    TdxTreeList& tree = *form.Tree;
+    tree.Columns(0)->SetWidth(60);  // the editor is resized as it moves to the wider column
+    tree.SetFocusedColumn(0);
+    int heard = 0;
+    {
+      testsupport::TUserHand hand;
+      testsupport::PressKey(VK_F2);
+      testsupport::PressKey(VK_ESCAPE);
+      SettleAndPump();
+      ASSERT_NE(nullptr, tree.InplaceEditor());
+      tree.InplaceEditor()->OnResize = [&](TObject*) {
+        if (++heard == 1) form.Run(operation);
+      };
+      testsupport::PressKey(VK_RIGHT);
+      testsupport::PressKey(VK_F2);
+      SettleAndPump();
+    }
+    TdxInplaceEdit* editor = tree.InplaceEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->OnResize = nullptr;
+    EXPECT_NE(0, heard) << "the handler ran as the editor was placed";
+    EXPECT_NE(tsEditing, tree.State());
+    EXPECT_FALSE(editor->IsVisible()) << "the editor of no cell is hidden";
+    EXPECT_FALSE(editor->HandleAllocated() && IsWindowVisible(editor->Handle()));
+  }
+}
 
 }  // namespace treelist_test
 
