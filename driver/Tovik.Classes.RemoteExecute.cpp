@@ -140,7 +140,19 @@ TRemoteStepName::~TRemoteStepName() { FDriver.FStep = std::move(FOuter); }
 TQLBAbstractRemoteExecuteBaseDriver::TQLBAbstractRemoteExecuteBaseDriver(const ITovikDriver& ADriver, bool AEnable)
     : FInternalIsEnabled(AEnable), FTovikBaseDriver(ADriver) {}
 
-TQLBAbstractRemoteExecuteBaseDriver::~TQLBAbstractRemoteExecuteBaseDriver() = default;
+TQLBAbstractRemoteExecuteBaseDriver::~TQLBAbstractRemoteExecuteBaseDriver() {
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
+  FInternalFlashWriterCallbackInterface.Clear();
+  LetGo(std::move(held));
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::AppendHeld(std::vector<ComRef<IDispatch>>& held) const {
+  if (IDispatch* callback = FInternalFlashWriterCallbackInterface.ToPointer()) held.emplace_back(callback);
+}
 
 void TQLBAbstractRemoteExecuteBaseDriver::AfterConstruction() {
   LoadAndInitDriver();  // the concrete writer's, now that the object is complete
@@ -149,6 +161,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::AfterConstruction() {
 
 HRESULT STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (AnswerHolder(iid, out, static_cast<IDispatch&>(static_cast<TAbstractSupportService&>(*this)))) return S_OK;
   if (IsEqualIID(iid, IID_IMemoryAccess)) {
     *out = static_cast<IMemoryAccess*>(this);
   } else if (IsEqualIID(iid, IID_IFlashWriterDriverLink)) {
@@ -310,9 +323,12 @@ HRESULT TQLBAbstractRemoteExecuteBaseDriver::AbortOperation(int32_t& Result) {
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::SetFlashWriterCallback(const IFlashWriterCallback& Callback,
                                                                     int32_t& Result) {
-  FInternalFlashWriterCallbackInterface = Callback;
-  Result = 0;
-  return S_OK;
+  Result = -1;
+  return Guard([&] {
+    RefuseRingThrough(Callback.ToPointer());
+    FInternalFlashWriterCallbackInterface = Callback;
+    Result = 0;
+  });
 }
 
 HRESULT TQLBAbstractRemoteExecuteBaseDriver::IsFlashWidthSupported(int32_t, bool& Result) {

@@ -125,7 +125,8 @@ private:
 class TQLBAbstractRemoteExecuteBaseDriver : public TAbstractFlashWriter,
                                            public IMemoryAccess,
                                            public IFlashWriterDriverLink,
-                                           public IFlashWriterFace {
+                                           public IFlashWriterFace,
+                                           public TReferenceHolder {
 public:
   // Create(driver, enable): the driver's dispatch interface and the enable
   // flag; LoadAndInitDriver runs once the object is complete.
@@ -216,6 +217,7 @@ public:
   // Only sets the reported flag: running operations stop on the callback's answer.
   HRESULT AbortOperation(int32_t& Result) override;
   // An empty record removes the callback.
+  // A callback that holds this writer, itself or through others, is refused.
   HRESULT SetFlashWriterCallback(const IFlashWriterCallback& Callback, int32_t& Result) override;
   HRESULT IsFlashWidthSupported(int32_t WidthInBits, bool& Result) override;  // every width
   HRESULT GetDefaultFlashWidth(int32_t& Result) override;                     // 16
@@ -341,6 +343,7 @@ protected:
   uint32_t DriverBase() const;
   uint32_t ParamBase() const;
   uint32_t DataBase() const;
+  void AppendHeld(std::vector<ComRef<IDispatch>>& held) const override;
 
   bool FInternalIsEnabled = false;
   bool FInternalIsInitialized = false;

@@ -253,8 +253,14 @@ TExternalForm::TExternalForm(TCustomForm* form, bool forceDestroy) : FForceDestr
 }
 
 TExternalForm::~TExternalForm() {
-  // The holder's reference is released with the record: nothing else keeps it.
+  // The holder's reference is let go here: nothing else keeps it.
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
   FParentWindow.Clear();
+  LetGo(std::move(held));
   if (!FForm) return;
   std::unique_ptr<TCustomForm> form(std::exchange(FForm, nullptr));
   // A host that cannot say whether it is closing is taken as running: the
@@ -278,6 +284,15 @@ TExternalForm::~TExternalForm() {
   });
 }
 
+HRESULT STDMETHODCALLTYPE TExternalForm::QueryInterface(REFIID iid, void** out) {
+  if (AnswerHolder(iid, out, *this)) return S_OK;
+  return TAbstractExternalForm::QueryInterface(iid, out);
+}
+
+void TExternalForm::AppendHeld(std::vector<ComRef<IDispatch>>& held) const {
+  if (IDispatch* holder = FParentWindow.ToPointer()) held.emplace_back(holder);
+}
+
 TCustomForm& TExternalForm::RequireForm() const {
   if (!FForm) throw Exception(L"The external form has no form");
   return *FForm;
@@ -285,6 +300,7 @@ TCustomForm& TExternalForm::RequireForm() const {
 
 HRESULT TExternalForm::SetParentWindow(const IExternalFormHolder& holder) {
   return Guard([&] {
+    RefuseRingThrough(holder.ToPointer());
     FParentWindow = holder;
     if (FForm && !holder) DetachFromParent();
   });

@@ -10,6 +10,7 @@
 #include "Panels.h"
 #include "ZUL.AbstractClasses.h"
 #include "ZUL.DispWrappers.h"
+#include "ZUL.ReferenceHolder.h"
 
 #include <functional>
 
@@ -133,13 +134,16 @@ private:
 // while the host shuts down or when forced; else after the current message
 // (window) or from the message loop (no window). The holder reference is
 // released with the wrapper.
-class TExternalForm : public TAbstractExternalForm {
+class TExternalForm : public TAbstractExternalForm, public TReferenceHolder {
 public:
   TExternalForm(TCustomForm* form, bool forceDestroy);
   ~TExternalForm() override;
 
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+
   TCustomForm* Form() const { return FForm; }
 
+  // A holder that holds this form, itself or through others, is refused.
   HRESULT SetParentWindow(const IExternalFormHolder& holder) override;
   HRESULT AttachToParent() override;
   HRESULT DetachFromParent() override;
@@ -154,6 +158,7 @@ public:
 
 protected:
   TCustomForm& RequireForm() const;
+  void AppendHeld(std::vector<ComRef<IDispatch>>& held) const override;
 
   bool FForceDestroy;
   TCustomForm* FForm;

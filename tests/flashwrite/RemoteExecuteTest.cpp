@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace flashwrite_test {
@@ -546,5 +547,68 @@ TEST_F(RemoteExecute, AFlashSpaceEndingBelowItsStartIsRefused) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The writers and sections the ring test makes, each counted while it lives.
+int gLiveHolders = 0;
+
+template <class Object>
+class TCountedHolder : public Object {
+public:
+  template <class... Args>
+  explicit TCountedHolder(Args&&... args) : Object(std::forward<Args>(args)...) {
+    ++gLiveHolders;
+  }
+  ~TCountedHolder() override { --gLiveHolders; }
+};
+
+}  // namespace
+
+// A writer that held its callback in a ring (itself, another writer, a section
+// naming it as parent) would be kept for good once the host let go: the link
+// that would close the ring is refused and changes nothing, and every object is
+// freed after. The driver counts no references, so it closes no ring.
+TEST_F(RemoteExecute, ACallbackThatWouldCloseARingIsRefusedAndEveryObjectIsFreed) {
+  enum : int { W0, W1, L0, Drv };
+  constexpr DISPID kCallback = id::SetFlashWriterCallback, kParent = 503909, kGetParent = 503900;
+  const struct {
+    const char* What;
+    std::vector<std::tuple<int, DISPID, int>> Links;  // holder, operation, target
+    bool LastClosesARing;
+  } rows[] = {
+      {"a writer as its own callback", {{W0, kCallback, W0}}, true},
+      {"two writers, each the other's callback", {{W0, kCallback, W1}, {W1, kCallback, W0}}, true},
+      {"a section naming the writer as parent, made its callback", {{L0, kParent, W0}, {W0, kCallback, L0}}, true},
+      {"the writer's callback section, given the writer as parent", {{W0, kCallback, L0}, {L0, kParent, W0}}, true},
+      {"one writer the callback of the other", {{W0, kCallback, W1}}, false},
+      {"the driver as the callback", {{W0, kCallback, Drv}}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    {
+      tvk::ComRef<IDispatch> objects[Drv + 1];
+      for (int i : {W0, W1})
+        objects[i] = tvk::ComRef<IDispatch>(static_cast<IDispatch*>(static_cast<tvk::TAbstractSupportService*>(
+            tvk::New<TCountedHolder<TestFlashWriter>>(tvk::ITovikDriver(DriverDispatch()), true, TestWriterConfig{}))));
+      objects[L0] = tvk::ComRef<IDispatch>(
+          static_cast<IDispatch*>(tvk::New<TCountedHolder<tvk::TDeviceMemoryLogicalSection>>()));
+      objects[Drv] = tvk::ComRef<IDispatch>(DriverDispatch());
+      for (std::size_t i = 0; i < row.Links.size(); ++i) {
+        const auto [holder, op, target] = row.Links[i];
+        const bool refused = row.LastClosesARing && i + 1 == row.Links.size();
+        IDispatch* kept = op == kParent ? Call(objects[holder].Get(), kGetParent).Dispatch() : nullptr;
+        EXPECT_EQ(refused ? E_UNEXPECTED : S_OK, Call(objects[holder].Get(), op, {Obj(objects[target].Get())}).Hr)
+            << "link " << i;
+        if (refused && op == kParent) {
+          EXPECT_EQ(kept, Call(objects[holder].Get(), kGetParent).Dispatch()) << "the refused link changed its holder";
+        }
+      }
+    }
+    EXPECT_EQ(0, gLiveHolders) << "objects still held after the host let go";
+    gLiveHolders = 0;
+  }
+}
 
 }  // namespace flashwrite_test

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 using namespace tvk;
 using namespace testsupport;
@@ -93,6 +94,46 @@ TEST_F(ExternalForms, WhileTheHostShutsDownTheFormGoesAtOnce) {
   panel->HandleNeeded();
   forms_test::Serve(New<TServerPanelView>(L"V", panel)).Reset();
   EXPECT_TRUE(freed);
+}
+
+// A view that held its holder in a ring (itself, or a view holding it) would
+// keep both for good once the host let go: the holder that would close the
+// ring is refused and changes nothing, and every form is freed after.
+TEST_F(ExternalForms, AHolderThatWouldCloseARingIsRefusedAndEveryFormIsFreed) {
+  Host.SetShuttingDown(true);  // a view let go frees its form at once
+  const struct {
+    const char* What;
+    std::vector<std::pair<int, int>> Links;  // view, the view made its holder
+    bool LastClosesARing;
+  } rows[] = {
+      {"a view as its own holder", {{0, 0}}, true},
+      {"two views, each the other's holder", {{0, 1}, {1, 0}}, true},
+      {"one view the holder of the other", {{0, 1}}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    static bool freed[2];  // outlives a form the test leaves held
+    freed[0] = freed[1] = false;
+    {
+      TPinsPanel* panels[2];
+      tvk::ComRef<IDispatch> views[2];
+      for (int i : {0, 1}) {
+        panels[i] = CreateComponent<TPinsPanel>(freed[i]);
+        views[i] = forms_test::Serve(New<TServerPanelView>(L"V", panels[i]));
+      }
+      for (std::size_t i = 0; i < row.Links.size(); ++i) {
+        const auto [view, holder] = row.Links[i];
+        const bool refused = row.LastClosesARing && i + 1 == row.Links.size();
+        IDispatch* before = panels[view]->ParentWindowHolder().ToPointer();
+        EXPECT_EQ(refused ? E_UNEXPECTED : S_OK, Call(views[view].Get(), 49, {Obj(views[holder].Get())}).Hr)
+            << "link " << i;
+        if (refused) {
+          EXPECT_EQ(before, panels[view]->ParentWindowHolder().ToPointer()) << "the refused holder was kept";
+        }
+      }
+    }
+    EXPECT_TRUE(freed[0] && freed[1]) << "a form still held after the host let go";
+  }
 }
 
 TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhateverTheHostAnswers) {
