@@ -23,9 +23,16 @@ WideString Hex(uint32_t value) {
 // The TAP's way through one scan. A channel call that fails or raises part
 // way leaves the TAP where the last call that went through took it; the walk
 // then takes it back to Run-Test/Idle from there, where every scan starts.
+// When that walk back fails too (the link is gone), Left keeps where the TAP
+// stayed, and the next scan first walks it back from there: moves named from
+// Run-Test/Idle would otherwise clock it down a wrong path for good.
 class TTapWalk {
 public:
-  explicit TTapWalk(const IJTagChannel& channel) : FChannel(channel) {}
+  TTapWalk(const IJTagChannel& channel, int32_t& left) : FChannel(channel), FLeft(left) {
+    if (FLeft == TAP_RUN_TEST_IDLE) return;
+    FChannel.MoveTAPState(FLeft, TAP_RUN_TEST_IDLE);
+    FLeft = TAP_RUN_TEST_IDLE;
+  }
   TTapWalk(const TTapWalk&) = delete;
   TTapWalk& operator=(const TTapWalk&) = delete;
   ~TTapWalk() {
@@ -33,7 +40,7 @@ public:
     try {
       FChannel.MoveTAPState(FState, TAP_RUN_TEST_IDLE);
     } catch (...) {
-      // The call's own error is the one passed on.
+      FLeft = FState;  // the call's own error is the one passed on
     }
   }
 
@@ -46,6 +53,7 @@ public:
 
 private:
   const IJTagChannel& FChannel;
+  int32_t& FLeft;
   int32_t FState = TAP_RUN_TEST_IDLE;
 };
 
@@ -74,7 +82,7 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
   if (!Channel(channel, index)) return false;
   WideString out;
   {
-    TTapWalk walk(channel);
+    TTapWalk walk(channel, FTapLeft);
     walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
     channel.LoadIR(instruction, index);
     walk.Reached(TAP_EXIT1_IR);
@@ -97,7 +105,7 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  TTapWalk walk(channel);
+  TTapWalk walk(channel, FTapLeft);
   walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
   channel.LoadIR(instruction, index);
   walk.Reached(TAP_EXIT1_IR);

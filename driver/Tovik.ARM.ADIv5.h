@@ -138,6 +138,8 @@ private:
   bool Channel(IJTagChannel& channel, int32_t& index) const;
 
   TDeviceSource FDevice;
+  // Where a scan whose way back failed left the TAP.
+  int32_t FTapLeft = adiv5::TAP_RUN_TEST_IDLE;
 };
 
 enum class TDapLogKind { Debug, Error };

@@ -166,6 +166,32 @@ TEST_F(RemoteExecute, AHostCallFailingWhileTheProgramIsRemovedLeavesNoAreaItCoul
   EXPECT_LT(0u, failed) << "the failures reached the removal";
 }
 
+// The link to the chip lost for good from each call of the install's first
+// scans (a way into and out of a shift among them), then back: the same job
+// asked again, and once more, installs, runs its command and puts RAM back,
+// and no scan starts from a TAP state the chip is not in.
+TEST_F(RemoteExecute, AfterALostLinkComesBackTheNextJobsRunAsOnAFreshModule) {
+  for (std::uint64_t from = 1; from <= 12; ++from) {
+    SCOPED_TRACE(testing::Message() << "host calls lost from " << from);
+    ASSERT_TRUE(Board->Chip().Load(kSram, Before));
+    hostsim::FailHostCallsFrom(hostsim::HostCallCount() + from, hostsim::HostFault::Error);
+    EXPECT_NE(S_OK, Call(W(), id::InstallDriver).Hr);
+    Call(W(), id::UninstallDriver);
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    for (const char* job : {"again", "once more"}) {
+      SCOPED_TRACE(job);
+      EXPECT_EQ(1, Served(id::InstallDriver));
+      std::int32_t status = -1;
+      EXPECT_NO_THROW(status = Writer->Command(50, {0, 0}));
+      EXPECT_EQ(0, status);
+      EXPECT_EQ(0, Served(id::UninstallDriver));
+      EXPECT_EQ(Before, Peek(kSram, kPatternBytes)) << "RAM put back";
+    }
+    const auto errors = Board->ProtocolErrors();
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : std::string(errors.front().begin(), errors.front().end()));
+  }
+}
+
 TEST_F(RemoteExecute, NestedScopesInstallOnceAndRestoreAtTheOuterEnd) {
   {
     tvk::TDriverTransaction outer(*Writer.Get());
@@ -612,3 +638,4 @@ TEST_F(RemoteExecute, ACallbackThatWouldCloseARingIsRefusedAndEveryObjectIsFreed
 }
 
 }  // namespace flashwrite_test
+
