@@ -411,12 +411,13 @@ void SimScript::Tick() {
   // each timed from when it became the current one.
   const std::size_t index = FNext++;
   const ULONGLONG began = std::exchange(FStepBegan, Now());
+  FProgressed = false;
   if (FSteps[index].Run(*this)) return Log(FSteps[index].What);
   if (FNext != index + 1) return;
   FNext = index;
-  FStepBegan = began;
+  if (!std::exchange(FProgressed, false)) FStepBegan = began;
   // Asked after the step, which may have run loops of its own meanwhile.
-  FailAfterBound(index, began);
+  FailAfterBound(index, FStepBegan);
 }
 
 void SimScript::FailAfterBound(std::size_t index, ULONGLONG began) {

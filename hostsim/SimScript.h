@@ -98,6 +98,9 @@ public:
   // For steps of the caller's own (Add): hands Inputs to the queue; no step
   // runs until a loop has taken them.
   void Send(const std::vector<INPUT>& inputs);
+  // For steps of the caller's own (Add): the current step has seen the work
+  // it waits on move on, so its bound counts again from now.
+  void Progressed() { FProgressed = true; }
   // Fails the script with Why: what is open is then closed.
   void Fail(std::wstring why) { FFailure = std::move(why); }
 
@@ -140,6 +143,7 @@ private:
   Clock FClock;
   UINT FInterval;
   UINT_PTR FTimer = 0;
+  bool FProgressed = false;  // the current step said it saw progress (Progressed)
   bool FSent = false;  // input was sent that a loop may not have taken yet
   std::wstring FFailure;
   std::vector<TBox> FBoxes;

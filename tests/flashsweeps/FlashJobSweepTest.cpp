@@ -40,8 +40,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <commctrl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,13 +187,26 @@ protected:
   }
 
   // Answers each box with Enter (OK, Yes) and closes a query's report, noting
-  // each, until the job has ended and nothing shows.
-  static void Settle(hostsim::SimScript& script, std::vector<std::wstring>& seen) {
+  // each, until the job has ended and nothing shows. A job runs for as long
+  // as it takes, which a busy machine stretches: the wait gives up only once
+  // nothing has moved (a box, a writer command begun, the progress bar) for
+  // the script's bound (or runs past a safety bound), noting what showed last.
+  void Settle(hostsim::SimScript& script, std::vector<std::wstring>& seen) {
     auto quiet = std::make_shared<int>(0);
     auto answered = std::make_shared<HWND>(nullptr);
-    script.Add(L"the job's end", [&seen, quiet, answered](hostsim::SimScript& s) {
+    auto last = std::make_shared<std::string>();
+    auto began = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    script.Add(L"the job's end", [this, &seen, quiet, answered, last, began](hostsim::SimScript& s) {
+      // However it moves, a job this sweep plays ends well within this.
+      constexpr auto kSafety = std::chrono::minutes(30);
+      if (!*began) *began = std::chrono::steady_clock::now();
+      if (std::chrono::steady_clock::now() - **began > kSafety) {
+        s.Fail(L"not done within 30 min at: the job's end, though it moved");
+        return false;
+      }
       if (s.AnswerMessageBox(seen, *answered)) {
         *quiet = 0;
+        s.Progressed();
         return false;
       }
       if (HWND report = hostsim::SimScript::FindWindowOf(L"Tree_CfiQuery")) {
@@ -200,15 +215,42 @@ protected:
           seen.push_back(kReport);
           *answered = report;
           s.Send(hostsim::input::Chord(VK_ESCAPE));
+          s.Progressed();
         }
         return false;
       }
       if (!JobEnded()) {
         *quiet = 0;
+        std::string now = Showing();
+        if (now != *last) s.Progressed();
+        *last = std::move(now);
+        FLastSeen = *last;
         return false;
       }
       return ++*quiet > 20;
     });
+  }
+  // What the user and the simulated programmer show while a job runs.
+  std::string Showing() {
+    std::string d;
+    const HWND abort = hostsim::SimScript::FindControl(L"buttonAbort");
+    d += !abort || !IsWindowVisible(abort) ? "Abort hidden; " : IsWindowEnabled(abort) ? "Abort enabled; " : "Abort disabled; ";
+    const HWND bar = hostsim::SimScript::FindControl(L"progressMainProgressBar");
+    if (bar && IsWindowVisible(bar))
+      d += "bar at " + std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)) + " of " +
+           std::to_string(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) + "; ";
+    else
+      d += "bar hidden; ";
+    if (const HWND box = hostsim::SimScript::FindMessageBox()) {
+      wchar_t caption[256] = {};
+      GetWindowTextW(box, caption, 256);
+      d += "box [" + Narrow(caption) + "]; ";
+    }
+    d += Chip().Halted() ? "core halted; " : "core running; ";
+    if (Flash.SlowRunUnderWay()) d += "the slowed command under way; ";
+    d += "commands begun: " + std::to_string(Flash.Commands().size());
+    if (!Flash.Commands().empty()) d += ", the last " + std::to_string(Flash.Commands().back().Command);
+    return d + "; ";
   }
   static hostsim::SimScript& QueryNor(hostsim::SimScript& script) {
     return script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
@@ -230,6 +272,7 @@ protected:
     Chip().Load(kSram, Ram());
     std::uint64_t calls = 0;
     hostsim::SimScript script(std::chrono::seconds(120));
+    FLastSeen.clear();
     if (job.Nor) QueryNor(script);
     job.Setup(script);
     script.Do([&] {
@@ -262,7 +305,7 @@ protected:
     script.Start();
     CallModule(Driver, served::Driver_ShowFlashMemoryUtilityDialog, {hostsim::ArgObject(link.Get())});
     played.Scripted = script.Finished() && !script.Failed();
-    if (!played.Scripted) played.Leftovers += "script: " + Narrow(script.Failure()) + "; ";
+    if (!played.Scripted) played.Leftovers += "script: " + Narrow(script.Failure()) + "; last seen: " + FLastSeen;
     hostsim::FailHostCall(0, hostsim::HostFault::None);
     Flash.ClearFaults();
     return played;
@@ -405,6 +448,7 @@ protected:
   std::unique_ptr<hostsim::SimBoard> Board;
   hostsim::SimFlashProgrammer Flash;
   IDispatch* Driver = nullptr;  // the module's; it counts no references
+  std::string FLastSeen;        // what the last look at a running job saw
 };
 hostsim::LoadedModule* FlashJobSweep::FModule = nullptr;
 

@@ -72,6 +72,37 @@ TEST(SimScriptBound, AWaitThatNeverEndsFailsAfterItsTimeNamingItsStepAndNoLaterS
   EXPECT_FALSE(later);
 }
 
+// A step of the caller's own that sees its work move on (Progressed) counts
+// its bound again from there: moving every 200 ms it runs well past a bound
+// of 300 ms; once it stops moving it fails one bound after its last move.
+TEST(SimScriptBound, AStepThatSeesProgressCountsItsBoundFromItsLastProgress) {
+  for (const ULONGLONG movesUntil : {ULONGLONG(1000), ULONGLONG(600)}) {
+    SCOPED_TRACE(movesUntil);
+    hostsim::SimScript script(300ms);
+    TimeByTicks(script);
+    ULONGLONG lastMove = 0;
+    script.Add(L"a long job", [&](hostsim::SimScript& s) {
+      const ULONGLONG now = TickClock(s);
+      if (now >= 1200) return true;
+      if (now <= movesUntil && now - lastMove >= 200) {
+        lastMove = now;
+        s.Progressed();
+      }
+      return false;
+    });
+    Play(script);
+    if (movesUntil == 1000) {
+      EXPECT_TRUE(script.Finished());
+      EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
+    } else {
+      EXPECT_TRUE(script.Failed());
+      EXPECT_EQ(L"not done within 300 ms at: a long job", script.Failure());
+      EXPECT_GT(TickClock(script) - lastMove, 300u);
+      EXPECT_LE(TickClock(script) - lastMove, 320u);
+    }
+  }
+}
+
 // A step that costs several ticks each time it runs, inside a loop of the
 // kind a job runs at its end (messages handled until none is left, then
 // back to its caller): the loop still gets back to its caller between the
