@@ -141,11 +141,7 @@ TQLBAbstractRemoteExecuteBaseDriver::TQLBAbstractRemoteExecuteBaseDriver(const I
     : FInternalIsEnabled(AEnable), FTovikBaseDriver(ADriver) {}
 
 TQLBAbstractRemoteExecuteBaseDriver::~TQLBAbstractRemoteExecuteBaseDriver() {
-  std::vector<ComRef<IDispatch>> held;
-  try {
-    AppendHeld(held);
-  } catch (...) {
-  }
+  std::vector<ComRef<IDispatch>> held = TakeHeld();
   FInternalFlashWriterCallbackInterface.Clear();
   LetGo(std::move(held));
 }

@@ -993,11 +993,7 @@ HRESULT ItemAt(const std::vector<Record>& list, uint32_t index, Record& result) 
 
 TDeviceMemoryArchitectureSection::~TDeviceMemoryArchitectureSection() {
   for (TDeviceMemoryLogicalSection* section : FLinkedSections) section->FParentLink = nullptr;
-  std::vector<ComRef<IDispatch>> held;
-  try {
-    AppendHeld(held);
-  } catch (...) {
-  }
+  std::vector<ComRef<IDispatch>> held = TakeHeld();
   FChildList.clear();
   LetGo(std::move(held));
 }
@@ -1055,11 +1051,7 @@ HRESULT TDeviceMemoryArchitectureSection::GetChildMap(uint32_t Index, IDeviceMem
 }
 
 TDeviceMemoryLogicalSection::~TDeviceMemoryLogicalSection() {
-  std::vector<ComRef<IDispatch>> held;
-  try {
-    AppendHeld(held);
-  } catch (...) {
-  }
+  std::vector<ComRef<IDispatch>> held = TakeHeld();
   DropParentLink();
   LetGo(std::move(held));
 }
@@ -1179,11 +1171,7 @@ void AttachToParent(const IDeviceMemoryLogicalSection& Section, const IDeviceMem
 }  // namespace
 
 TDeviceMemoryInformation::~TDeviceMemoryInformation() {
-  std::vector<ComRef<IDispatch>> held;
-  try {
-    AppendHeld(held);
-  } catch (...) {
-  }
+  std::vector<ComRef<IDispatch>> held = TakeHeld();
   FArchitectureSectionList.clear();
   FLogicalSectionList.clear();
   FDefaultRomMap.Clear();

@@ -254,11 +254,7 @@ TExternalForm::TExternalForm(TCustomForm* form, bool forceDestroy) : FForceDestr
 
 TExternalForm::~TExternalForm() {
   // The holder's reference is let go here: nothing else keeps it.
-  std::vector<ComRef<IDispatch>> held;
-  try {
-    AppendHeld(held);
-  } catch (...) {
-  }
+  std::vector<ComRef<IDispatch>> held = TakeHeld();
   FParentWindow.Clear();
   LetGo(std::move(held));
   if (!FForm) return;

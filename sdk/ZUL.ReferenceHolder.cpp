@@ -50,6 +50,15 @@ void TReferenceHolder::RefuseRingThrough(IDispatch* target) const {
   }
 }
 
+std::vector<ComRef<IDispatch>> TReferenceHolder::TakeHeld() const noexcept {
+  std::vector<ComRef<IDispatch>> held;
+  try {
+    AppendHeld(held);
+  } catch (...) {
+  }
+  return held;
+}
+
 void TReferenceHolder::LetGo(std::vector<ComRef<IDispatch>> held) noexcept {
   if (tLettingGo) {
     for (ComRef<IDispatch>& reference : held) {

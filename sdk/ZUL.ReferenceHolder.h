@@ -28,6 +28,9 @@ protected:
   bool AnswerHolder(REFIID iid, void** out, IDispatch& self);
   // Appends every object this one holds counted.
   virtual void AppendHeld(std::vector<ComRef<IDispatch>>& held) const = 0;
+  // What a destructor hands to LetGo: every object this one holds, or as many
+  // as could be listed (the rest go as their members are cleared).
+  std::vector<ComRef<IDispatch>> TakeHeld() const noexcept;
   // Lets go of Held, the references of an object being destroyed. What frees
   // in turn lets go through here as well, and the outermost call releases one
   // after another, so that freeing a long chain costs no stack per level.
