@@ -890,6 +890,11 @@ bool TCustomdxTreeList::IsClickEdit(int column, TdxTreeListNode* node, int x, in
   return false;
 }
 
+bool TCustomdxTreeList::IsCheckBoxAt(int column, TdxTreeListNode* node, int x, int y) {
+  (void)column; (void)node; (void)x; (void)y;
+  return false;
+}
+
 void TCustomdxTreeList::DoCollapsed(TdxTreeListNode* node) { if (OnCollapsed) CallHandler(OnCollapsed, this, node); }
 void TCustomdxTreeList::DoEdited(TdxTreeListNode* node) { if (OnEdited) CallHandler(OnEdited, this, node); }
 void TCustomdxTreeList::DoExpanded(TdxTreeListNode* node) { if (OnExpanded) CallHandler(OnExpanded, this, node); }

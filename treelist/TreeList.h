@@ -399,8 +399,9 @@ public:
   explicit TCustomdxTreeList(TComponent* owner);
   ~TCustomdxTreeList() override;
   // A double click sizes a column or band to fit at its edge, and expands a
-  // node or raises DblClick on its row; elsewhere its press is a press.
-  bool WantsDoubleClick(int, int) override { return true; }
+  // node or raises DblClick on its row; on a check box a click toggles, and
+  // elsewhere, its press is a press.
+  bool WantsDoubleClick(int x, int y) override;
   // The teardown that reaches virtual operations: the most derived class
   // calls it first in its destructor, while the object is whole.
   void PrepareDestroy();
@@ -868,6 +869,8 @@ public:
 
   // --- the overridable operations
   virtual bool IsClickEdit(int column, TdxTreeListNode* node, int x, int y);
+  // Whether (X, Y) lies on the check box of the column's editor in the node's cell.
+  virtual bool IsCheckBoxAt(int column, TdxTreeListNode* node, int x, int y);
   virtual void CancelMouseState();
   virtual bool CanScroll() { return true; }
   virtual void NodeInserted(TdxTreeListNode* node);

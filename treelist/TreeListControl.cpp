@@ -1785,8 +1785,12 @@ TdxTreeListDesigner::~TdxTreeListDesigner() {
 namespace tvk {
 
 bool TCustomdxTreeListControl::IsClickEdit(int column, TdxTreeListNode* node, int x, int y) {
+  return FSingleClickCheckEdit && IsCheckBoxAt(column, node, x, y);
+}
+
+bool TCustomdxTreeListControl::IsCheckBoxAt(int column, TdxTreeListNode* node, int x, int y) {
   TdxTreeListColumn* c = ColumnAt(column);
-  if (!FSingleClickCheckEdit || !c || !node) return false;
+  if (!c || !node) return false;
   // The cell's image handlers may free nodes: no edit for a click on one gone.
   const uint64_t freed = FreedNodeCount();
   const RECT cell = CellRect(node, GetFocusedVisibleIndex(column));

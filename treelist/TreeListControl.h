@@ -291,6 +291,7 @@ public:
   void ShowHeaderAtPosition(int column, int band, int row, int col) override { ShowHeaderAt(column, band, row, col); }
   // A one-click editor (a check box) under the true point of the release.
   bool IsClickEdit(int column, TdxTreeListNode* node, int x, int y) override;
+  bool IsCheckBoxAt(int column, TdxTreeListNode* node, int x, int y) override;
   // Cells of hot-tracking columns track without aoHotTrack; the column picks the cursor.
   bool CanHotTrackCellAt(int x, int y, int32_t& activeIndex, int column, TdxTreeListNode* node) override;
   // Buttons shown always take a press straight to the editor, unless the column hides its buttons.

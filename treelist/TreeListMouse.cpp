@@ -110,6 +110,18 @@ void TCustomdxTreeList::ForgetMouseNode(TdxTreeListNode* node) {
   forget(FDragExpandNode);
 }
 
+// ---- double clicks
+
+bool TCustomdxTreeList::WantsDoubleClick(int x, int y) {
+  // A check box that a click toggles steps again at the quick second click: a double click
+  // means nothing there. Edges, buttons and the rest of a row keep theirs.
+  if (ComponentState() & csDesigning) return true;
+  const TdxTreeListHitInfo hit = GetHitInfo(POINT{x, y});
+  if (hit.hitType != htLabel || !hit.Node || hit.Column < 0 || IsRowSelect()) return true;
+  if (!FSingleClickCheckEdit && !IsImmediateEditor(hit.Column)) return true;
+  return !IsCheckBoxAt(hit.Column, hit.Node, x, y);
+}
+
 // ---- the window procedure
 
 void TCustomdxTreeList::WndProc(TMessage& message) {

@@ -23,6 +23,7 @@
 #include "TreeListWindow.h"
 #include "dxTLClms.h"
 #include "support/CaptureTaker.h"
+#include "support/DoubleClickWatch.h"
 #include "support/FreedObjectWatch.h"
 #include "support/HintMouse.h"
 #include "support/PumpUntil.h"
@@ -430,6 +431,73 @@ TEST(TreeListMouse, SingleClickCheckEditTogglesOnlyWhereTheEditorClassSaysAtTheT
   ASSERT_EQ(tsEditing, f.Tree->State()) << "the click opens the check editor";
   f.Tree->CloseEditor();
   EXPECT_EQ(check->ValueChecked(), f.Nodes[0]->GetString(column)) << "and toggles the cell";
+}
+
+// A quick second click on a check cell's box, by the user's hand, toggles the cell again: a
+// double click means nothing there. Rows: the box's editor opened by the click itself or as the
+// immediate editor; the editor the first click opened stays open for the second, or is closed
+// between them (a tick of the program's, the focus going); a row with and without children.
+TEST(TreeListMouse, AQuickSecondClickOnACheckBoxTogglesItAgain) {
+  struct TCase {
+    const char* Name;
+    bool Immediate;
+    bool CloseBetween;
+    bool RowWithChildren;
+  };
+  const TCase cases[] = {{"editor kept open", false, false, false},
+                         {"editor closed between", false, true, false},
+                         {"editor closed between, a row with children", false, true, true},
+                         {"immediate editor kept open", true, false, false},
+                         {"immediate editor closed between, a row with children", true, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMouseForm f;
+    auto* check =
+        static_cast<TdxTreeListCheckColumn*>(f.Tree->CreateColumn(ComponentClassOf<TdxTreeListCheckColumn>()));
+    check->SetWidth(60);
+    f.Tree->FSingleClickCheckEdit = true;
+    f.Tree->SetOptions(f.Tree->Options() & ~OptionBit(aoMultiSelect));
+    TdxTreeListNode* row = c.RowWithChildren ? f.Child->Parent() : f.Nodes[3];
+    ASSERT_NE(nullptr, row);
+    ASSERT_EQ(c.RowWithChildren, row->HasChildren());
+    const bool expanded = row->Expanded();
+    const int column = check->Index();
+    row->SetString(column, check->ValueUnchecked());
+    f.Tree->SetFocusedNode(row);
+    f.Tree->SetFocusedColumn(column);
+    const RECT cell = f.Tree->CellRect(row, column);
+    const int y = (cell.top + cell.bottom) / 2;
+    int first = -1, last = -1;
+    for (int x = cell.left; x < cell.right; ++x)
+      if (f.Tree->IsClickEdit(column, row, x, y)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    ASSERT_GE(first, 0) << "the check box lies in the cell";
+    const POINT box = f.Tree->ClientToScreen(POINT{(first + last) / 2, y});
+    if (c.Immediate) {
+      f.Tree->FSingleClickCheckEdit = false;
+      f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoEditing) | OptionBit(aoImmediateEditor));
+    }
+    std::vector<WideString> seen;
+    const std::function<void()> between = [&] {
+      if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+      seen.push_back(row->GetString(column));
+    };
+    // Over the editor left open the second press goes to another window: no double click.
+    const bool doubleClick =
+        testsupport::ClickTwiceQuicklyAt(box, box, c.CloseBetween ? between : std::function<void()>([] {}));
+    if (c.CloseBetween) {
+      ASSERT_TRUE(doubleClick) << "the system made the second press a double click";
+    }
+    testsupport::Settle();
+    if (f.Tree->State() == tsEditing) f.Tree->CloseEditor();
+    if (c.CloseBetween) {
+      EXPECT_EQ(std::vector<WideString>{check->ValueChecked()}, seen) << "the first click";
+    }
+    EXPECT_EQ(check->ValueUnchecked(), row->GetString(column)) << "the second click toggles again";
+    EXPECT_EQ(expanded, row->Expanded()) << "and neither expands nor collapses the row";
+  }
 }
 
 // A check cell a wrapper column borrows toggles at a click on its painted box, as in the check
