@@ -923,8 +923,6 @@ const std::vector<testsupport::TOverrideRow> kOverrideRows = {
     {"TCustomdxTreeList", "OnChangeTopVisibleNode", "TdxTreeList", "a wheel notch"},
     {"TCustomdxTreeList", "OnEdited", "TCustomdxTreeListControl", "F2, a character, Enter"},
     {"TCustomdxTreeList", "OnEdited", "TdxTreeList", "F2, a character, Enter"},
-    {"TCustomdxTreeList", "OnGetEditColor", "TCustomdxTreeListControl", "F2, a character, Enter"},
-    {"TCustomdxTreeList", "OnGetEditColor", "TdxTreeList", "F2, a character, Enter"},
     {"TCustomdxTreeList", "OnSelectedCountChange", "TCustomdxTreeListControl", "Shift+Down"},
     {"TCustomdxTreeList", "OnSelectedCountChange", "TdxTreeList", "Shift+Down"},
     {"TCustomdxTreeList", "OnSelectionChanged", "TdxTreeList", "a click on a cell"},
