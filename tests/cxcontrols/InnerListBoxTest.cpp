@@ -762,9 +762,9 @@ TEST_F(HostedInnerListBox, AContextRequestOnTheListBoxOpensTheContainersMenu) {
 TEST_F(HostedInnerListBox, FarDownALongListAPressAndATypedLetterReachTheItemMeant) {
   constexpr int kFar = 70001, kAlias = kFar - 65536;
   FHosting->SetDragMode(TDragMode::dmAutomatic);
-  FListBox->Items().BeginUpdate();
-  for (int i = FListBox->Count(); i < 70010; ++i) FListBox->Items().Add(i == kFar ? L"zeta" : L"item");
-  FListBox->Items().EndUpdate();
+  tvk::WithinUpdate(FListBox->Items(), [&] {
+    for (int i = FListBox->Count(); i < 70010; ++i) FListBox->Items().Add(i == kFar ? L"zeta" : L"item");
+  });
   ASSERT_TRUE(FocusListBox());
   testsupport::PressKey(VK_END);
   ASSERT_GT(FListBox->TopIndex(), kFar - 65536) << "the user reached the end";

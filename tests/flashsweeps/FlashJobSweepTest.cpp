@@ -585,6 +585,20 @@ protected:
                     size, Pattern(size, 3), std::vector<std::uint8_t>(size, 0xFF), 0x08000000, 0x08000000 + size,
                     {L"Erase entire device ?"}, {L"identical"}, false, true});
   }
+  // A download's place: the file at Address, the Watch bytes from At, the
+  // sectors [EraseFrom, EraseTo) it touches.
+  struct Download {
+    std::uint32_t At, Watch, Address, EraseFrom, EraseTo;
+  };
+  // The device's job Index names: its download with "preserve", the other
+  // without, then its erase of the whole chip (kDeviceJobs' order).
+  std::vector<Job> DeviceJob(int index, const std::string& device, const Download& preserving, const Download& plain) {
+    std::vector<Job> jobs;
+    for (const auto& [d, preserve] : {std::pair{preserving, true}, std::pair{plain, false}})
+      Add(jobs, device, d.At, d.Watch, d.Address, d.EraseFrom, d.EraseTo, preserve);
+    AddEraseAll(jobs, device);
+    return {jobs.at(std::size_t(index))};
+  }
   std::vector<std::wstring> Files;
 };
 
@@ -601,11 +615,8 @@ protected:
   FlashJobSweepHighDensity()
       : FlashJobSweepDevice(hostsim::SimChipConfig::Stm32F103ZE(), hostsim::SimFlashLayout::Stm32F10x(512 * 1024)) {}
   std::vector<Job> Jobs() {
-    std::vector<Job> jobs;
-    Add(jobs, "F103ZE", 0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x08080000, true);
-    Add(jobs, "F103ZE", 0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x0807F800, false);
-    AddEraseAll(jobs, "F103ZE");
-    return {jobs.at(std::size_t(GetParam()))};
+    return DeviceJob(GetParam(), "F103ZE", {0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x08080000},
+                     {0x0807E000, 0x2000, 0x0807E810, 0x0807E800, 0x0807F800});
   }
 };
 
@@ -616,11 +627,8 @@ protected:
   FlashJobSweepMixedSectors()
       : FlashJobSweepDevice(hostsim::SimChipConfig::Stm32F207(), hostsim::SimFlashLayout::Stm32F2xx(1024 * 1024)) {}
   std::vector<Job> Jobs() {
-    std::vector<Job> jobs;
-    Add(jobs, "F207", 0x08000000, 0xC000, 0x08003E10, 0x08000000, 0x08008000, true);
-    Add(jobs, "F207", 0x08008000, 0x19000, 0x0800FA00, 0x0800C000, 0x08020000, false);
-    AddEraseAll(jobs, "F207");
-    return {jobs.at(std::size_t(GetParam()))};
+    return DeviceJob(GetParam(), "F207", {0x08000000, 0xC000, 0x08003E10, 0x08000000, 0x08008000},
+                     {0x08008000, 0x19000, 0x0800FA00, 0x0800C000, 0x08020000});
   }
 };
 

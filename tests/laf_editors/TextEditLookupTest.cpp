@@ -634,9 +634,9 @@ TEST_F(TextEditLookup, ThePointerMarksTheItemUnderItFarDownALongList) {
   TcxCustomEditListBox list(nullptr);
   list.SetBounds(150, 20, 150, 150);
   list.SetParent(Form.get());
-  list.Items().BeginUpdate();
-  for (int i = 0; i < 70010; ++i) list.Items().Add(L"item");
-  list.Items().EndUpdate();
+  tvk::WithinUpdate(list.Items(), [&] {
+    for (int i = 0; i < 70010; ++i) list.Items().Add(L"item");
+  });
   list.SetTopIndex(kFar - 2);
   PumpWaiting();
   ASSERT_EQ(kFar - 2, list.TopIndex());
