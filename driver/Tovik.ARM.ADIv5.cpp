@@ -25,11 +25,20 @@ WideString Hex(uint32_t value) {
 // then takes it back to Run-Test/Idle from there, where every scan starts.
 // When that walk back fails too (the link is gone), Left keeps where the TAP
 // stayed, and the next scan first walks it back from there: moves named from
-// Run-Test/Idle would otherwise clock it down a wrong path for good.
+// Run-Test/Idle would otherwise clock it down a wrong path for good. A TAP
+// left in Shift-DR holds the port's capture, which the way back through
+// Update-DR would run as a request: the harmless read kept for it is shifted
+// in first.
 class TTapWalk {
 public:
-  TTapWalk(const IJTagChannel& channel, int32_t& left) : FChannel(channel), FLeft(left) {
+  TTapWalk(const IJTagChannel& channel, int32_t index, int32_t& left, WideString& leftRequest)
+      : FChannel(channel), FLeft(left), FLeftRequest(leftRequest) {
     if (FLeft == TAP_RUN_TEST_IDLE) return;
+    if (FLeft == TAP_SHIFT_DR && !FLeftRequest.empty()) {
+      FChannel.ShiftDRString(FLeftRequest, index);
+      FLeft = TAP_EXIT1_DR;
+    }
+    FLeftRequest.clear();
     FChannel.MoveTAPState(FLeft, TAP_RUN_TEST_IDLE);
     FLeft = TAP_RUN_TEST_IDLE;
   }
@@ -41,6 +50,7 @@ public:
       FChannel.MoveTAPState(FState, TAP_RUN_TEST_IDLE);
     } catch (...) {
       FLeft = FState;  // the call's own error is the one passed on
+      if (FState == TAP_SHIFT_DR) FLeftRequest = FPending;
     }
   }
 
@@ -50,10 +60,14 @@ public:
   }
   // A shift that went through ends in its Exit1 state.
   void Reached(int32_t state) { FState = state; }
+  // The read to shift in before leaving Shift-DR, when it could not be now.
+  void Pending(WideString request) { FPending = std::move(request); }
 
 private:
   const IJTagChannel& FChannel;
   int32_t& FLeft;
+  WideString& FLeftRequest;
+  WideString FPending;
   int32_t FState = TAP_RUN_TEST_IDLE;
 };
 
@@ -64,6 +78,16 @@ private:
 WideString TJTagChannelDapTransport::AccessRequest(uint32_t value, uint32_t address, bool read) {
   const uint32_t low = ((address >> 1) & 6) | (read ? 1u : 0u);
   return FormatBinary(value, 32) + FormatBinary(low, 3);
+}
+
+WideString TJTagChannelDapTransport::HarmlessRequest(uint32_t instruction, uint32_t address) {
+  // RDBUFF only hands out the last result. A banked data register reaches
+  // the bus whichever of the four runs: the one the access names is read.
+  // Elsewhere TAR (CFG in the identification bank) is read, which reaches
+  // no bus at all.
+  if (instruction != JTAG_DP_APACC) return AccessRequest(0, DP_RDBUFF, true);
+  if ((address & 0xF0) == AP_REG_BD0) return AccessRequest(0, address, true);
+  return AccessRequest(0, AP_REG_TAR, true);
 }
 
 bool TJTagChannelDapTransport::Channel(IJTagChannel& channel, int32_t& index) const {
@@ -82,12 +106,27 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
   if (!Channel(channel, index)) return false;
   WideString out;
   {
-    TTapWalk walk(channel, FTapLeft);
+    TTapWalk walk(channel, index, FTapLeft, FTapLeftRequest);
     walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
     channel.LoadIR(instruction, index);
     walk.Reached(TAP_EXIT1_IR);
     walk.Move(TAP_EXIT1_IR, TAP_SHIFT_DR);
-    out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
+    try {
+      out = channel.ShiftDRString(AccessRequest(read ? 0 : value, address, read), index);
+    } catch (...) {
+      // The port captured its last answer on the way in, and every way back
+      // to Run-Test/Idle passes Update-DR, which runs what the register holds
+      // as a request: a read that reaches nothing the access does not name
+      // goes in first. A refused one leaves the walk back as it was.
+      const WideString harmless = HarmlessRequest(instruction, address);
+      try {
+        channel.ShiftDRString(harmless, index);
+        walk.Reached(TAP_EXIT1_DR);
+      } catch (...) {
+        walk.Pending(harmless);
+      }
+      throw;
+    }
     walk.Reached(TAP_EXIT1_DR);
     walk.Move(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
   }
@@ -105,7 +144,7 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
-  TTapWalk walk(channel, FTapLeft);
+  TTapWalk walk(channel, index, FTapLeft, FTapLeftRequest);
   walk.Move(TAP_RUN_TEST_IDLE, TAP_SHIFT_IR);
   channel.LoadIR(instruction, index);
   walk.Reached(TAP_EXIT1_IR);

@@ -132,6 +132,9 @@ public:
 
   // The 35 characters of one access request.
   static WideString AccessRequest(uint32_t value, uint32_t address, bool read);
+  // A read that reaches nothing on the bus but what an access to Address
+  // names, shifted in when the host refused the access's own shift.
+  static WideString HarmlessRequest(uint32_t instruction, uint32_t address);
 
 private:
   // The channel and chain index of the current device; false without a channel.
@@ -140,6 +143,8 @@ private:
   TDeviceSource FDevice;
   // Where a scan whose way back failed left the TAP.
   int32_t FTapLeft = adiv5::TAP_RUN_TEST_IDLE;
+  // For a TAP left in Shift-DR: the harmless read to shift in before it leaves.
+  WideString FTapLeftRequest;
 };
 
 enum class TDapLogKind { Debug, Error };

@@ -309,6 +309,69 @@ INSTANTIATE_TEST_SUITE_P(EachCall, ScanChannelCallFailureTest,
                                            ChannelCallCase{true, 1, kLoadIr, HostFault::Raise},
                                            ChannelCallCase{true, 2, kMove, HostFault::Raise}));
 
+// A data shift the host refuses leaves the port holding what it captured on
+// the way into Shift-DR, and every way back to Run-Test/Idle passes
+// Update-DR, which runs what the register holds as a request. That request
+// reaches nothing on the chip's bus but what the access names: each data
+// shift of each access refused once, as an error and raised.
+TEST_F(PoweredAdiv5Test, ARefusedDataShiftReachesOnlyWhatTheAccessNames) {
+  constexpr std::uint32_t kWord = kSram + 0x10;
+  struct Op {
+    const char* Name;
+    std::uint32_t At;
+    std::function<void(TADIv5Engine&)> Run;
+  };
+  const Op ops[] = {
+      {"banked read of DCRDR", cm3::DCRDR, [](TADIv5Engine& e) { std::uint32_t v = 0; e.ReadWordBanked(cm3::DCRDR, v); }},
+      {"banked write of DCRSR", cm3::DCRSR, [](TADIv5Engine& e) { e.WriteWordBanked(cm3::DCRSR, 1); }},
+      {"checked read of AIRCR", cm3::AIRCR, [](TADIv5Engine& e) { std::uint32_t v = 0; e.ReadWordChecked(cm3::AIRCR, v); }},
+      {"word read", kWord, [](TADIv5Engine& e) { e.ReadMemWord(kWord); }},
+      {"word write", kWord, [](TADIv5Engine& e) { e.WriteMemWord(kWord, 0x5A5A5A5A); }},
+  };
+  for (const Op& op : ops) {
+    // The host calls of the access when nothing fails, and which are shifts.
+    RecordHostCalls(true);
+    op.Run(*Engine);
+    const std::vector<DISPID> body = RecordedHostCalls();
+    RecordHostCalls(false);
+    for (std::size_t n = 1; n <= body.size(); ++n) {
+      if (body[n - 1] != kShiftDr) continue;
+      for (HostFault fault : {HostFault::Error, HostFault::Raise}) {
+        SCOPED_TRACE(testing::Message() << op.Name << ", host call " << n << (fault == HostFault::Raise ? " raised" : " refused"));
+        Engine->ResetTransferFailed();
+        Chip.StartBusLog();
+        try {
+          HostCallFailure failure(n, fault);
+          op.Run(*Engine);
+        } catch (...) {
+        }
+        for (const SimBusAccess& access : Chip.TakeBusLog())
+          EXPECT_EQ(op.At, access.Address) << (access.Write ? "wrote " : "read ") << access.Size << " byte(s) at 0x"
+                                           << std::hex << access.Address;
+        Chip.StopBusLog();
+      }
+      // The link lost from that shift on, the walk back fails too; once it
+      // is back, the next access's own walk back reaches nothing more.
+      SCOPED_TRACE(testing::Message() << op.Name << ", link lost from host call " << n);
+      Engine->ResetTransferFailed();
+      Chip.StartBusLog();
+      FailHostCallsFrom(HostCallCount() + n, HostFault::Error);
+      try {
+        op.Run(*Engine);
+      } catch (...) {
+      }
+      FailHostCall(0, HostFault::None);
+      Engine->ResetTransferFailed();
+      EXPECT_EQ(0x88776655u, Engine->ReadMemWord(kSram + 4));
+      for (const SimBusAccess& access : Chip.TakeBusLog())
+        EXPECT_TRUE(access.Address == op.At || access.Address == kSram + 4)
+            << (access.Write ? "wrote " : "read ") << access.Size << " byte(s) at 0x" << std::hex << access.Address;
+      Chip.StopBusLog();
+    }
+  }
+  Board->Channel().ClearCalls();
+}
+
 // WAIT answers before one scan of a steady-state word access: only that
 // scan is repeated, the data and the memory stay right, nothing is reported.
 struct WaitCase {
