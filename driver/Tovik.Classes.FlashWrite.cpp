@@ -260,13 +260,18 @@ void TRemoteExecuteBaseDriver::ProgramKeptBytesBack(uint32_t FlashSpace, const T
       const uint32_t* kept = Flash.DataArray.Data() + o;
       auto missing = notHeld(at, length, kept);
       if (!missing) continue;
-      // A core halted mid-command runs nothing more in this operation.
-      if (!FTimedOut && RemoteDataWrite(DataBase(), kept, length, false) == 0) {
-        TRemoteStepName name(*this, L"the programming back of " + FormatHex0x(at, 8) + L" to " +
-                                        FormatHex0x(int64_t(at) + length - 1, 8));
-        ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
-        missing = notHeld(at, length, kept);
-        if (!missing) continue;
+      // A core halted mid-command runs nothing more in this operation. A
+      // write that raises (the link is gone) leaves the piece missing: the
+      // user is still told below, before the write's own error goes on.
+      try {
+        if (!FTimedOut && RemoteDataWrite(DataBase(), kept, length, false) == 0) {
+          TRemoteStepName name(*this, L"the programming back of " + FormatHex0x(at, 8) + L" to " +
+                                          FormatHex0x(int64_t(at) + length - 1, 8));
+          ProgramChunk(FlashSpace, DataBase(), Verify, length, at);
+          missing = notHeld(at, length, kept);
+          if (!missing) continue;
+        }
+      } catch (const Exception&) {
       }
       const uint32_t first = at + missing->first, last = at + missing->second;
       if (!lost.empty() && first - lost.back().second <= c)
@@ -330,6 +335,10 @@ int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t Start
                                              bool ByProgramming) {
   if (const int32_t refused = Refusal()) return refused;
   if (ByProgramming) {
+    // A range the flash does not hold is refused as the write would refuse
+    // it, before its erased bytes are made: it may span most of the address space.
+    if (EndAddress > StartAddress && LiesOutsideTheFlash(StartAddress, uint64_t(EndAddress) - 1))
+      return kRemoteInvalidSector;
     // A write of erased bytes, with the write's own checks before it installs anything.
     TDataChunkImage erased;
     erased.TargetAddr = StartAddress;

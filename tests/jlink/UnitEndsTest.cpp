@@ -3,6 +3,7 @@
 // the CFI NOR's), with and without preserving the rest of the sector, and an
 // erase by programming there, on the loaded module as the host drives it, on
 // the debug port's road and on the probe's: the chip's flash is the oracle.
+#include "HostExports.h"
 #include "JlinkFixture.h"
 #include "SimFlashCallback.h"
 #include "SimFlashProgrammer.h"
@@ -333,6 +334,66 @@ TEST_P(HostAbort, AnAbortTheHostAsksDuringADownloadStopsIt) {
   });
 }
 
+// The link is lost for good right after a download with "preserve" erased
+// its first sector: the write fails, and the bytes kept around the image
+// that the erase took are named to the user, whose flash no longer holds
+// them; once the link is back, the same download programs the image.
+class LinkLostAfterErase : public UnitEnds {};
+
+TEST_P(LinkLostAfterErase, TheKeptBytesTheEraseTookAreNamedToTheUser) {
+  const TUnitWriter& w = GetParam();
+  testsupport::ModuleMessageBoxes boxes(FModule->Handle());
+  ASSERT_TRUE(boxes.Routed());
+  for (bool probe : Roads()) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    IDispatch* writer = Writer();
+    ASSERT_NE(nullptr, writer);
+    FillSectors();
+    const std::uint32_t address = w.First().Start + 0x10;
+    std::vector<std::uint8_t> bytes(w.First().Size + 0x100);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(0xC3 ^ (i * 11));
+    auto served = tvk::ComRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(address, bytes));
+    const auto download = [&] {
+      return CallModule(writer, kProgramImage,
+                        {ArgInt(0), ArgObject(served.Get()), hostsim::ArgBool(false), hostsim::ArgBool(true),
+                         hostsim::ArgBool(false), hostsim::ArgBool(false)});
+    };
+    bool lost = false;
+    Programmer.SetAfterCommand([&] {
+      if (!lost && Programmer.Commands().back().Command == 52) {
+        lost = true;
+        hostsim::FailHostCallsFrom(hostsim::HostCallCount() + 1, hostsim::HostFault::Error);
+      }
+    });
+    const hostsim::ModuleAnswer answer = download();
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    Programmer.SetAfterCommand(nullptr);
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(FAILED(answer.Result) || answer.Unsigned().value_or(0) != 0) << "a write that lost its link succeeded";
+    std::vector<std::uint8_t> head(0x10);
+    ASSERT_TRUE(Chip.Peek(w.First().Start, head));
+    ASSERT_EQ(std::vector<std::uint8_t>(0x10, 0xFF), head) << "the erase took the kept head";
+    wchar_t first[16];
+    swprintf(first, 16, L"0x%08X", w.First().Start);
+    const std::vector<std::wstring> shown = boxes.Take();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const std::wstring& text) { return text.find(first) != std::wstring::npos; }))
+        << "no message names the kept bytes from " << std::string(first, first + 10) << " the flash lost; "
+        << shown.size() << " shown";
+
+    EXPECT_EQ(0u, download().Unsigned().value_or(0xDEAD));
+    const hostsim::ModuleAnswer compared =
+        CallModule(writer, kCompareImage,
+                   {ArgInt(0), ArgObject(served.Get()), ArgInt(long(address)), ArgInt(long(bytes.size())),
+                    hostsim::ArgBool(false)});
+    EXPECT_EQ(0u, compared.Unsigned().value_or(0xDEAD)) << "bytes differ";
+    EXPECT_EQ(std::vector<std::wstring>{}, boxes.Take());
+    EXPECT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+    Detach();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, UnitEnds, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWriters[2]),
@@ -340,6 +401,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, EraseEnds, ::testing::Values(kWriters[0], kWri
 INSTANTIATE_TEST_SUITE_P(Writers, IdleAbort, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 INSTANTIATE_TEST_SUITE_P(Writers, HostAbort, ::testing::Values(kWriters[0], kWriters[2]),
+                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Writers, LinkLostAfterErase, ::testing::Values(kWriters[0], kWriters[2]),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace unit_ends

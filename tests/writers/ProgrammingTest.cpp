@@ -291,8 +291,9 @@ const OnChipFlash kOnChipFlashes[] = {
 class EraseByAddress : public DriverOnChip, public ::testing::WithParamInterface<OnChipFlash> {
 protected:
   EraseByAddress() : DriverOnChip(GetParam().MakeChip()) {}
-  long Erase(IDispatch* writer, std::uint32_t start, std::uint32_t end) {
-    return Call(writer, id::EraseAddressRange, {I4(0), I4(long(start)), I4(long(end)), Bool(false)}).Int();
+  long Erase(IDispatch* writer, std::uint32_t start, std::uint32_t end, bool byProgramming = false) {
+    const TCall call = Call(writer, id::EraseAddressRange, {I4(0), I4(long(start)), I4(long(end)), Bool(byProgramming)});
+    return call.Hr == S_OK ? call.Int() : call.Hr;
   }
 };
 
@@ -313,14 +314,16 @@ TEST_P(EraseByAddress, ARangeOutsideTheFlashIsRefusedBeforeAnyCommand) {
       {"below the base", f.Base - 0x400, f.Base - 1},
       {"straddling the end", f.End - 0x10, f.End + 0x10},
       {"straddling the base", f.Base - 0x10, f.Base + 0x10},
+      {"from the last byte to the end of the address space", f.End - 1, 0xFFFFFFFF},
   };
-  for (const auto& r : outside) {
-    SCOPED_TRACE(r.Name);
-    EXPECT_EQ(7, Erase(writer, r.Start, r.End)) << "INVALID_SECTOR";
-    EXPECT_TRUE(TakeCommands().empty());
-    EXPECT_EQ(first, Peek(f.Base, 1024));
-    EXPECT_EQ(last, Peek(f.End - 1024, 1024));
-  }
+  for (const bool byProgramming : {false, true})
+    for (const auto& r : outside) {
+      SCOPED_TRACE(testing::Message() << r.Name << (byProgramming ? ", by programming" : ""));
+      EXPECT_EQ(7, Erase(writer, r.Start, r.End, byProgramming)) << "INVALID_SECTOR";
+      EXPECT_TRUE(TakeCommands().empty());
+      EXPECT_EQ(first, Peek(f.Base, 1024));
+      EXPECT_EQ(last, Peek(f.End - 1024, 1024));
+    }
   // A range given backwards is no range: refused as well, by either road, and
   // a sector range given backwards with it, before the program is installed
   // (which resets the core).
