@@ -11,6 +11,9 @@ namespace {
 using namespace remote_command;
 
 constexpr uint32_t kSramBase = 0x20000000;
+// The SRAM region of the core's memory map: below it flash and ROM (where a
+// plain write is dropped), above it the peripherals' registers.
+constexpr uint64_t kSramRegionEnd = 0x40000000;
 constexpr uint32_t kDriverAreaSize = 0x400;
 constexpr uint32_t kW10XDriverAreaSize = 0x500;
 // Parameter block, result block and a gap before the data area.
@@ -29,6 +32,10 @@ constexpr wchar_t kCFIDriverFile[] = L"ARM_RD_STM32_CFI.hex";
 constexpr uint32_t kCFIParamBase = 0x20000900;
 constexpr uint32_t kCFIDataBase = kCFIParamBase + 20 + 32 + 12;  // after the 32-byte result block
 constexpr uint32_t kCFIFlashStart = 0x10000000, kCFIFlashEnd = 0x12000000, kCFIFlashWidth = 16;
+
+bool InSramRegion(uint32_t Address, uint64_t Length) {
+  return Address >= kSramBase && uint64_t(Address) + Length <= kSramRegionEnd;
+}
 
 }  // namespace
 
@@ -112,6 +119,10 @@ HRESULT TFLASH_CORTEXM3::SupportsAction(uint32_t Command, bool& Result) {
 }
 
 int32_t TFLASH_CORTEXM3::GetProcessorByteOrder() { return 0; }
+
+bool TFLASH_CORTEXM3::MayBorrow(uint32_t Address, uint64_t Length) {
+  return InSramRegion(Address, Length) && TRemoteExecuteBaseDriver::MayBorrow(Address, Length);
+}
 
 void TFLASH_CORTEXM3::LoadAndInitDriver() {
   const uint32_t driverBase = GetDriverBaseAddress();
@@ -241,6 +252,10 @@ uint32_t TFLASH_STM32W10X::GetDriverAreaSize() { return kW10XDriverAreaSize; }
 // ---- CFI flash
 
 int32_t TCFI_FLASH_ARM_CORTEX_M3::GetProcessorByteOrder() { return 0; }
+
+bool TCFI_FLASH_ARM_CORTEX_M3::MayBorrow(uint32_t Address, uint64_t Length) {
+  return InSramRegion(Address, Length) && TRemoteExecuteBaseDriverCFIFlash::MayBorrow(Address, Length);
+}
 
 void TCFI_FLASH_ARM_CORTEX_M3::LoadAndInitDriver() {
   InitDriver(GetTemplatesFolder() + kCFIDriverFile, kSramBase, kCFIParamBase, kCFIDataBase, kDriverMemorySpace);

@@ -60,6 +60,8 @@ public:
   uint32_t GetEntryPointAddress() override;
   // None: the remote driver stops the core itself.
   void SetDriverBreakpoints() override {}
+  // Only inside the chip's SRAM region.
+  bool MayBorrow(uint32_t Address, uint64_t Length) override;
 
 protected:
   // A page is a sector: GetFlashSectorSizeAt.
@@ -188,6 +190,8 @@ public:
   // The remote driver at 0x20000000, the parameter block at 0x20000900, the
   // data area at 0x20000940; then the flash memory space.
   void LoadAndInitDriver() override;
+  // Only inside the chip's SRAM region.
+  bool MayBorrow(uint32_t Address, uint64_t Length) override;
 };
 
 }  // namespace tvk

@@ -1,6 +1,8 @@
 #include "Tovik.Classes.RemoteExecute.h"
 
 #include "Classes.h"
+#include "Convert.h"
+#include "Extension.Util.h"
 #include "Files.h"
 #include "Tovik.Utils.h"
 #include "ZUL.Classes.h"
@@ -635,8 +637,31 @@ void TQLBAbstractRemoteExecuteBaseDriver::WriteTarget(uint32_t MemorySpace, uint
   if (!success) throw Exception(L"Target memory could not be written");
 }
 
+bool TQLBAbstractRemoteExecuteBaseDriver::MayBorrow(uint32_t Address, uint64_t Length) {
+  if (Length == 0) return true;
+  const uint64_t last = uint64_t(Address) + Length - 1;
+  if (last >= kAddressSpaceEnd) return false;
+  for (const TFlashMemorySpace& space : FFlashMemorySpaceArray)
+    if (Address <= space.endAddress && last >= space.startAddress) return false;
+  return true;
+}
+
 int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
   if (!CanRun()) return 0;
+  // An area the host moved off the RAM the writer may borrow is refused before
+  // the core is reset or a byte read: bytes saved from flash or registers
+  // could never be written back, and the restore they owed would hold every
+  // later install to that layout. A restore still owed keeps its own layout.
+  if (!FRestoreMemorySaved) {
+    const std::pair<uint32_t, uint64_t> areas[] = {
+        {FDriverBaseAddress, FDriverRestoreMemory.DataLen},
+        {FParamBaseAddress, uint64_t(GetParameterBlockSize()) + GetResultBlockSize()},
+        {FDataBaseAddress, GetDataAreaSize()}};
+    for (const auto& [address, length] : areas)
+      if (!MayBorrow(address, length))
+        throw Exception(L"The flash program's RAM from " + FormatHex0x(address, 8) + L" (" +
+                        IntToStr(int64_t(length)) + L" bytes) is not RAM the flash writer may use");
+  }
   FTimedOut = false;  // a transaction installs only while nothing ran past its limit
   Driver().ResetProcessor();
   // A restore still owed by a failed uninstall keeps what it saved: RAM now

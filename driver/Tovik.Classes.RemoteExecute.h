@@ -271,6 +271,10 @@ public:
   // Writes Image to target memory at its address; the checksum flag is not used.
   virtual int32_t RemoteDataWrite(const TDataChunkImage& Image, bool InjectChecksum);
   int32_t RemoteDataWrite(uint32_t Address, const uint32_t* Data, uint32_t Length, bool InjectChecksum);
+  // Whether the program, its blocks or its data area may borrow Length bytes
+  // at Address: inside the address space and clear of every flash space. A
+  // family that knows where its chip's RAM lies narrows it.
+  virtual bool MayBorrow(uint32_t Address, uint64_t Length);
 
   // ---- State (for the writers and the tests)
   bool IsDriverLoaded() const { return FInternalIsDriverLoaded; }

@@ -17,7 +17,8 @@ constexpr DISPID kSetRemoteDriverBaseAddress = 508691, kGetRemoteDriverBaseAddre
                  kSetRemoteDriverParamBaseAddress = 508693, kSetRemoteDriverDataBaseAddress = 508694,
                  kGetRemoteDriverParamBaseAddress = 508701, kGetRemoteDriverDataBaseAddress = 508702,
                  kInstallDriver = 508717, kUninstallDriver = 508718, kBlankCheckSectors = 508720,
-                 kEraseAddressRange = 508722, kEpmDownload = 503816;
+                 kEraseAddressRange = 508722, kEpmDownload = 503816, kProgramImage = 508719,
+                 kIsDriverInstalled = 508706;
 constexpr std::uint32_t kDefaultBase = kSram, kMovedBase = kSram + 0x800, kLaterBase = kSram + 0xA00;
 // What the remote driver's image may cover: more than the stand-in's 60 bytes.
 constexpr std::size_t kArea = 0x80;
@@ -161,6 +162,76 @@ TEST_F(WriterOnBoard, BlocksAndDataAreaMovedWhileInstalledTakeEffectAtTheNextIns
     EXPECT_EQ(area(kMovedData, 512), OnChip(kMovedData, 512)) << "the moved data area";
     EXPECT_EQ(area(kSram, 0x400), OnChip(kSram, 0x400)) << "the program's area";
 
+    Flash.ClearCommands();
+    Detach();
+  }
+}
+
+// An area the host moves off the RAM the writer may borrow (onto the flash,
+// below or past the chip's RAM region) is refused before the core is reset or
+// a byte read: nothing is saved, so nothing is owed, and once the host puts
+// the layout back the same download programs as on a fresh writer.
+TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBackStillWorks) {
+  const std::uint32_t kFlashSize = Chip.Config().FlashSize;
+  const struct {
+    const char* Name;
+    DISPID Set;
+    std::uint32_t To, Back;
+  } rows[] = {
+      {"data area on the flash base", kSetRemoteDriverDataBaseAddress, kFlash, kDefaultData},
+      {"blocks over the flash's last bytes", kSetRemoteDriverParamBaseAddress, kFlash + kFlashSize - 8, kDefaultParam},
+      {"program over the peripherals", kSetRemoteDriverBaseAddress, 0x40000000, kDefaultBase},
+      {"data area just below RAM", kSetRemoteDriverDataBaseAddress, kSram - 0x100, kDefaultData},
+  };
+  std::vector<std::uint8_t> user(kUsedRam), kept(0x400);
+  for (std::size_t k = 0; k < user.size(); ++k) user[k] = std::uint8_t(0x3C ^ (k * 5) ^ (k >> 8));
+  for (std::size_t k = 0; k < kept.size(); ++k) kept[k] = std::uint8_t(0x11 + k * 3);
+  std::vector<std::uint8_t> bytes(0x40);
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xC0 ^ k);
+  auto image = tvk::ComRef<SimFlashImage>::Adopt(new SimFlashImage(kFlash + 0x440, bytes));
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    const auto program = [&] {
+      return CallModule(writer, kProgramImage,
+                        {ArgInt(0), ArgObject(image.Get()), ArgBool(false), ArgBool(true), ArgBool(false), ArgBool(true)});
+    };
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.Name);
+      // The writer outlives the test with the module: its layout goes back however the test ends.
+      struct PutBack {
+        IDispatch* Writer;
+        DISPID Set;
+        std::uint32_t Value;
+        void operator()() const { CallModule(Writer, Set, {ArgInt(long(Value))}); }
+        ~PutBack() { (*this)(); }
+      } back{writer, r.Set, r.Back};
+      ASSERT_TRUE(Chip.Load(kSram, user));
+      ASSERT_TRUE(Chip.Load(kFlash + 0x400, kept));
+      const std::vector<std::uint8_t> flash = OnChip(kFlash, kFlashSize);
+      const std::uint64_t resets = Chip.Resets();
+      Flash.ClearCommands();
+
+      ASSERT_EQ(S_OK, CallModule(writer, r.Set, {ArgInt(long(r.To))}).Result);
+      const hostsim::ModuleAnswer refused = program();
+      EXPECT_TRUE(FAILED(refused.Result)) << "answered " << refused.Unsigned().value_or(0);
+      EXPECT_EQ(resets, Chip.Resets()) << "the core was not reset";
+      EXPECT_TRUE(Flash.Commands().empty());
+      EXPECT_EQ(flash, OnChip(kFlash, kFlashSize)) << "the flash as it was";
+      EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM as it was";
+      EXPECT_EQ(false, CallModule(writer, kIsDriverInstalled).Bool());
+      EXPECT_EQ(r.To, CallModule(writer, r.Set + 8).Unsigned()) << "the setting is kept";
+
+      back();
+      EXPECT_EQ(0u, program().Unsigned()) << "the layout put back";
+      std::vector<std::uint8_t> sector = kept;
+      std::copy(bytes.begin(), bytes.end(), sector.begin() + 0x40);
+      EXPECT_EQ(sector, OnChip(kFlash + 0x400, sector.size())) << "the sector's other bytes kept";
+      EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM after the download";
+    }
     Flash.ClearCommands();
     Detach();
   }
