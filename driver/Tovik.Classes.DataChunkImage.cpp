@@ -75,7 +75,7 @@ bool TLoadFileCallBackHelper::ProcessFile(const WideString& Path) {
 
 void TLoadFileCallBackHelper::Callback(std::uint64_t Address, std::uint64_t Size, const std::uint32_t* Buffer) {
   if (Size > kMaxCellCount || FCellCount + Size > kMaxCellCount) throw Exception(L"Out of memory");
-  if (Address + Size > 0x100000000ull) throw Exception(L"The file names bytes past the end of the address space");
+  if (Address > 0x100000000ull - Size) throw Exception(L"The file names bytes past the end of the address space");
   if (Size == 0) return;
   TDataBlock chunk;
   chunk.Address = std::uint32_t(Address);

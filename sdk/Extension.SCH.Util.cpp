@@ -456,8 +456,12 @@ constexpr TProgramFileFormat kProgramFileFormats[] = {
 std::span<const TProgramFileFormat> ProgramFileFormats() { return kProgramFileFormats; }
 
 const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath) {
-  if (SameTextIgnoringCase(ExtractFileExt(AFileFullPath), L".Hex")) return kProgramFileFormats[0];
-  return HasElfMagic(ReadFileHead(AFileFullPath, 4)) ? kProgramFileFormats[1] : kProgramFileFormats[2];
+  const WideString extension = ExtractFileExt(AFileFullPath);
+  if (SameTextIgnoringCase(extension, L".Hex")) return kProgramFileFormats[0];
+  const bool magic = HasElfMagic(ReadFileHead(AFileFullPath, 4));
+  // A file named as ELF whose header is damaged is refused as ELF: read as
+  // raw bytes it would be programmed over the flash.
+  return magic || SameTextIgnoringCase(extension, L".elf") ? kProgramFileFormats[1] : kProgramFileFormats[2];
 }
 
 bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {

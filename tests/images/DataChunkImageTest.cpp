@@ -215,6 +215,8 @@ TEST(LoadFileCallBackHelper, ChunkTooLargeRaises) {
   EXPECT_EQ(0u, helper.GetBuffer().Length());
   const std::vector<std::uint32_t> cells(32, 0x5A);
   EXPECT_THROW(helper.Callback(0xFFFFFFF0, cells.size(), cells.data()), Exception) << "past the address space";
+  // An address whose sum with the size wraps 64 bits lies past it too.
+  EXPECT_THROW(helper.Callback(0xFFFFFFFFFFFFFFF0ull, 16, cells.data()), Exception) << "wrapping 64 bits";
   EXPECT_EQ(0u, helper.GetBuffer().Length());
 }
 

@@ -311,6 +311,28 @@ TEST_F(ElfFiles, OtherFilesAreRawBinaryAtZero) {
   EXPECT_TRUE(dialogs.All().empty());
 }
 
+// A file named as an ELF file whose first bytes are damaged or cut is a bad
+// ELF file: read as raw bytes, it would be programmed over the user's flash.
+TEST_F(ElfFiles, AnElfFileWhoseMagicIsDamagedIsRefusedNotReadAsRawBytes) {
+  ElfFileImage elf;
+  elf.Sections = {Section(".text", 0x100, Body(1, 16))};
+  std::string cleared = elf.Build();
+  cleared[0] = '\0';
+  const struct {
+    const char* What;
+    std::string Bytes;
+  } cases[] = {{"its first byte cleared", cleared}, {"cut to three bytes", "\x7F" "EL"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    dialogs.Clear();
+    log.Chunks.clear();
+    EXPECT_FALSE(Load(c.Bytes));
+    EXPECT_TRUE(log.Chunks.empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"image.elf is not an ELF file", L"Errors Found When Loading Elf File: image.elf\r\r"}),
+              dialogs.Texts());
+  }
+}
+
 TEST_F(ElfFiles, MissingFilesOfOtherFormats) {
   EXPECT_THROW(LoadProgramFile(folder / L"absent.elf", log.Sink()), Exception) << "raised to the caller";
   EXPECT_FALSE(LoadBinaryFile(folder / L"absent.bin", log.Sink()));

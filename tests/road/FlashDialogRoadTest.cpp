@@ -1104,20 +1104,31 @@ TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheChipsFlash) {
   for (const BlocksRow& row : rows) Run(row, 0x08000000, 128 * 1024, false);
 }
 
-// A big-endian ELF file cut inside its header, or inside its section
-// headers, picked in the dialog: refused with the loader's words before the
-// writer is handed anything; the flash keeps every byte.
+// A big-endian ELF file cut inside its magic, its header or its section
+// headers, or with its first byte cleared, picked in the dialog: refused with
+// the loader's words before the writer is handed anything; the flash keeps
+// every byte.
 TEST_F(FlashDialogRoad, ACutBigEndianElfIsRefusedAndTheFlashKeepsItsBytes) {
   images_test::ElfFileImage elf;
   elf.Sections = {images_test::Section(".text", kFlash, std::string(256, '\x11'))};
   const std::string whole = elf.Build();
+  std::string cleared = whole;
+  cleared[0] = '\0';
   const std::vector<std::uint8_t> old = Pattern(4 * kSector);
-  for (const std::size_t cut : {std::size_t(51), std::size_t(52 + 40 + 20)}) {
-    SCOPED_TRACE(cut);
+  const struct {
+    const char* What;
+    std::string Bytes;
+    const wchar_t* Said;
+  } rows[] = {{"cut inside its magic", whole.substr(0, 3), L"cut.elf is not an ELF file"},
+              {"its first byte cleared", cleared, L"cut.elf is not an ELF file"},
+              {"cut inside its header", whole.substr(0, 51), L"cut.elf is not an valid ELF file"},
+              {"cut inside its section headers", whole.substr(0, 52 + 40 + 20), L"cut.elf is not an valid ELF file"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
     ASSERT_TRUE(Chip.Load(kFlash, old));
     Flash.ClearCommands();
     testsupport::TestFolder folder;
-    const std::wstring file = folder.Write(L"cut.elf", whole.substr(0, cut));
+    const std::wstring file = folder.Write(L"cut.elf", row.Bytes);
     hostsim::SimScript script;
     script.Click(L"radioDownloadFile")
         .Type(L"EditFilename", file)
@@ -1136,7 +1147,7 @@ TEST_F(FlashDialogRoad, ACutBigEndianElfIsRefusedAndTheFlashKeepsItsBytes) {
     script.Click(L"buttonClose");
     RunDialog(script);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(L"cut.elf is not an valid ELF file", boxes.front());
+    EXPECT_EQ(row.Said, boxes.front());
     EXPECT_EQ(old, OnChip(kFlash, old.size()));
     EXPECT_TRUE(Flash.Commands().empty()) << "nothing ran on the chip";
   }
