@@ -884,6 +884,12 @@ WideString TVHDLParser::PeekValidTokenStr() {
 
 bool TVHDLParser::SkipToReservedWords(int W1, int W2) {
   for (;;) {
+    // A comment is passed as it comes: looking past the whole run of
+    // comments for each of them would read a long run once per comment.
+    if (PeekToken() == tokComment) {
+      NextToken();
+      continue;
+    }
     const int word = PeekReservedWord();
     if (word == W1 || word == W2) return true;
     if (PeekValidToken() == tokEOF) return false;

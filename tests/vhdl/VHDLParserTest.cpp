@@ -174,6 +174,27 @@ TEST_F(VHDLParser, DeepNestingOnOneLineEndsAtAnErrorReadingTheLineAFewTimes) {
   }
 }
 
+// A body passed over to its closing keyword (a process's, a block's) reads a
+// long run of comment lines once, not once per comment; the text after it reads on.
+TEST_F(VHDLParser, ALongRunOfCommentsInABodyPassedOverIsReadOnce) {
+  for (const wchar_t* body : {L"process", L"block"}) {
+    SCOPED_TRACE(std::string(body, body + wcslen(body)));
+    Entities.Clear();
+    const int comments = 3000;
+    std::wstring text = L"entity E is port (A : in bit); end E;\narchitecture R of E is begin\nP: " +
+                        std::wstring(body) + L"\nbegin\n";
+    for (int i = 0; i < comments; ++i) text += L"-- note " + std::to_wstring(i) + L"\n";
+    text += L"end " + std::wstring(body) + L" P;\nend R;\nentity F is end;\n";
+    TCountedLines lines;
+    lines.SetText(text);
+    TVHDLParser parser(&Entities, L"C:\\Designs\\Chip.vhd");
+    parser.Run(&lines);
+    EXPECT_EQ(-1, parser.Error_LineNumber);
+    EXPECT_NE(nullptr, Entities.Named(L"F"));
+    EXPECT_LE(lines.Fetches, 20 * comments) << lines.Fetches;
+  }
+}
+
 TEST_F(VHDLParser, AnErrorIsPostedWithItsSourcePictureAndACrossProbeToItsPosition) {
   Host.AddDocument(L"C:\\Designs\\Chip.vhd");
   Parse(L"entity E is end;\n  entity e is end;\n");
