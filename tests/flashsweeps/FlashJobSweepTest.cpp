@@ -128,7 +128,11 @@ struct Played {
 class FlashJobSweep : public ::testing::Test {
 protected:
   FlashJobSweep(const hostsim::SimChipConfig& config, hostsim::SimFlashLayout layout)
-      : Board(hostsim::SimBoard::Stm32F103BehindBypass(config)), Flash(Board->Chip(), std::move(layout)) {}
+      : Board(hostsim::SimBoard::Stm32F103BehindBypass(config)), Flash(Board->Chip(), std::move(layout)) {
+    // Judged by the chip: a log of every host call over a sweep's plays
+    // outgrew the 32-bit build's memory.
+    Board->SetLogging(false);
+  }
   FlashJobSweep()
       : FlashJobSweep(hostsim::SimChipConfig::Stm32F103(), hostsim::SimFlashLayout::Stm32F10x(128 * 1024).WithCfiFlash()) {}
 

@@ -380,6 +380,9 @@ protected:
 
 private:
   struct TBoard {
+    // The oracle judges by the chip alone: the host objects keep no log of
+    // their calls, which over a seed's jobs outgrew the 32-bit build's memory.
+    TBoard() { Board->SetLogging(false); }
     std::unique_ptr<hostsim::SimBoard> Board = hostsim::SimBoard::Stm32F103BehindBypass();
     hostsim::SimCortexM3& Chip = Board->Chip();
     hostsim::SimFlashProgrammer Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize).WithCfiFlash()};
