@@ -13,6 +13,7 @@ struct TWatchedBlock {
   const void* Block;
   std::intptr_t Data;
   std::vector<TBlockWatcher> Watchers;
+  TWatchedBlock* Outer = nullptr;  // the release told around this one's, if any
 };
 
 // Sorted by block address, one entry per block.
@@ -21,7 +22,9 @@ using TRegistry = std::vector<std::unique_ptr<TWatchedBlock>>;
 TStartupCounter gMemHookCounter;
 bool gInstalled = false;
 std::unique_ptr<TRegistry> gRegistry;  // absent until the first watch
-// The entry whose release is being told, out of the registry meanwhile.
+// The entry whose release is being told, out of the registry meanwhile, and
+// through its Outer those told around it: a watcher may release another
+// watched block, whose watchers are told inside.
 TWatchedBlock* gTelling = nullptr;
 
 TRegistry::iterator LowerBound(TRegistry& registry, const void* block) {
@@ -42,15 +45,15 @@ void WatchBlock(const void* block, std::intptr_t data, TBlockWatcher watcher) {
   if (!gRegistry) gRegistry = std::make_unique<TRegistry>();
   auto it = LowerBound(*gRegistry, block);
   if (it == gRegistry->end() || (*it)->Block != block)
-    it = gRegistry->insert(it, std::make_unique<TWatchedBlock>(TWatchedBlock{block, data, {}}));
+    it = gRegistry->insert(it, std::make_unique<TWatchedBlock>(TWatchedBlock{block, data, {}, nullptr}));
   auto& watchers = (*it)->Watchers;
   if (std::find(watchers.begin(), watchers.end(), watcher) == watchers.end()) watchers.push_back(watcher);
 }
 
 void UnwatchBlock(const void* block, TBlockWatcher watcher) {
   // A watcher stopped while the block's release is told hears nothing more.
-  for (TWatchedBlock* telling = gTelling; telling && telling->Block == block; telling = nullptr)
-    std::erase(telling->Watchers, watcher);
+  for (TWatchedBlock* telling = gTelling; telling; telling = telling->Outer)
+    if (telling->Block == block) std::erase(telling->Watchers, watcher);
   if (!gRegistry) return;
   auto it = Find(*gRegistry, block);
   if (it == gRegistry->end()) return;
@@ -73,7 +76,7 @@ void AddressReleased(std::uintptr_t address) noexcept {
   gRegistry->erase(it);
   // Each watcher still on the entry hears once: one may stop others, or
   // itself, and free them meanwhile.
-  TWatchedBlock* const outer = gTelling;
+  entry->Outer = gTelling;
   gTelling = entry.get();
   std::vector<TBlockWatcher> told;
   for (;;) {
@@ -89,7 +92,7 @@ void AddressReleased(std::uintptr_t address) noexcept {
       // The block is gone whatever a watcher makes of it.
     }
   }
-  gTelling = outer;
+  gTelling = entry->Outer;
 }
 
 }  // namespace

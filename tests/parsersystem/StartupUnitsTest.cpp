@@ -286,6 +286,44 @@ TEST(ReleaseNotification, AWatcherStoppedWhileTheReleaseIsToldHearsNothing) {
   MemHookUnitShutdown();
 }
 
+// A watcher may release another watched block while its own block's release
+// is told; a watcher of that one may stop, and free, a watcher of the first
+// block, which then hears nothing more.
+TEST(ReleaseNotification, AWatcherStoppedFromANestedReleaseHearsNothing) {
+  ASSERT_TRUE(MemHookUnitStartup());
+  int outer = 0, inner = 0;
+  testsupport::TFreedObjectWatch freed;
+  auto* later = new testsupport::TGuarded<TWatcher>;
+  TWatcher last;
+  struct TReleaser : TObject {
+    void Heard(std::intptr_t) { BlockReleased(Inner); }
+    const void* Inner = nullptr;
+  } releaser;
+  struct TStopper : TObject {
+    void Heard(std::intptr_t) {
+      UnwatchBlock(Outer, Later->Method());
+      delete Later;
+      Later = nullptr;
+    }
+    const void* Outer = nullptr;
+    testsupport::TGuarded<TWatcher>* Later = nullptr;
+  } stopper;
+  releaser.Inner = &inner;
+  stopper.Outer = &outer;
+  stopper.Later = later;
+  WatchBlock(&outer, 5, TBlockWatcher::Bind<&TReleaser::Heard>(&releaser));
+  WatchBlock(&outer, 5, later->Method());
+  WatchBlock(&outer, 5, last.Method());
+  WatchBlock(&inner, 6, TBlockWatcher::Bind<&TStopper::Heard>(&stopper));
+  BlockReleased(&outer);
+  EXPECT_EQ(0, freed.Touches());
+  EXPECT_EQ(nullptr, stopper.Later) << "the inner block's watcher ran";
+  EXPECT_EQ((std::vector<std::intptr_t>{5}), last.Data);
+  EXPECT_FALSE(IsBlockWatched(&outer));
+  EXPECT_FALSE(IsBlockWatched(&inner));
+  MemHookUnitShutdown();
+}
+
 TEST(Utilities, FormatAndRaise) {
   EXPECT_EQ(L"a and 5% of -3", FormatString(L"%s and %d%% of %D", {L"a", 5, -3}));
   EXPECT_EQ(L"x", FormatString(L"%S", {L"x", 4}));  // arguments left over are not used
