@@ -1110,6 +1110,11 @@ bool TcxCustomEdit::DoInnerControlDefaultHandler(TMessage& Message) {
 }
 
 void TcxCustomEdit::CMDialogChar(TMessage& Message) {
+  // The form hands the character to every control: only an editor the user sees and may use takes it.
+  if (!ShownAndEnabled()) {
+    TVK_INHERITED(Message);
+    return;
+  }
   TcxCustomEditProperties* properties = ActiveProperties();
   TcxCustomEditViewInfo& viewInfo = ViewInfo();
   for (int i = 0; i < viewInfo.ButtonCount(); ++i) {

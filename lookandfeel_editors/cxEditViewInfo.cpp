@@ -900,8 +900,9 @@ void TcxCustomEditViewData::CalculateEx(TcxCanvas& ACanvas, const RECT& ABounds,
                                         TShiftState AShift, TcxCustomEditViewInfo& AViewInfo, bool AIsMouseEvent) {
   AViewInfo.Left = ABounds.left;
   AViewInfo.Top = ABounds.top;
-  const RECT bounds = OffsetRectBy(ABounds, -int(ABounds.left), -int(ABounds.top));
-  Calculate(ACanvas, bounds, POINT{P.x - ABounds.left, P.y - ABounds.top}, AButton, AShift, AViewInfo, AIsMouseEvent);
+  const RECT bounds = OffsetRectBy(ABounds, ABounds.left, ABounds.top, false);
+  Calculate(ACanvas, bounds, OffsetPointBy(P, ABounds.left, ABounds.top, false), AButton, AShift, AViewInfo,
+            AIsMouseEvent);
 }
 
 void TcxCustomEditViewData::CalculateState(TcxCustomEditViewInfo& AViewInfo, POINT P, TcxMouseButton AButton,

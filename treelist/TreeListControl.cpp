@@ -1251,7 +1251,9 @@ Variant TCustomdxTreeListControl::GetNodeVariant(const TdxTreeListNode* node, in
 
 void TCustomdxTreeListControl::SetNodeString(TdxTreeListNode* node, int column, const WideString& value) {
   TdxTreeListTextNode* text = AsTextNode(node);
-  if (!text || column < 0) return;
+  // A column past the size bound names no column there can be: ignored as one below zero is,
+  // rather than padding the node with empty texts until memory runs out.
+  if (!text || column < 0 || column >= kMaxSize) return;
   PadStrings(text->Strings, column);
   text->Strings.Put(column, value);
   NodeChanged(node, false);
@@ -1515,14 +1517,15 @@ bool TCustomdxTreeListControl::ColumnCalcLineCount(TdxTreeListNode* node, int ab
   if (viewData->LineCount > 0) {
     lineHeight = viewData->LineHeight;
     lineCount = viewData->LineCount;
-    if (maxLineCount != -1 && lineCount > maxLineCount) {
+    // Any limit below none (-1) is none: a count is never cut below zero lines.
+    if (maxLineCount >= 0 && lineCount > maxLineCount) {
       lineCount = maxLineCount;
       lineHeight = LinesDown(0, maxLineCount, viewData->LineTextHeight);
     }
   } else {
     lineCount = 1;
   }
-  lineHeight += 3;
+  lineHeight = ClampSize(std::int64_t(lineHeight) + 3, INT_MIN, INT_MAX);
   return true;
 }
 

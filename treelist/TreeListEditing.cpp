@@ -403,10 +403,15 @@ void TCustomdxTreeList::ShowEditor() {
   if (!IsEditing() || IsRowSelect() || !FFocused || FShowingEditor) return;
   TValueScope<bool> showing(FShowingEditor, true);
   bool allow = true;
+  // The handler is asked about the focused node: one that deletes it, empties the list or moves
+  // the focus away leaves nothing of what was asked to edit, and no other node opens unasked.
+  TdxTreeListNode* const asked = FFocused;
+  TNodeFreeWatch watch(FNodeFreeWatch, asked);
   if (IsNewItemRowActive())
     CanEditNewItemRow(allow);
   else
     DoEditing(FFocused, allow);
+  if (watch.Freed || FFocused != asked) return;
   if (!allow) {
     FInplaceEdit = nullptr;  // the editor objects stay the control's
     return;

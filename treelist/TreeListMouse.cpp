@@ -1007,7 +1007,8 @@ void TCustomdxTreeList::DoEndDrag(TObject* target, int x, int y) {
   EndDragExpand();
   FDragNode = nullptr;
   SetDragObject(nullptr);
-  if (FState == tsNodeDragging) SetState(tsNormal);
+  // A drag whose node a handler freed as it began never left the press's state.
+  if (FState == tsNodeDragging || FState == tsNodeDown) SetState(tsNormal);
   FDragImageList.reset();
 }
 

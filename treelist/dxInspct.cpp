@@ -1683,10 +1683,15 @@ void TCustomdxInspector::AssignEditProperties(TdxInplaceEdit* editor) {
 
 void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
   TValueScope<bool> updating(FUpdatingEditor, true);
+  // The editing handler is asked about the focused node: one that deletes it, clears the rows or
+  // moves the focus leaves nothing of what was asked to edit, and no other row opens unasked.
+  TdxInspectorNode* const asked = FFocused;
+  TNodeFreeWatch watch(FNodeFreeWatch, asked);
   if (!CanShowEditor()) {
     if (FInplaceEdit && FInplaceEdit->HandleAllocated() && IsWindowVisible(FInplaceEdit->Handle())) HideEditor();
     return;
   }
+  if (watch.Freed || FFocused != asked) return;
   const HWND focus = GetFocus();
   const bool focused = focus == Handle() || (FInplaceEdit && FInplaceEdit->HandleAllocated() &&
                                              (focus == FInplaceEdit->Handle() || IsChild(FInplaceEdit->Handle(), focus)));

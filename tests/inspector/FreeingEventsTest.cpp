@@ -639,3 +639,79 @@ TEST_F(FreeingEvents, AnEditChangeHandlerThatAddsOrDeletesRowsKeepsTheTypedEntry
 }
 
 }  // namespace inspector_test
+
+namespace inspector_test {
+
+// The user moves onto a row (Down, a click on its value) and the program's OnEditing, asked
+// about that row, deletes it, clears the rows or moves the focus on: the editing asked for is
+// gone with it. No editor opens, not even for a moment, on a row the handler refuses.
+TEST_F(FreeingEvents, AnEditingHandlerThatTakesItsRowAwayOpensNoOtherRowsEditor) {
+  enum class TInput { Down, Click };
+  enum class TTake { Delete, Clear, FocusOn };
+  struct Case {
+    const char* Name;
+    TInput Input;
+    TTake Take;
+  } const cases[] = {
+      {"Down, the row deleted", TInput::Down, TTake::Delete},
+      {"Down, the focus moved on", TInput::Down, TTake::FocusOn},
+      {"Down, ClearRows", TInput::Down, TTake::Clear},
+      {"click, the row deleted", TInput::Click, TTake::Delete},
+      {"click, the focus moved on", TInput::Click, TTake::FocusOn},
+      {"click, ClearRows", TInput::Click, TTake::Clear},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    Insp->ClearRows();
+    Above = Text(L"Above", L"above");
+    auto* row = CreateComponent<testsupport::TGuarded<TdxInspectorTextRow>>(Form.get());
+    row->SetCaption(L"Row");
+    row->SetText(L"row");
+    Insp->AddRow(row);
+    TdxInspectorTextRow* below = Text(L"Below", L"below");
+    bool ran = false;
+    int openOnRefused = 0;
+    Insp->OnEditing = [&](TObject*, TdxInspectorNode*, TdxInspectorRow* editing, bool& allow) {
+      if (editing != row) {
+        allow = false;
+        if (Insp->IsEditorShown()) ++openOnRefused;
+      }
+      if (ran || editing != row) return;
+      ran = true;
+      switch (c.Take) {
+        case TTake::Delete: delete row; break;
+        case TTake::Clear: Insp->ClearRows(); break;
+        case TTake::FocusOn: Insp->SetFocusedNode(below->Node()); break;
+      }
+    };
+    Insp->SetFocus();
+    Insp->SetFocusedNode(Above->Node());
+    Pump();
+    ASSERT_FALSE(Insp->IsEditorShown());
+    {
+      testsupport::TUserHand hand;
+      switch (c.Input) {
+        case TInput::Down: testsupport::PressKey(VK_DOWN); break;
+        case TInput::Click: {
+          const RECT r = Insp->GetNodeRect(row->Node());
+          testsupport::ClickAt(Insp->ClientToScreen(POINT{Insp->DividerPos() + 30, (r.top + r.bottom) / 2}));
+          break;
+        }
+      }
+      testsupport::Settle();
+    }
+    Pump();
+    EXPECT_TRUE(ran) << "the handler was asked about the row";
+    EXPECT_EQ(0, openOnRefused) << "no editor opened on a row the handler refuses";
+    EXPECT_FALSE(Insp->IsEditorShown());
+    Insp->OnEditing = nullptr;
+    EXPECT_EQ(0, watch.Touches());
+    EXPECT_EQ(0, Errors);
+    Insp->HideEditor();
+    Insp->ClearRows();
+    Pump();
+  }
+}
+
+}  // namespace inspector_test

@@ -9,6 +9,7 @@
 #include "Panels.h"
 #include "dxExUtils.h"
 #include "dxInspRw.h"
+#include "support/RealInput.h"
 
 namespace inspector_test {
 namespace {
@@ -196,6 +197,44 @@ TEST_F(RowTypesFixture, AClickOnACheckRowsValueCellTogglesItThroughItsEditor) {
   Insp->PostEditor(true);
   EXPECT_EQ(L"True", check->Text());
   EXPECT_EQ(0, Errors);
+}
+
+// Two quick clicks on a check row's value toggle it twice, whether the editor
+// the first click opened takes the second press or something closed it between
+// them (the press then reaches the inspector again).
+TEST_F(RowTypesFixture, TwoQuickClicksOnACheckRowsValueToggleItTwice) {
+  for (const bool closeBetween : {false, true}) {
+    SCOPED_TRACE(closeBetween ? "the editor closed between the clicks" : "the editor left open");
+    auto* first = Text(L"First", L"x");
+    auto* check = MakeRow<TdxInspectorTextCheckRow>(Insp);
+    check->SetText(L"False");
+    Insp->SetFocusedNode(first->Node());
+    Insp->SetFocus();
+    Pump();
+    const RECT r = Insp->GetNodeRect(check->Node());
+    const RECT value = Insp->CalcRowParts(check->Node(), r).Value;
+    const POINT screen = Insp->ClientToScreen(POINT{(value.left + value.right) / 2, (r.top + r.bottom) / 2});
+    std::vector<std::wstring> between;
+    testsupport::MoveMouseTo(screen);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    Pump();
+    if (closeBetween) {
+      Insp->PostEditor(true);
+      Insp->HideEditor();
+      between.push_back(check->Text());
+    }
+    testsupport::Click();
+    if (closeBetween) {
+      EXPECT_EQ(std::vector<std::wstring>{L"True"}, between) << "the first click";
+    }
+    Pump();
+    if (Insp->InplaceEditor()) Insp->PostEditor(true);
+    EXPECT_EQ(L"False", check->Text()) << "the second click toggles again";
+    EXPECT_EQ(0, Errors);
+    delete check;
+    delete first;
+  }
 }
 
 TEST_F(RowTypesFixture, ACheckRowReachedByKeyOpensInItsStateAndAnUntouchedEnterKeepsIt) {

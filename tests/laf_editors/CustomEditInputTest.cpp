@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "Panels.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -179,6 +180,43 @@ TEST_F(CustomEditInput, NavigationKeysAreConsumedAndRefusedCharactersBeep) {
   testsupport::TypeText(L"b");
   EXPECT_EQ(L'b', typed);
   EXPECT_FALSE(Edit->ModifiedAfterEnter()) << "a read-only editor takes no character";
+}
+
+// Alt with a button caption's letter clicks that button only where the user
+// sees the editor and may use it: not on a hidden editor, not inside a hidden
+// or disabled parent, not a disabled button.
+TEST_F(CustomEditInput, AnAcceleratorClicksOnlyAButtonTheUserSeesAndMayUse) {
+  const struct {
+    const char* What;
+    bool EditVisible, ButtonEnabled, PanelVisible, PanelEnabled;
+    int Clicks;
+  } cases[] = {{"shown", true, true, true, true, 1},
+               {"the button disabled", true, false, true, true, 0},
+               {"the editor hidden", false, true, true, true, 0},
+               {"its parent hidden", true, true, false, true, 0},
+               {"its parent disabled", true, true, true, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    panel->SetBounds(80, 10, 200, 60);
+    auto* edit = CreateComponent<TTestEdit>(Form.get(), false);
+    edit->SetParent(panel);
+    edit->SetBounds(10, 10, 150, 24);
+    TcxEditButton* button = edit->Properties().Buttons().Add();
+    button->SetKind(bkText);
+    button->SetCaption(L"&Go");
+    button->SetEnabled(c.ButtonEnabled);
+    int clicks = 0;
+    edit->Properties().OnButtonClick = [&](TObject*, int) { ++clicks; };
+    edit->SetVisible(c.EditVisible);
+    panel->SetVisible(c.PanelVisible);
+    panel->SetEnabled(c.PanelEnabled);
+    ASSERT_TRUE(testsupport::TakeKeyboard(Before->Handle()));
+    Key('G', {VK_MENU});
+    EXPECT_EQ(c.Clicks, clicks);
+    delete panel;
+  }
 }
 
 // ---- In place

@@ -6,6 +6,7 @@
 #include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimRack.h"
+#include "support/DoubleClickWatch.h"
 #include "support/MenuKey.h"
 #include "support/ApplicationErrors.h"
 #include "support/RealInput.h"
@@ -378,6 +379,39 @@ TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
   click(1);
   EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
   EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
+}
+
+// Two quick clicks on a pin's check cell switch the pin off and on again,
+// whether the cell's editor stays open between them or something closes it
+// (a live-update tick, a refresh) before the second press.
+TEST_F(PinsPanel, TwoQuickClicksOnACheckCellSwitchThePinTwice) {
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  FitDockToScreen();
+  testsupport::TUserHand hand;
+  for (const bool closeBetween : {false, true}) {
+    SCOPED_TRACE(closeBetween ? "the editor closed between the clicks" : "the editor left open");
+    const RECT cell = Panel->PinList->CellRect(
+        Row(1), Panel->PinList->GetFocusedVisibleIndex(Panel->PinColumn_LiveUpdate->Index()));
+    POINT at{};
+    ASSERT_TRUE(PointToPress(Panel->PinList->Handle(), cell, at));
+    std::vector<bool> between;
+    const bool doubleClick = testsupport::ClickTwiceQuicklyAt(at, at, [&] {
+      if (closeBetween && Panel->PinList->State() == tvk::tsEditing) Panel->PinList->CloseEditor();
+      between.push_back(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled());
+    });
+    if (closeBetween) {
+      ASSERT_TRUE(doubleClick) << "the system made the second press a double click";
+    }
+    testsupport::Settle();
+    if (Panel->PinList->State() == tvk::tsEditing) Panel->PinList->CloseEditor();
+    EXPECT_EQ(std::vector<bool>{false}, between) << "the first click switched the pin off";
+    EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(1)));
+    EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[1]->UpdateEnabled()) << "the second switched it on again";
+    for (int other : {0, 2}) EXPECT_TRUE(Panel->ScanPinLinks_UnSorted[std::size_t(other)]->UpdateEnabled()) << other;
+  }
 }
 
 }  // namespace

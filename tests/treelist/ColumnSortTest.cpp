@@ -365,6 +365,36 @@ TEST(TreeListRowAutoHeight, ALineHeightAtTheTopOfAnIntGivesTheTallestRow) {
   }
 }
 
+// A cell the editor does not measure keeps the height passed in, three pixels taller, however
+// tall (no wrap past the top of an int); a line limit below none (-1) cuts nothing.
+TEST(TreeListBestFit, AnUnmeasuredCellAtTheTopOfAnIntAndALimitBelowNoneKeepTheirSense) {
+  TShownTree shown;
+  shown.AddColumn(L"C");
+  tvk::TdxTreeListNode* node = shown.Tree->Add();
+  shown.Show();
+  const struct {
+    const wchar_t* Text;
+    int Height, MaxLines, WantHeight, WantLines;
+  } cases[] = {
+      {L"", INT_MAX, -1, INT_MAX, 1},
+      {L"", INT_MAX - 1, -1, INT_MAX, 1},
+      {L"", 17, -1, 20, 1},
+      {L"one\r\ntwo", 0, INT_MIN, -1, 2},
+      {L"one\r\ntwo", 0, -2, -1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Height << ", limit " << c.MaxLines);
+    int height = c.Height, lines = 0;
+    ASSERT_TRUE(shown.Tree->ColumnCalcLineCount(node, 0, height, lines, false, false, c.MaxLines, 13, 200, c.Text));
+    EXPECT_EQ(c.WantLines, lines);
+    if (c.WantHeight >= 0) {
+      EXPECT_EQ(c.WantHeight, height);
+    } else {
+      EXPECT_GT(height, 3);
+    }
+  }
+}
+
 TEST(TreeListBestFit, FiveWrappedLinesAreCappedAtTheLineLimit) {
   TShownTree shown;
   shown.AddColumn(L"C");

@@ -316,6 +316,37 @@ TEST(TreeListEditing, TheUsersSecondF2OpensTheEditorAfterAFailedOne) {
   f.Tree->CloseEditor();
 }
 
+// The user presses F2 and the program's OnEditing, asked about the focused node, deletes it or
+// empties the list: the editing asked for is gone with its node. No editor opens on a node the
+// handler was never asked about (one it would refuse), nor a list left editing with no cell.
+TEST(TreeListEditing, AnEditingHandlerThatDeletesItsNodeOpensNoEditorOnAnother) {
+  for (const bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "ClearNodes" : "the node deleted");
+    TEditForm f;
+    std::vector<TdxTreeListNode*> asked;
+    f.Tree->OnEditing = [&](TObject*, TdxTreeListNode* node, bool& allow) {
+      asked.push_back(node);
+      if (node->GetString(0) == L"t1") allow = false;  // a row the program keeps from editing
+      if (asked.size() > 1) return;
+      if (clear)
+        f.Tree->ClearNodes();
+      else
+        delete node;
+    };
+    f.Tree->SetFocusedNode(f.Tree->GetItem(0));
+    ASSERT_TRUE(testsupport::TakeKeyboard(f.Tree->Handle()));
+    testsupport::PressKey(VK_F2);
+    testsupport::Settle();
+    EXPECT_EQ(1u, asked.size());
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    EXPECT_FALSE(f.EditorShown());
+    if (!clear) {
+      ASSERT_NE(nullptr, f.Tree->FocusedNode());
+      EXPECT_EQ(L"t1", f.Tree->FocusedNode()->GetString(0));
+    }
+  }
+}
+
 TEST(TreeListEditing, TheEditorFollowsItsCellWhenTheRowsScroll) {
   TEditForm f(40);
   f.Tree->SetFocusedNode(f.Tree->GetItem(2));

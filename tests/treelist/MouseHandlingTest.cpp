@@ -1178,6 +1178,37 @@ TEST(TreeListMouse, ANodeDragLeavingThroughTheScrollMarginStopsTheListScrolling)
   EXPECT_FALSE(f.Tree->Dragging());
 }
 
+// The program's OnBeginDragNode or OnGetNodeDragText deletes the node the user drags: the drag
+// goes on without a node of the list and ends on the panel; the list is left ready, and the
+// user's F2 (the pointer still away) opens the editor.
+TEST(TreeListMouse, ANodeDragWhoseNodeAHandlerDeletesAsItBeginsLeavesTheListReady) {
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "OnGetNodeDragText" : "OnBeginDragNode");
+    testsupport::TFreedObjectWatch watch;
+    TMouseForm f;
+    f.Tree->DefaultNodeClass = NodeClassOf<testsupport::TGuarded<TdxTreeListTextNode>>();
+    TdxTreeListNode* dragged = f.Tree->Add();
+    dragged->SetString(0, L"dragged");
+    f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoEditing));
+    f.Panel->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& accept) { accept = true; };
+    if (text)
+      f.Tree->OnGetNodeDragText = [](TObject*, TdxTreeListNode* node, TdxTreeListColumn*, WideString&) { delete node; };
+    else
+      f.Tree->OnBeginDragNode = [](TObject*, TdxTreeListNode* node) { delete node; };
+    const POINT over = f.Tree->ScreenToClient(f.Panel->ClientToScreen(POINT{20, 20}));
+    f.DragNode(dragged, over);
+    EXPECT_EQ(4, f.Tree->Count()) << "the dragged node is gone";
+    f.Send(WM_LBUTTONUP, over);
+    EXPECT_FALSE(f.Tree->Dragging());
+    EXPECT_EQ(tsNormal, f.Tree->State());
+    f.Tree->SetFocusedNode(f.Nodes[0]);
+    f.Press(VK_F2);
+    EXPECT_EQ(tsEditing, f.Tree->State()) << "the editor opens";
+    f.Tree->CancelEditor();
+    EXPECT_EQ(0, watch.Touches());
+  }
+}
+
 TEST(TreeListMouse, EscapeCancelsANodeDragAndNumpadPlusExpandsTheNodeUnderTheCursor) {
   TMouseForm f;
   f.DragNode(f.Nodes[2], f.Cell(f.Nodes[1], 0));

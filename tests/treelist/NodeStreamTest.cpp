@@ -57,6 +57,12 @@ TEST(TreeListTextNodes, StartWithTheirIndexesAndPadTheirStrings) {
   EXPECT_EQ((std::vector<std::wstring>{L"", L"", L"c"}), Strings(node));
   EXPECT_EQ(L"", node->GetString(7));
   EXPECT_EQ(L"", node->GetString(-1));
+  // A text for a column past the size bound names no column: it is ignored, as an index below
+  // zero is, rather than padding the node with millions of empty texts until memory runs out.
+  for (const int column : {INT_MAX, tvk::kMaxSize}) {
+    node->SetString(column, L"far");
+    EXPECT_EQ((std::vector<std::wstring>{L"", L"", L"c"}), Strings(node)) << column;
+  }
   form.Tree->OnGetImageIndex = [](tvk::TObject*, TdxTreeListNode*, int& index) { index += 10; };
   EXPECT_EQ(10, node->ImageIndex());
 }
