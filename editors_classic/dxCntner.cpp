@@ -991,6 +991,12 @@ TVK_MESSAGE_MAP(TdxInplaceEdit, {WM_KEYDOWN, &TdxInplaceEdit::WMKeyDown}, {WM_SY
 
 void TdxInplaceEdit::WMKeyDown(TMessage& message) {
   WORD key = static_cast<WORD>(message.WParam);
+  // The form hears of the key first, as it does of every control's (its F1
+  // help, or the host's shortcut for F1 with a modifier); a key it takes is done.
+  if (TControl* top = TopParent(); top != this && top->Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0) {
+    message.Result = 0;
+    return;
+  }
   if (IsInplace() && message.Msg == WM_KEYDOWN && (key == VK_RETURN || (key == VK_TAB && !WantTabs())))
     RemovePendingMessage(Handle(), WM_CHAR);
   KeyDown(key, KeyboardShiftState(message.LParam));

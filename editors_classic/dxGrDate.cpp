@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -476,14 +478,15 @@ TDateTime TdxGridDatePopup::DateFromPoint(POINT p) {
 
 int TdxGridDatePopup::GetWidth() {
   const int nonClient = Width() - ClientWidth();
-  return nonClient + 2 * FSideWidth + 7 * FColWidth;
+  return ClampSize(std::int64_t(nonClient) + 2 * std::int64_t(FSideWidth) + 7 * std::int64_t(FColWidth));
 }
 
 int TdxGridDatePopup::GetHeight() {
   const int nonClient = Height() - ClientHeight();
-  int h = nonClient + (FFlat ? 0 : 1) + FHeaderHeight + FDaysOfWeekHeight + 6 * FRowHeight + 1;
+  std::int64_t h = std::int64_t(nonClient) + (FFlat ? 0 : 1) + FHeaderHeight + FDaysOfWeekHeight +
+                   6 * std::int64_t(FRowHeight) + 1;
   if (ShowTodayButton || ShowClearButton) h += FButtonsRegionHeight;
-  return h;
+  return ClampSize(h);
 }
 
 void TdxGridDatePopup::SetSize() {
@@ -938,9 +941,14 @@ void TdxGridDatePopup::CMFontChanged(TMessage& message) {
   FDaysOfWeekHeight = h + 3;
   FTodayButtonWidth = FontTextSize(Font(), CalendarTodayCaption()).cx + FColWidth;
   FClearButtonWidth = FontTextSize(Font(), CalendarClearCaption()).cx + FColWidth;
-  FButtonsOffset = Font().Size() / 2;
-  FButtonsHeight = MulDiv(FontTextSize(Font(), L"Wg").cy, 20, 13);
-  FButtonsRegionHeight = Font().Size() * 3 / 4 + FButtonsHeight + FButtonsOffset;
+  // A font given by its cell height has a negative size: the offsets take its
+  // magnitude, never more than the height its text takes (a size the system
+  // could not make a font of leaves the buttons inside the pop-up).
+  const int textHeight = FontTextSize(Font(), L"Wg").cy;
+  const std::int64_t size = std::min<std::int64_t>(std::llabs(Font().Size()), textHeight);
+  FButtonsOffset = int(size / 2);
+  FButtonsHeight = MulDiv(textHeight, 20, 13);
+  FButtonsRegionHeight = ClampSize(size * 3 / 4 + FButtonsHeight + FButtonsOffset);
   // Its resize handler may free the pop-up: the font's setter ends quietly then.
   LivesThrough(*this, [this] { Perform(WM_SIZE); });
 }

@@ -15,6 +15,10 @@ DWORD PickTickCount() { return gPickTickSource ? gPickTickSource() : GetTickCoun
 constexpr DWORD kPickSearchPause = 2000;
 constexpr std::size_t kPickSearchLength = 32;
 
+// A character typed as text that completes and searches: every printable one,
+// not only the first 256; the halves of a pair pass as the window types them.
+bool IsSearchChar(wchar_t key) { return key >= 32 && (key < 0xD800 || key > 0xDFFF); }
+
 // Raises a counter for one scope.
 using TCounterGuard = TCountScope<int>;
 
@@ -27,7 +31,7 @@ void TCustomdxPopupPickListBox::SetTickSource(DWORD (*source)()) { gPickTickSour
 void TCustomdxPopupPickListBox::KeyPress(wchar_t& key) {
   if (key == L'\b' || key == VK_ESCAPE) {
     FSearchText.clear();
-  } else if (key >= 32 && key <= 255) {
+  } else if (IsSearchChar(key)) {
     const DWORD now = PickTickCount();
     if (now - FSearchTickCount > kPickSearchPause) FSearchText.clear();
     FSearchTickCount = now;
@@ -212,7 +216,7 @@ void TdxInplacePickEdit::KeyPress(wchar_t& key) {
         ClearText();
       }
     }
-  } else if (key >= 32 && key <= 255) {
+  } else if (IsSearchChar(key)) {
     if (!atEnd || static_cast<int>(FFindStr.size()) != length) ResetFind();
     if (FFindSelection && (FMaxLength == 0 || length < FMaxLength)) {
       FFindStr += key;
@@ -641,6 +645,9 @@ void TdxInplaceDateEdit::DropDown() {
   calendar.OnDateTimeChanged = nullptr;
   TDateTime d = tvk::Date();
   const WideString text = GetTextValue();
+  // Only what the text names now: a date an earlier opening read (another
+  // cell's, perhaps) neither opens this calendar nor lends its time to a pick.
+  FDateDropDown = NullDate;
   if (!(IsMasked() && text == BlankText())) {
     TDateTime parsed = 0;
     if (TextToDate(text, parsed)) FDateDropDown = parsed;

@@ -9,6 +9,7 @@
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,27 @@ TEST(CalendarDates, ShownRangeAlwaysHoldsSixWeeksAndAFullWeekBeforeAMonthStartin
     EXPECT_EQ(EncodeDate(row.Year, row.Month, 1), popup.FirstDate());
     EXPECT_EQ(row.First, popup.GetFirstShownDate()) << row.Year << "-" << row.Month << " from " << row.WeekStart;
     EXPECT_EQ(row.Last, popup.GetLastShownDate()) << row.Year << "-" << row.Month << " from " << row.WeekStart;
+  }
+}
+
+// A font given by its cell height (a positive height, a negative size) lays
+// out the buttons as the same font given by its size does; so do the heights
+// at the ends of an int: the buttons stay inside the pop-up, under the days.
+TEST(CalendarFonts, TheButtonsStayInsideThePopupWhateverHeightTheFontIsGiven) {
+  for (const int height : {-16, 16, 1, 0, -1, 100000, -100000, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(testing::Message() << "font height " << height);
+    TTestDatePopup popup(nullptr);
+    popup.ShowClearButton = true;
+    popup.Font().SetHeight(height);
+    popup.HandleNeeded();
+    popup.SetSize();
+    const int gridBottom = popup.DaysTop() + popup.DaysOfWeekHeight() + 6 * popup.RowHeight();
+    EXPECT_GE(popup.ButtonsRegionHeight(), 0);
+    EXPECT_LE(popup.Height(), kMaxSize);
+    for (const RECT& button : {popup.TodayButtonRect(), popup.ClearButtonRect()}) {
+      EXPECT_GE(button.top, gridBottom);
+      EXPECT_LE(button.bottom, popup.ClientHeight());
+    }
   }
 }
 

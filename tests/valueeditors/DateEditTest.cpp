@@ -194,6 +194,44 @@ TEST_F(DateEdit, ACalendarPickKeepsTheTimeOfTheDateItOpenedWith) {
   EXPECT_EQ(L"", Edit->GetTextValue());
 }
 
+// One editor edits cell after cell: the calendar of a cell whose text names
+// no date opens on today, and a day picked there takes no time of day from a
+// date an earlier cell's calendar opened with.
+TEST_F(DateEdit, TheCalendarOfATextWithNoDateOpensOnTodayAndItsPickTakesNoEarlierTime) {
+  SetForegroundWindow(Form->Handle());
+  const struct {
+    bool Masked;
+    const wchar_t* Text;
+  } cases[] = {{false, L""}, {false, L"abc"}, {true, L""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "masked " << c.Masked << ", text \"" << UTF8Encode(c.Text) << "\"");
+    Edit->SetUseEditMask(c.Masked);
+    Host->Cells = {Variant(EncodeDate(2023, 3, 15) + 0.75), Variant(c.Text)};
+    for (int cell : {0, 1}) {
+      Host->EditCell(cell);
+      ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+      testsupport::PressKey(VK_DOWN, {VK_MENU});
+      TdxGridDatePopup* calendar = Edit->DateNavigator();
+      ASSERT_NE(nullptr, calendar);
+      ASSERT_TRUE(IsWindowVisible(calendar->Handle()));
+      EXPECT_EQ(cell == 0 ? EncodeDate(2023, 3, 15) : EncodeDate(2025, 1, 15), calendar->SelStart());
+      if (cell == 0) {
+        testsupport::PressKey(VK_ESCAPE);
+        Host->CloseEditor();
+        continue;
+      }
+      const POINT day{calendar->SideWidth() + 3 * calendar->ColWidth() + calendar->ColWidth() / 2,
+                      calendar->DaysTop() + calendar->DaysOfWeekHeight() + 3 * calendar->RowHeight() + 2};
+      const TDateTime picked = calendar->DateFromPoint(day);
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(calendar->ClientToScreen(day));
+      EXPECT_FALSE(IsWindowVisible(calendar->Handle()));
+      EXPECT_EQ(picked, Edit->Date()) << UTF8Encode(DateToText(Edit->Date()));
+      Host->CloseEditor();
+    }
+  }
+}
+
 TEST_F(DateEdit, ADateBeforeTheSystemsFormatsShowsAndTheCalendarOpensOnIt) {
   SetForegroundWindow(Form->Handle());
   Open(L"6/15/1500");

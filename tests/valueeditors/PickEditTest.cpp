@@ -211,6 +211,27 @@ TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
   EXPECT_EQ(std::vector<WORD>{VK_RETURN}, Host->KeysDown);
 }
 
+// Letters past the first 256 characters complete and search as any other:
+// items in Cyrillic, Greek or with a Latin Extended letter.
+TEST_F(PickEdit, LettersBeyondLatin1CompleteTheTextAndSearchTheList) {
+  TCustomdxPopupPickListBox::SetTickSource(&PickClock);
+  Edit->Items().Clear();
+  Edit->Items().Add(L"\x0100ble");                               // Able with a macron
+  Edit->Items().Add(L"\x042F\x0431\x043B\x043E\x043A\x043E");  // Cyrillic
+  Edit->Items().Add(L"\x03A9mega");                              // Greek
+  Open(L"");
+  Type(L"\x044F");
+  EXPECT_EQ(L"\x042F\x0431\x043B\x043E\x043A\x043E", Edit->GetTextValue());
+  EXPECT_EQ(1, Edit->SelStart());
+  ASSERT_TRUE(Edit->ListVisible());
+  EXPECT_EQ(1, Edit->PickList().ItemIndex());
+  gPickClock = 30000;
+  SendMessageW(Edit->PickList().Handle(), WM_CHAR, 0x03A9, 1);
+  EXPECT_EQ(2, Edit->PickList().ItemIndex());
+  EXPECT_EQ(L"\x03A9", static_cast<TCustomdxPopupPickListBox&>(Edit->PickList()).SearchText());
+  Edit->CloseUp(false);
+}
+
 // The list's type-ahead searches from its first item whatever its length:
 // past 65,536 items the first match is still the one found.
 TEST_F(PickEdit, ListTypeAheadInAListPastSixteenBitIndexesFindsTheFirstMatch) {
