@@ -742,8 +742,9 @@ void DrawCustomUnderline(HDC dc, const TFont& font, TColor color, int left, int 
 
 void DrawPass(const TPass& p) {
   HDC dc = p.Canvas.Handle();
-  RECT outer = p.Rect;
-  InflateRect(&outer, 1, 1);
+  // In 64 bits, held within an int: the rectangle may reach either end of one.
+  const auto at = [](LONG edge, std::int64_t by) { return ClampSize(edge + by, INT_MIN, INT_MAX); };
+  const RECT outer{at(p.Rect.left, -1), at(p.Rect.top, -1), at(p.Rect.right, 1), at(p.Rect.bottom, 1)};
   TClipRect clip(dc, outer, !(p.Flags & dcfNoClipping));
   p.Canvas.Font().Assign(p.Font);
   const UINT textFlags = p.Canvas.TextFlags;
@@ -783,8 +784,6 @@ void DrawPass(const TPass& p) {
   std::shared_ptr<TSmoothSymbolSet> plainSet = custom ? VariantSet(p.Canvas.Font(), 0, fsUnderline) : nullptr;
 
   // The block's place on the canvas (turned for vertical text).
-  // In 64 bits, held within an int: the rectangle may reach either end of one.
-  const auto at = [](LONG edge, std::int64_t by) { return ClampSize(edge + by, INT_MIN, INT_MAX); };
   RECT device;
   if (turn == TTurn::None)
     device = RECT{at(p.Rect.left, bx), at(p.Rect.top, by), at(p.Rect.left, bx + blockW), at(p.Rect.top, by + blockH)};

@@ -1452,7 +1452,10 @@ void TcxContainer::InnerControlMouseDown(TMouseButton AButton, TShiftState AShif
 void TcxContainer::MouseDown(TMouseButton AButton, TShiftState AShift, int X, int Y) {
   TcxObjectLinkScope link(this);
   TcxControl::MouseDown(AButton, AShift, X, Y);
-  if (link.Alive() && IsMouseTracking(this)) UpdateHotTrackState({X, Y}, MapMouseButton(AButton), true, AShift);
+  if (!link.Alive()) return;
+  // A press where no move came first (a window over the pointer went away) is a press all the same.
+  BeginMouseTracking(this, Bounds(), this);
+  if (IsMouseTracking(this)) UpdateHotTrackState({X, Y}, MapMouseButton(AButton), true, AShift);
 }
 
 void TcxContainer::MouseMove(TShiftState AShift, int X, int Y) {
@@ -2006,10 +2009,14 @@ void TcxContainer::ScaleControl(int M, int D) {
   // Read before the inherited scaling clears the flags.
   const bool scaleStyleFont = M > 0 && D > 0 && M != D && style->IsValueAssigned(svFont) &&
                               (!(ComponentState() & csLoading) || (ScalingFlags() & sfFont));
+  // A resize on the way (the container's own, or its inner control's) may free
+  // the container: nothing of it, its style included, is touched then.
+  TcxObjectLinkScope link(this);
   {
-    TValueScope internal(FInternalSetting, !ParentFont());
+    TcxFlagScope internal(FInternalSetting, !ParentFont(), &link);
     TcxControl::ScaleControl(M, D);
   }
+  if (!link.Alive()) return;
   if (scaleStyleFont)
     if (TFont* font = style->Font()) font->SetSize(MulDiv(font->Size(), M, D));
 }

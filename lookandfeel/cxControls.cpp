@@ -1135,12 +1135,18 @@ void TcxControl::SetMouseCaptureObject(TObject* AValue) {
     auto* component = dynamic_cast<TComponent*>(AObject);
     return component != this ? component : nullptr;
   };
-  ReleaseFreeNotification(watched(FMouseCaptureObject), {FPopupMenu});
-  if (auto* old = FMouseCaptureObject ? Supports<IcxMouseCaptureObject>(FMouseCaptureObject, IID_IcxMouseCaptureObject)
-                                      : nullptr)
-    old->DoCancelMode();
+  TObject* const old = FMouseCaptureObject;
+  ReleaseFreeNotification(watched(old), {FPopupMenu});
+  // The field changes before the old object hears it lost the mouse: what it
+  // sets from its cancel is a change of its own, and it is told once.
   FMouseCaptureObject = AValue;
   if (TComponent* component = watched(AValue)) component->FreeNotification(this);
+  if (auto* cancelled = old ? Supports<IcxMouseCaptureObject>(old, IID_IcxMouseCaptureObject) : nullptr) {
+    TcxObjectLinkScope link(this);
+    cancelled->DoCancelMode();
+    // Its cancel handed the mouse on (that change did the rest), or freed the control.
+    if (!link.Alive() || FMouseCaptureObject != AValue) return;
+  }
   const bool wasCaptured = MouseCapture();
   SetMouseCapture(AValue != nullptr);
   // A press waiting to become a library drag is over once the mouse is let go.

@@ -9,6 +9,14 @@
 
 namespace tvk {
 
+namespace {
+
+// A side or coordinate moved by a distance, summed in 64 bits and stopped at
+// the ends of an int: a rectangle near one end never wraps round to the other.
+LONG MovedBy(LONG AValue, std::int64_t ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
+
+}  // namespace
+
 void TcxGeometryObject::DoChange() { CallNotifyEvent(this, OnChange); }
 
 void TcxRect::SetRect(const RECT& AValue) {
@@ -72,8 +80,13 @@ bool TcxRect::IsEqual(const RECT& ARect) const { return AreRectsEqual(FRect, ARe
 
 void TcxRect::DoAssign(const TPersistent& Source) { SetRect(static_cast<const TcxRect&>(Source).Rect()); }
 
+int TcxRect::Width() const { return ClampSize(std::int64_t(FRect.right) - FRect.left, INT_MIN, INT_MAX); }
+
+int TcxRect::Height() const { return ClampSize(std::int64_t(FRect.bottom) - FRect.top, INT_MIN, INT_MAX); }
+
 RECT InflateRectBySides(const RECT& R, int ALeft, int ATop, int ARight, int ABottom) {
-  return {R.left - ALeft, R.top - ATop, R.right + ARight, R.bottom + ABottom};
+  return {MovedBy(R.left, -std::int64_t(ALeft)), MovedBy(R.top, -std::int64_t(ATop)), MovedBy(R.right, ARight),
+          MovedBy(R.bottom, ABottom)};
 }
 
 bool IsRectEmptyOrInverted(const RECT& R) { return !(R.left < R.right && R.top < R.bottom); }
@@ -83,8 +96,8 @@ bool AreRectsEqual(const RECT& R1, const RECT& R2) {
 }
 
 RECT OffsetRectBy(const RECT& R, int DX, int DY, bool APositive) {
-  if (!APositive) DX = -DX, DY = -DY;
-  return {R.left + DX, R.top + DY, R.right + DX, R.bottom + DY};
+  const std::int64_t dx = APositive ? DX : -std::int64_t(DX), dy = APositive ? DY : -std::int64_t(DY);
+  return {MovedBy(R.left, dx), MovedBy(R.top, dy), MovedBy(R.right, dx), MovedBy(R.bottom, dy)};
 }
 
 bool IsPointInRect(const RECT& R, int X, int Y) { return R.left <= X && X < R.right && R.top <= Y && Y < R.bottom; }
@@ -95,16 +108,19 @@ RECT RectFromPoints(POINT ATopLeft, POINT ABottomRight) {
   return {ATopLeft.x, ATopLeft.y, ABottomRight.x, ABottomRight.y};
 }
 
-RECT RectWithHorzBounds(const RECT& R, int ALeft, int AWidth) { return {ALeft, R.top, ALeft + AWidth, R.bottom}; }
+RECT RectWithHorzBounds(const RECT& R, int ALeft, int AWidth) {
+  return {ALeft, R.top, MovedBy(ALeft, AWidth), R.bottom};
+}
 
 RECT CenterRectIn(const RECT& R, int AWidth, int AHeight) {
   const int left = CenteredStart(R.left, R.right, AWidth, TcxHalving::hvDown);
   const int top = CenteredStart(R.top, R.bottom, AHeight, TcxHalving::hvDown);
-  return {left, top, left + AWidth, top + AHeight};
+  return {left, top, MovedBy(left, AWidth), MovedBy(top, AHeight)};
 }
 
 POINT OffsetPointBy(POINT P, int DX, int DY, bool APositive) {
-  return APositive ? POINT{P.x + DX, P.y + DY} : POINT{P.x - DX, P.y - DY};
+  const std::int64_t dx = APositive ? DX : -std::int64_t(DX), dy = APositive ? DY : -std::int64_t(DY);
+  return {MovedBy(P.x, dx), MovedBy(P.y, dy)};
 }
 
 POINT MakePoint(int X, int Y) { return {X, Y}; }

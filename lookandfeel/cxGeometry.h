@@ -41,8 +41,9 @@ public:
   void SetTop(int AValue) { SetValue(1, AValue); }
   void SetRight(int AValue) { SetValue(2, AValue); }
   void SetBottom(int AValue) { SetValue(3, AValue); }
-  int Width() const { return FRect.right - FRect.left; }
-  int Height() const { return FRect.bottom - FRect.top; }
+  // Sides further apart than an int counts give the largest int.
+  int Width() const;
+  int Height() const;
   void SetWidth(int AValue);
   void SetHeight(int AValue);
 

@@ -197,22 +197,26 @@ void TcxImageList::Changed() {
   else RebuildImageInfoFromHandle();
 }
 
-void TcxImageList::AddToImageInfo(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor) {
+void TcxImageList::AddToImageInfo(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor, int AImages) {
   const int w = Width(), h = Height();
   const int iw = AImage->Width(), ih = AImage->Height();
   const bool hasMask = AMask && !AMask->Empty();
   if (iw % w == 0 && ih % h == 0 && (iw != w || ih != h)) {
-    for (int row = 0; row < ih / h; ++row)
-      for (int column = 0; column < iw / w; ++column) {
-        TcxBitmap cell(w, h, ImageCellFormat(*AImage));
-        BitBlt(cell.Canvas().Handle(), 0, 0, w, h, AImage->Canvas().Handle(), column * w, row * h, SRCCOPY);
-        std::unique_ptr<TcxBitmap> maskCell;
-        if (hasMask) {
-          maskCell = std::make_unique<TcxBitmap>(w, h, ImageCellFormat(*AMask));
-          BitBlt(maskCell->Canvas().Handle(), 0, 0, w, h, AMask->Canvas().Handle(), column * w, row * h, SRCCOPY);
-        }
-        FImages->Add(&cell, maskCell.get(), AMaskColor)->ImageInfo().MakeDormant();
+    // The cells row by row, as many as the system took as images (it takes
+    // them from the picture's width): the rows below would be dropped again.
+    const int columns = iw / w;
+    const int cells = int(std::min<std::int64_t>(std::int64_t(columns) * (ih / h), AImages));
+    for (int cell = 0; cell < cells; ++cell) {
+      const int x = cell % columns * w, y = cell / columns * h;
+      TcxBitmap image(w, h, ImageCellFormat(*AImage));
+      BitBlt(image.Canvas().Handle(), 0, 0, w, h, AImage->Canvas().Handle(), x, y, SRCCOPY);
+      std::unique_ptr<TcxBitmap> maskCell;
+      if (hasMask) {
+        maskCell = std::make_unique<TcxBitmap>(w, h, ImageCellFormat(*AMask));
+        BitBlt(maskCell->Canvas().Handle(), 0, 0, w, h, AMask->Canvas().Handle(), x, y, SRCCOPY);
       }
+      FImages->Add(&image, maskCell.get(), AMaskColor)->ImageInfo().MakeDormant();
+    }
   } else {
     FImages->Add(AImage, hasMask ? AMask : nullptr, AMaskColor)->ImageInfo().MakeDormant();
   }
@@ -227,7 +231,7 @@ int TcxImageList::Add(TBitmap* AImage, TBitmap* AMask) {
   // The system answers an index also for a picture narrower than one image, of which it adds nothing.
   if (Count() == before) index = -1;
   if (opaque) DeleteObject(opaque);
-  if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, AMask, clNone);
+  if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, AMask, clNone, Count() - before);
   Changed();
   return index;
 }
@@ -238,9 +242,10 @@ int TcxImageList::AddMasked(TBitmap* AImage, TColor AMaskColor) {
   return WithinUpdate(*this, [&] {
     TBitmap copy;
     copy.Assign(*AImage);
+    const int before = Count();
     int index = ImageList_AddMasked(Handle(), copy.Handle(), ColorToRGB(AMaskColor));
     if (index < 0 || index >= Count()) index = -1;
-    if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, nullptr, AMaskColor);
+    if (index >= 0 && !FSynchronization) AddToImageInfo(AImage, nullptr, AMaskColor, Count() - before);
     return index;
   });
 }
@@ -296,8 +301,18 @@ void TcxImageList::CopyImages(TCustomImageList* AImages, int AStartIndex, int AE
     const int last = AImages->Count() - 1;
     if (AEndIndex < 0 || AEndIndex > last) AEndIndex = last;
     AStartIndex = std::max(AStartIndex, 0);
-    if (auto* source = dynamic_cast<TcxImageList*>(AImages)) {
+    auto* source = dynamic_cast<TcxImageList*>(AImages);
+    if (source && source->FImages->Count() == source->Count()) {
       for (int i = AStartIndex; i <= AEndIndex; ++i) AddFromImageInfo(source->FImages->Items(i)->ImageInfo());
+    } else if (source) {
+      // Inside its own update a list may hold more images than items (a picture
+      // the system cut into several): its images are read from the system list.
+      for (int i = AStartIndex; i <= AEndIndex; ++i) {
+        TcxBitmap image(source->Width(), source->Height(), TPixelFormat::pf32bit),
+            mask(source->Width(), source->Height(), TPixelFormat::pf1bit);
+        GetImageInfo(source->Handle(), i, &image, &mask);
+        Add(&image, &mask);
+      }
     } else {
       TcxImageList temporary(nullptr);
       temporary.Assign(*AImages);
@@ -488,6 +503,10 @@ void TcxImageList::RebuildHandleFromImageInfo() {
       if (AddFromImageInfo(FImages->Items(i)->ImageInfo()) < 0) FImages->Delete(i);  // the next takes its index
       else FImages->Items(i++)->ImageInfo().MakeDormant();
     }
+    // An item the system took as several images (a strip): the collection is
+    // made again from what the system holds, also while the form is loading,
+    // when the change that would make it is not told.
+    if (Count() != FImages->Count()) RebuildImageInfoFromHandle();
   });
 }
 

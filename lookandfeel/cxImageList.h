@@ -154,7 +154,8 @@ protected:
 
 private:
   friend class TcxImageInfoCollection;
-  void AddToImageInfo(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor);
+  // AImages: how many images the system took from AImage.
+  void AddToImageInfo(TBitmap* AImage, TBitmap* AMask, TColor AMaskColor, int AImages);
   int AddFromImageInfo(TcxImageInfo& AInfo);
   void RebuildImageInfoFromHandle();
   void RebuildHandleFromImageInfo();

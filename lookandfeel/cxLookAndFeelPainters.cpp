@@ -11,6 +11,8 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 namespace tvk {
 
@@ -19,7 +21,7 @@ namespace {
 int PntWidth(const RECT& R) { return R.right - R.left; }
 int PntHeight(const RECT& R) { return R.bottom - R.top; }
 // A rectangle's end moved by a few pixels, held within an int: the rectangle may reach either end of one.
-LONG PntMoved(LONG AValue, int ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
+LONG PntMoved(LONG AValue, std::int64_t ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
 RECT PntShrink(const RECT& R, int N) {
   return {PntMoved(R.left, N), PntMoved(R.top, N), PntMoved(R.right, -N), PntMoved(R.bottom, -N)};
 }
@@ -234,20 +236,22 @@ void TcxCustomLookAndFeelPainter::CalculateArrowPoints(const RECT& R, TcxArrowPo
                                                        TcxArrowDirection AArrowDirection, bool AProportional,
                                                        int AArrowSize) {
   RECT r = R;
+  // Extents in 64 bits: the sides may lie further apart than an int counts.
+  const auto wide = [](LONG ALow, LONG AHigh) { return std::int64_t(AHigh) - ALow; };
   if (AProportional) {
-    const int d = PntWidth(r) - PntHeight(r);
+    const std::int64_t d = wide(r.left, r.right) - wide(r.top, r.bottom);
     // Square about the centre; an odd difference leaves the extra pixel on the right (bottom).
     if (d > 0) {
-      r.left += d / 2;
-      r.right = r.left + PntHeight(r);
+      r.left = LONG(r.left + d / 2);
+      r.right = LONG(r.left + wide(r.top, r.bottom));
     } else if (d < 0) {
-      r.top += -d / 2;
-      r.bottom = r.top + PntWidth(r);
+      r.top = LONG(r.top + -d / 2);
+      r.bottom = LONG(r.top + wide(r.left, r.right));
     }
   }
   const bool vertical = AArrowDirection == adUp || AArrowDirection == adDown;
-  const int extent = vertical ? PntWidth(r) : PntHeight(r);
-  const int n = AArrowSize ? AArrowSize : (extent - 1) / 4 + 1;
+  const std::int64_t extent = vertical ? wide(r.left, r.right) : wide(r.top, r.bottom);
+  const int n = AArrowSize ? AArrowSize : int((extent - 1) / 4 + 1);
   const int cx = vertical ? 2 * n - 1 : n, cy = vertical ? n : 2 * n - 1;
   const int L = r.left, T = r.top, Rt = r.right, B = r.bottom;
   switch (AArrowDirection) {
@@ -420,9 +424,10 @@ void TcxCustomLookAndFeelPainter::DrawButtonCross(TcxCanvas& ACanvas, const RECT
 void TcxCustomLookAndFeelPainter::DrawPlusMinusSign(TcxCanvas& ACanvas, const RECT& R, bool AExpanded,
                                                     TColor AColor) {
   const int cx = CenteredStart(R.left, R.right, 0), cy = CenteredStart(R.top, R.bottom, 0);
-  const int half = (PntWidth(R) - 4) / 2;
-  ACanvas.FillRect(RECT{cx - half, cy, cx + half + 1, cy + 1}, AColor);
-  if (!AExpanded) ACanvas.FillRect(RECT{cx, cy - half, cx + 1, cy + half + 1}, AColor);
+  // In 64 bits: the sides may lie further apart than an int counts.
+  const std::int64_t half = (std::int64_t(R.right) - R.left - 4) / 2;
+  ACanvas.FillRect(RECT{PntMoved(cx, -half), cy, PntMoved(cx, half + 1), cy + 1}, AColor);
+  if (!AExpanded) ACanvas.FillRect(RECT{cx, PntMoved(cy, -half), cx + 1, PntMoved(cy, half + 1)}, AColor);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSmallExpandButton(TcxCanvas& ACanvas, const RECT& R, bool AExpanded,
@@ -1119,11 +1124,16 @@ void TcxCustomLookAndFeelPainter::DrawSchedulerGroup(TcxCanvas& ACanvas, const R
 }
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerMilestone(TcxCanvas& ACanvas, const RECT& R) {
-  int s = std::min(PntWidth(R), PntHeight(R));
-  const int x0 = CenteredStart(R.left, R.right, s, TcxHalving::hvDown), y0 = CenteredStart(R.top, R.bottom, s, TcxHalving::hvDown);
+  // In 64 bits: the sides may lie further apart than an int counts.
+  std::int64_t s = std::min(std::int64_t(R.right) - R.left, std::int64_t(R.bottom) - R.top);
+  const auto start = [s](LONG ALow, LONG AHigh) {
+    const std::int64_t twice = std::int64_t(ALow) + AHigh - s;
+    return twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
+  };
+  const std::int64_t x0 = start(R.left, R.right), y0 = start(R.top, R.bottom);
   s -= s % 2;
-  const POINT p[] = {{x0, y0 + s / 2}, {x0 + s / 2, y0}, {x0 + s, y0 + s / 2}, {x0 + s / 2, y0 + s}};
-  PntPolygon(ACanvas, p, clGray);
+  const TWidePoint p[] = {{x0, y0 + s / 2}, {x0 + s / 2, y0}, {x0 + s, y0 + s / 2}, {x0 + s / 2, y0 + s}};
+  PntPolygon(ACanvas, PolygonWithinReach(ACanvas.Handle(), p), clGray);
 }
 
 void TcxCustomLookAndFeelPainter::DrawSchedulerNavigationButtonContent(TcxCanvas& ACanvas, const RECT& ARect,
@@ -1556,21 +1566,28 @@ void TcxCustomLookAndFeelPainter::DrawAlertWindowButton(TcxCanvas& ACanvas, cons
 void TcxCustomLookAndFeelPainter::DrawPin(TcxCanvas& ACanvas, const RECT& ABounds, TColor AColor, bool APinned) {
   static constexpr double kWidthFactors[] = {0.5, 0.9, 0.1}, kLengthFactors[] = {0.5, 0.1, 0.5};
   // Upright the pin's length runs down the height; lying, along the width.
-  const int across = APinned ? PntWidth(ABounds) : PntHeight(ABounds);
-  const int along = APinned ? PntHeight(ABounds) : PntWidth(ABounds);
-  int position = APinned ? ABounds.top : ABounds.right;
+  // In 64 bits: the sides may lie further apart than an int counts.
+  const std::int64_t width64 = std::int64_t(ABounds.right) - ABounds.left;
+  const std::int64_t height64 = std::int64_t(ABounds.bottom) - ABounds.top;
+  const std::int64_t across = APinned ? width64 : height64, along = APinned ? height64 : width64;
+  // A part centred across the pin, its start and end held within an int.
+  const auto centred = [](LONG ALow, LONG AHigh, std::int64_t ASize) {
+    const LONG start = PntMoved(0, (std::int64_t(ALow) + AHigh - ASize) / 2);
+    return std::pair{start, PntMoved(start, ASize)};
+  };
+  LONG position = APinned ? ABounds.top : ABounds.right;
   for (int part = 0; part < 3; ++part) {
-    const int width = int(across * kWidthFactors[part] / 2) * 2 + 1;
-    const int length = int(std::lround(along * kLengthFactors[part]));
+    const std::int64_t width = std::int64_t(double(across) * kWidthFactors[part] / 2) * 2 + 1;
+    const std::int64_t length = std::llround(double(along) * kLengthFactors[part]);
     RECT r;
     if (APinned) {
-      r.left = CenteredStart(ABounds.left, ABounds.right, width), r.right = r.left + width;
+      std::tie(r.left, r.right) = centred(ABounds.left, ABounds.right, width);
       r.top = position, r.bottom = PntMoved(position, length);
-      position = r.bottom - 1;
+      position = PntMoved(r.bottom, -1);
     } else {
-      r.top = CenteredStart(ABounds.top, ABounds.bottom, width), r.bottom = r.top + width;
+      std::tie(r.top, r.bottom) = centred(ABounds.top, ABounds.bottom, width);
       r.right = position, r.left = PntMoved(position, -length);
-      position = r.left + 1;
+      position = PntMoved(r.left, 1);
     }
     if (part == 0) {
       ACanvas.FrameRect(r, AColor);
@@ -2718,6 +2735,10 @@ bool XPContent(TdxThemedObjectType AType, int APartId, int AStateId, RECT& ACont
                                                           AContent));
 }
 
+// A side of a part grown past its rectangle by a margin, in 64 bits and
+// stopped at the ends of an int: a rectangle reaching one end keeps its part.
+LONG XPGrown(LONG AValue, std::int64_t ABy) { return ClampSize(std::int64_t(AValue) + ABy, INT_MIN, INT_MAX); }
+
 // The clipping region saved now is restored on leaving, also on an exception.
 class XPClipGuard {
 public:
@@ -3095,11 +3116,11 @@ void TcxWinXPLookAndFeelPainter::DrawTabsRoot(TcxCanvas& ACanvas, const RECT& R,
   GetThemeBackgroundContentRect(theme, ACanvas.Handle(), 9, 0, R, c);
   RECT d = R;
   if (!AVertical) {
-    d.right += (R.right - c.right) - (c.left - R.left);
-    d.bottom += 10;
+    d.right = XPGrown(d.right, (std::int64_t(R.right) - c.right) - (std::int64_t(c.left) - R.left));
+    d.bottom = XPGrown(d.bottom, 10);
   } else {
-    d.bottom += (R.bottom - c.bottom) - (c.top - R.top);
-    d.right += 10;
+    d.bottom = XPGrown(d.bottom, (std::int64_t(R.bottom) - c.bottom) - (std::int64_t(c.top) - R.top));
+    d.right = XPGrown(d.right, 10);
   }
   DrawThemeBackground(theme, ACanvas.Handle(), 9, 0, d, R);
 }
@@ -3294,8 +3315,10 @@ void TcxWinXPLookAndFeelPainter::CorrectThumbRect(TcxCanvas& ACanvas, RECT& ARec
   if (!theme || FAILED(GetThemePartSize(theme, ACanvas.Handle(), XPThumbPart(AHorizontal, ATicks), 1, &ARect, TS_DRAW,
                                         size)))
     return inherited::CorrectThumbRect(ACanvas, ARect, AHorizontal, ATicks);
-  const LONG left = ARect.left + (PntWidth(ARect) - size.cx) / 2, top = ARect.top + (PntHeight(ARect) - size.cy) / 2;
-  ARect = {left, top, left + size.cx, top + size.cy};
+  // In 64 bits, held within an int: the rectangle may reach either end of one, or span more than it counts.
+  const LONG left = PntMoved(ARect.left, (std::int64_t(ARect.right) - ARect.left - size.cx) / 2);
+  const LONG top = PntMoved(ARect.top, (std::int64_t(ARect.bottom) - ARect.top - size.cy) / 2);
+  ARect = {left, top, PntMoved(left, size.cx), PntMoved(top, size.cy)};
 }
 
 void TcxWinXPLookAndFeelPainter::DrawTrackBarTrack(TcxCanvas& ACanvas, const RECT& ARect, const RECT& ASelection,
@@ -3402,10 +3425,10 @@ void TcxWinXPLookAndFeelPainter::DrawBreadcrumbEditBorders(TcxCanvas& ACanvas, c
   MARGINS m{};
   GetThemeMargins(theme, ACanvas.Handle(), part, 0, kTmtSizingMargins, nullptr, m);
   RECT r = ARect;
-  if (!(ABorders & bLeft)) r.left -= m.cxLeftWidth;
-  if (!(ABorders & bTop)) r.top -= m.cyTopHeight;
-  if (!(ABorders & bRight)) r.right += m.cxRightWidth;
-  if (!(ABorders & bBottom)) r.bottom += m.cyBottomHeight;
+  if (!(ABorders & bLeft)) r.left = XPGrown(r.left, -std::int64_t(m.cxLeftWidth));
+  if (!(ABorders & bTop)) r.top = XPGrown(r.top, -std::int64_t(m.cyTopHeight));
+  if (!(ABorders & bRight)) r.right = XPGrown(r.right, m.cxRightWidth);
+  if (!(ABorders & bBottom)) r.bottom = XPGrown(r.bottom, m.cyBottomHeight);
   DrawThemeBackground(theme, ACanvas.Handle(), part, kStates[AState], r);
 }
 
@@ -3419,7 +3442,8 @@ void TcxWinXPLookAndFeelPainter::DrawBreadcrumbEditButton(TcxCanvas& ACanvas, co
   RECT o = BreadcrumbEditButtonContentOffsets(AIsFirst, AIsLast);
   o.left = o.right = 1;
   DrawThemeBackground(theme, ACanvas.Handle(), 1, int(AState),
-                      RECT{ARect.left - o.left, ARect.top - o.top, ARect.right + o.right, ARect.bottom + o.bottom});
+                      RECT{XPGrown(ARect.left, -std::int64_t(o.left)), XPGrown(ARect.top, -std::int64_t(o.top)),
+                           XPGrown(ARect.right, o.right), XPGrown(ARect.bottom, o.bottom)});
 }
 
 void TcxWinXPLookAndFeelPainter::DrawBreadcrumbEditThemedButton(TcxCanvas& ACanvas, const RECT& R,
@@ -3433,7 +3457,8 @@ void TcxWinXPLookAndFeelPainter::DrawBreadcrumbEditThemedButton(TcxCanvas& ACanv
   if (ABorders & bRight) o.right = 1;
   if (ABorders & bBottom) o.bottom = 1;
   DrawThemeBackground(XPTheme(totButton), ACanvas.Handle(), 1, int(AState),
-                      RECT{R.left - o.left, R.top - o.top, R.right + o.right, R.bottom + o.bottom});
+                      RECT{XPGrown(R.left, -std::int64_t(o.left)), XPGrown(R.top, -std::int64_t(o.top)),
+                           XPGrown(R.right, o.right), XPGrown(R.bottom, o.bottom)});
 }
 
 void TcxWinXPLookAndFeelPainter::DrawBreadcrumbEditNode(TcxCanvas& ACanvas, const RECT& R,

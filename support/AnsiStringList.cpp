@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace tvk {
 
@@ -238,8 +240,18 @@ void TAnsiStrings::LoadFromFile(std::wstring_view fileName) {
 void TAnsiStrings::LoadFromFile(std::wstring_view fileName, const TEncoding*) { LoadFromFile(fileName); }
 
 void TAnsiStrings::LoadFromStream(TStream& stream) {
-  std::int64_t size = stream.Size() - stream.Position();
-  AnsiString text(std::size_t(std::max<std::int64_t>(size, 0)), '\0');
+  const std::uint64_t size = std::uint64_t(std::max<std::int64_t>(stream.Size() - stream.Position(), 0));
+  AnsiString text;
+  // Every byte to the end or a read error, the list as it was: a count no
+  // string holds must not be cut to its low bits and read as a shorter one.
+  try {
+    if (size > text.max_size()) throw std::length_error("stream too long");
+    text.resize(std::size_t(size));
+  } catch (const std::length_error&) {
+    throw EReadError(L"Stream read error");
+  } catch (const std::bad_alloc&) {
+    throw EReadError(L"Stream read error");
+  }
   if (!text.empty()) stream.ReadBuffer(text.data(), text.size());
   SetTextStr(text);
 }

@@ -9,6 +9,8 @@
 #include "support/ErrorText.h"
 #include "support/TestFolder.h"
 
+#include <cstring>
+
 using namespace tvk;
 using testsupport::ErrorText;
 
@@ -356,6 +358,34 @@ TEST(AnsiStrings, FilesAndStreamsHoldTheBytesAsTheyAre) {
   loaded.SaveToStream(out);
   EXPECT_EQ(std::string("x\r\ny\r\n"), std::string(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size())));
   EXPECT_THROW(loaded.LoadFromFile(folder / L"missing.txt"), EFOpenError);
+}
+
+// A stream longer than any string holds: a read error, and the list as it
+// was; never its first bytes only (a count cut to its low 32 bits).
+class TEndlessStream : public TStream {
+public:
+  std::size_t Read(void* buffer, std::size_t count) override {
+    std::memset(buffer, 'a', count);
+    return count;
+  }
+  std::size_t Write(const void*, std::size_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    return FPosition = origin == TSeekOrigin::soBeginning ? offset
+                     : origin == TSeekOrigin::soCurrent   ? FPosition + offset
+                                                          : kSize + offset;
+  }
+  static constexpr std::int64_t kSize = std::int64_t(1) << 62;
+
+private:
+  std::int64_t FPosition = 0;
+};
+
+TEST(AnsiStrings, AStreamLongerThanAnyStringIsAReadErrorAndKeepsTheList) {
+  TAnsiStringList list;
+  Fill(list, {"kept"});
+  TEndlessStream stream;
+  EXPECT_THROW(list.LoadFromStream(stream), EReadError);
+  EXPECT_EQ((std::vector<std::string>{"kept"}), All(list));
 }
 
 }  // namespace

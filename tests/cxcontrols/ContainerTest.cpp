@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tvk;
 
 namespace {
@@ -891,6 +893,32 @@ TEST_F(Container, TabAndShiftTabLeaveAFocusedInnerEditBothWays) {
 
 // Scaling the parent: an own font is scaled once, in the control and in the
 // style alike; a font that came with ParentFont stays the parent's.
+// A resize raised while the container is scaled (its own, or its inner
+// control's) frees the container: the scaling touches nothing of it after.
+TEST_F(Container, AResizeThatFreesTheContainerWhileItIsScaledTouchesNothingFreed) {
+  for (const bool byInner : {false, true}) {
+    SCOPED_TRACE(byInner ? "the inner control's resize" : "the container's resize");
+    testsupport::TFreedObjectWatch watch;
+    TWinControl parent(nullptr);
+    parent.SetBounds(0, 0, 300, 200);
+    auto* container = new testsupport::TGuarded<TcxContainer>(nullptr);
+    container->SetParent(&parent);
+    container->SetBounds(10, 10, 120, 40);
+    container->Font().SetSize(10);  // the style's own font: the scaling rescales it
+    auto* inner = new TWinControl(nullptr);
+    inner->SetParent(container);
+    inner->SetBounds(0, 0, 50, 20);
+    bool freed = false;
+    (byInner ? inner->OnResize : container->OnResize) = [&](TObject*) {
+      if (!std::exchange(freed, true)) delete container;
+    };
+    parent.ScaleBy(2, 1);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(0, watch.Touches());
+    if (!freed) delete container;
+  }
+}
+
 TEST_F(Container, ScalingRescalesTheStyleFontOnlyWhenItIsTheContainersOwn) {
   struct Case {
     const char* Name;

@@ -432,6 +432,76 @@ TEST_F(ControlBase, AFontListenerFreedByAnEarlierOneHearsNothing) {
 
 namespace {
 
+// A program's object that takes the mouse from a press and, told it lost it,
+// lets the control's mouse go itself or hands it on.
+class TCancellingTaker : public TComponent, public IcxMouseCaptureObject {
+public:
+  using TComponent::TComponent;
+  int Cancels = 0;
+  std::function<void()> OnCancel;
+  void DoCancelMode() override {
+    // Past a few the control is calling round in a circle: stop it here, so
+    // that a failure is a count and not an overflowed stack.
+    if (++Cancels <= 3 && OnCancel) OnCancel();
+  }
+
+protected:
+  bool GetInterface(const GUID& iid, void** obj) override {
+    if (iid == IID_IcxMouseCaptureObject) {
+      *obj = static_cast<IcxMouseCaptureObject*>(this);
+      return true;
+    }
+    return TComponent::GetInterface(iid, obj);
+  }
+};
+
+}  // namespace
+
+// The object that lost the mouse is told once, whatever it does with the
+// control's mouse when it hears it: let it go again, or hand it on.
+TEST_F(ControlBase, ACaptureObjectThatSetsTheMouseAgainWhenToldItLostItIsToldOnce) {
+  enum class TEnd { Release, CaptureTaken };
+  struct TRow {
+    const char* Name;
+    TEnd End;
+    bool HandsOn;
+  };
+  const TRow rows[] = {{"released, lets go again", TEnd::Release, false},
+                       {"capture taken, lets go again", TEnd::CaptureTaken, false},
+                       {"released, hands the mouse on", TEnd::Release, true}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto control = MakeControl();
+    control->SetFocusOnClick(false);
+    TCancellingTaker taker(nullptr), next(nullptr);
+    taker.OnCancel = [&] { control->SetMouseCaptureObject(row.HandsOn ? &next : nullptr); };
+    control->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+      control->SetMouseCaptureObject(&taker);
+    };
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(control->ClientToScreen(POINT{40, 30}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    ASSERT_EQ(&taker, control->MouseCaptureObject());
+    if (row.End == TEnd::CaptureTaken) {
+      HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 400, 0, 50, 50, nullptr, nullptr,
+                                   nullptr, nullptr);
+      SetCapture(other);
+      testsupport::Settle();
+      DestroyWindow(other);
+    }
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_EQ(1, taker.Cancels);
+    EXPECT_EQ(0, next.Cancels);
+    EXPECT_EQ(row.HandsOn ? static_cast<TObject*>(&next) : nullptr, control->MouseCaptureObject());
+    EXPECT_EQ(row.HandsOn, GetCapture() == control->Handle()) << "the mouse follows the object that holds it";
+    control->SetMouseCaptureObject(nullptr);
+  }
+}
+
+namespace {
+
 // Content of a given size scrolled in lines; with Oscillate the content
 // needs the vertical bar only while that bar is hidden.
 class TScrollingControl : public TcxControl {

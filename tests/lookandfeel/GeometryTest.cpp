@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace tvk;
 
 namespace {
@@ -99,4 +101,31 @@ TEST(RectFunctions, Table) {
   p = OffsetPointBy(p, 3, 4, false);
   EXPECT_EQ(1, p.x);
   EXPECT_EQ(2, p.y);
+}
+
+// A rectangle or point moved, grown or centred near either end of an int
+// stops at that end: it never wraps round to the other one.
+TEST(RectFunctions, ResultsStopAtTheEndsOfAnInt) {
+  constexpr int kMax = INT_MAX, kMin = INT_MIN;
+  struct {
+    const char* Name;
+    RECT Got, Want;
+  } const cases[] = {
+      {"moved right", OffsetRectBy({0, 0, kMax, 10}, 1, 1), {1, 1, kMax, 11}},
+      {"moved back by the lowest int", OffsetRectBy({0, 0, 10, 10}, kMin, kMin, false), {kMax, kMax, kMax, kMax}},
+      {"moved left", OffsetRectBy({kMin, 0, 0, 10}, 1, 1, false), {kMin, -1, -1, 9}},
+      {"grown", InflateRectBySides({kMin, kMin, kMax, kMax}, 1, 1, 1, 1), {kMin, kMin, kMax, kMax}},
+      {"centred", CenterRectIn({kMax - 10, 0, kMax, 10}, 100, 4), {kMax - 55, 3, kMax, 7}},
+      {"bounds from a place", RectWithHorzBounds({0, 0, 5, 5}, kMax - 1, 10), {kMax - 1, 0, kMax, 5}},
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(Same(c.Want, c.Got)) << c.Name << ": " << c.Got.left << ", " << c.Got.top << ", " << c.Got.right
+                                     << ", " << c.Got.bottom;
+  const POINT p = OffsetPointBy({kMax, kMin}, 1, 1, true);
+  EXPECT_EQ(kMax, p.x);
+  EXPECT_EQ(kMin + 1, p.y);
+  TcxRect r(nullptr);
+  r.SetRect({kMin, kMin, kMax, kMax});
+  EXPECT_EQ(kMax, r.Width()) << "sides further apart than an int counts";
+  EXPECT_EQ(kMax, r.Height());
 }

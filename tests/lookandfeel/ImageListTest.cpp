@@ -4,6 +4,7 @@
 #include "LookAndFeelTest.h"
 #include "Streams.h"
 #include "cxImageList.h"
+#include "support/DrawingCount.h"
 #include "support/TestFolder.h"
 
 #include <algorithm>
@@ -477,6 +478,106 @@ TEST_F(GlyphDrawing, ImageListReplacesOnlyAnImageThatIsThere) {
     EXPECT_EQ(0xFFFFFFu, SystemImageColour(list, 1)) << c.Name;
   }
   DestroyIcon(whiteIcon);
+}
+
+// A 24-bit picture of cells of the list size, each of its own colour, row by row.
+std::unique_ptr<TBitmap> CellsBitmap(std::initializer_list<std::initializer_list<TColor>> ARows) {
+  const int rows = int(ARows.size()), columns = int(ARows.begin()->size());
+  auto bitmap = SolidBitmap(16 * columns, 16 * rows, clBlack, TPixelFormat::pf24bit);
+  int y = 0;
+  for (const auto& row : ARows) {
+    int x = 0;
+    for (TColor colour : row) {
+      bitmap->Canvas().Brush().SetColor(colour);
+      bitmap->Canvas().FillRect(RECT{16 * x, 16 * y, 16 * x + 16, 16 * y + 16});
+      ++x;
+    }
+    ++y;
+  }
+  return bitmap;
+}
+
+// The system takes a picture's images from its width: the rows below the
+// first are never images, and the collection keeps the ones it took, at the
+// cost of those alone.
+TEST_F(GlyphDrawing, APictureTallerThanTheListKeepsAndCostsOnlyTheImagesTheSystemTakes) {
+  TcxImageList list;
+  EXPECT_EQ(0, list.Add(CellsBitmap({{clRed, clLime}, {clBlue, clYellow}}).get(), nullptr));
+  ASSERT_EQ(2, list.Count());
+  ASSERT_EQ(2, list.ImageInfos().Count());
+  EXPECT_EQ(0xFF0000u, StoredImageColour(list, 0));
+  EXPECT_EQ(0x00FF00u, StoredImageColour(list, 1));
+
+  TcxImageList square, row;
+  square.SetSize(1, 1);
+  row.SetSize(1, 1);
+  const auto squarePicture = SolidBitmap(100, 100, clRed, TPixelFormat::pf24bit);
+  const auto rowPicture = SolidBitmap(100, 1, clRed, TPixelFormat::pf24bit);
+  testsupport::TDrawingCount count;
+  row.Add(rowPicture.get(), nullptr);
+  const testsupport::TDrawingWork reference = count.Take();
+  square.Add(squarePicture.get(), nullptr);
+  const testsupport::TDrawingWork work = count.Take();
+  EXPECT_EQ(100, square.Count());
+  EXPECT_EQ(100, square.ImageInfos().Count());
+  EXPECT_TRUE(testsupport::WorkWithinBound(work, reference))
+      << testsupport::WorkText(work) << " where a picture one row high makes " << testsupport::WorkText(reference);
+}
+
+// A stored item holding several images (a strip) becomes as many images and
+// items, in order, also while the form that holds the list is loading.
+TEST_F(GlyphDrawing, AStoredStripIsReadAsItsImagesAlsoWhileTheFormLoads) {
+  class TLoadingList : public TcxImageList {
+  public:
+    using TcxImageList::TcxImageList;
+    void SetLoading(bool AOn) { SetComponentState(csLoading, AOn); }
+  };
+  TcxImageList source;
+  source.Add(CellsBitmap({{clFuchsia}}).get(), nullptr);
+  source.Add(CellsBitmap({{clYellow}}).get(), nullptr);
+  source.ImageInfos().Items(0)->ImageInfo().SetImage(CellsBitmap({{clRed, clLime, clBlue}}).get());
+  TMemoryStream stored;
+  WriteBinaryProperties(source, stored);
+  for (bool loading : {false, true}) {
+    SCOPED_TRACE(loading ? "while loading" : "loaded");
+    TLoadingList list;
+    list.SetLoading(loading);
+    stored.SetPosition(0);
+    ReadBinaryProperties(list, stored);
+    list.SetLoading(false);
+    ASSERT_EQ(4, list.Count());
+    ASSERT_EQ(4, list.ImageInfos().Count());
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(colours[i], SystemImageColour(list, i)) << i;
+      EXPECT_EQ(colours[i], StoredImageColour(list, i)) << i;
+    }
+  }
+}
+
+// A list inside its own update may hold more images than items (a picture
+// the system cut into several, not yet made into items): copying it takes the
+// images a program sees, by their index, and raises nothing.
+TEST_F(GlyphDrawing, CopyingAListInsideItsUpdateTakesItsImages) {
+  TcxImageList source;
+  WithinUpdate(source, [&] {
+    source.Add(CellsBitmap({{clRed, clLime, clBlue}, {clRed, clLime, clBlue}}).get(), nullptr);
+    const auto odd = SolidBitmap(48, 24, clYellow, TPixelFormat::pf24bit);
+    odd->Canvas().Brush().SetColor(clFuchsia);
+    odd->Canvas().FillRect(RECT{16, 0, 32, 24});
+    source.Add(odd.get(), nullptr);
+    ASSERT_EQ(6, source.Count());
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0xFFFF00};
+    TcxImageList all, one;
+    all.AddImages(&source);
+    ASSERT_EQ(6, all.Count());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(colours[i], SystemImageColour(all, i)) << i;
+    EXPECT_EQ(0, one.AddImage(&source, 4));
+    ASSERT_EQ(1, one.Count());
+    EXPECT_EQ(0xFF00FFu, SystemImageColour(one, 0));
+    EXPECT_EQ(one.Count(), one.ImageInfos().Count());
+  });
+  EXPECT_EQ(6, source.ImageInfos().Count());
 }
 
 TEST_F(GlyphDrawing, ImageListStoredFormRoundTrips) {

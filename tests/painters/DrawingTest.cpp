@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace tvk;
 using painters_test::Box;
@@ -20,6 +22,7 @@ namespace {
 class TOpenPainter : public TcxCustomLookAndFeelPainter {
 public:
   using TcxCustomLookAndFeelPainter::ButtonTextRect;
+  using TcxCustomLookAndFeelPainter::DrawPlusMinusSign;
   using TcxCustomLookAndFeelPainter::FilterSmartTagGlyphColor;
   int HeaderBorder = 0;
   int HeaderBorderSize() override { return HeaderBorder; }
@@ -612,5 +615,44 @@ TEST_F(BasePainterDrawing, ClipBracketsHandBackTheClipTheyFound) {
     if (!b.LeavesItsBoundsExcluded) {
       EXPECT_TRUE(EqualRgn(found, kept)) << "the clip found is kept";
     }
+  }
+}
+
+// An element on a rectangle whose sides lie further apart than an int counts
+// shows on the canvas what the same element shows on one 2^21 long about the
+// same middle: its extent is taken whole, never wrapped round.
+TEST_F(BasePainterDrawing, ElementsWiderThanAnIntCountsShowTheirMiddle) {
+  TOpenPainter p;
+  const RECT big{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20}, huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+  const std::pair<const char*, std::function<void(TcxCanvas&, const RECT&)>> rows[] = {
+      {"arrow", [&](TcxCanvas& c, const RECT& r) { p.DrawArrow(c, r, adDown, clRed); }},
+      {"arrow with a state", [&](TcxCanvas& c, const RECT& r) { p.DrawArrow(c, r, cxbsNormal, adLeft, false); }},
+      {"scroll-bar arrow", [&](TcxCanvas& c, const RECT& r) { p.DrawScrollBarArrow(c, r, cxbsNormal, adUp); }},
+      {"plus sign", [&](TcxCanvas& c, const RECT& r) { p.DrawPlusMinusSign(c, r, false, clRed); }},
+      {"milestone", [&](TcxCanvas& c, const RECT& r) { p.DrawSchedulerMilestone(c, r); }},
+  };
+  // A pin grows from one side: the other reaches from far off, 2^20 off against an end of an int.
+  const std::pair<RECT, RECT> lying{{-(1 << 20), 2, 62, 62}, {INT_MIN, 2, 62, 62}};
+  const std::pair<RECT, RECT> upright{{2, -(1 << 20), 62, 62}, {2, INT_MIN, 62, 62}};
+  const std::pair<RECT, RECT> long_upright{{2, -(1 << 20), 62, 1 << 20}, {2, INT_MIN, 62, INT_MAX}};
+  const std::tuple<const char*, std::function<void(TcxCanvas&, const RECT&)>, std::pair<RECT, RECT>> pins[] = {
+      {"pin lying", [&](TcxCanvas& c, const RECT& r) { p.DrawPin(c, r, clRed, false); }, lying},
+      {"pin upright", [&](TcxCanvas& c, const RECT& r) { p.DrawPin(c, r, clRed, true); }, upright},
+      {"pin upright, both ends far", [&](TcxCanvas& c, const RECT& r) { p.DrawPin(c, r, clRed, true); },
+       long_upright},
+  };
+  std::vector<std::tuple<const char*, std::function<void(TcxCanvas&, const RECT&)>, std::pair<RECT, RECT>>> all;
+  for (const auto& [name, draw] : rows) all.emplace_back(name, draw, std::pair{big, huge});
+  for (const auto& pin : pins) all.push_back(pin);
+  for (const auto& [name, draw, rects] : all) {
+    TDib a(64, 64), b(64, 64);
+    draw(a.Canvas(), rects.first);
+    draw(b.Canvas(), rects.second);
+    EXPECT_FALSE(a.Untouched()) << name;
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) differing += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(0, differing) << name << ": " << b.CountOf(painters_test::kSentinel) << " pixels untouched of the farther one, "
+                            << a.CountOf(painters_test::kSentinel) << " of the nearer one";
   }
 }

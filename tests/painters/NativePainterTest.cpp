@@ -382,6 +382,56 @@ TEST_F(NativePainter, ScrollBarPartsAndTheGripper) {
   EXPECT_TRUE(dib.Untouched()) << "an empty rectangle draws nothing without the class too";
 }
 
+// A part drawn on a rectangle grown by its margins, for a rectangle reaching
+// an end of an int: it grows no further than that end, and is drawn.
+TEST_F(NativePainter, PartsGrownPastTheirRectangleStopAtTheEndsOfAnInt) {
+  auto& p = Native;
+  const RECT tall{2, 2, 14, INT_MAX}, wide{2, 2, INT_MAX, 14}, low{2, INT_MIN, 14, 14 - INT_MAX};
+  const std::pair<const char*, std::function<void(const RECT&, TcxCanvas&)>> rows[] = {
+      {"tabs root", [&](const RECT& r, TcxCanvas& c) { p.DrawTabsRoot(c, r, 0, false); }},
+      {"vertical tabs root", [&](const RECT& r, TcxCanvas& c) { p.DrawTabsRoot(c, r, 0, true); }},
+      {"breadcrumb borders", [&](const RECT& r, TcxCanvas& c) { p.DrawBreadcrumbEditBorders(c, r, 0, dxbcsHot); }},
+      {"breadcrumb button", [&](const RECT& r, TcxCanvas& c) { p.DrawBreadcrumbEditButton(c, r, dxbcbsHot, false, false); }},
+      {"breadcrumb node", [&](const RECT& r, TcxCanvas& c) { p.DrawBreadcrumbEditNode(c, r, dxbcbsPressed, false); }},
+  };
+  for (const auto& [name, draw] : rows)
+    for (const RECT& r : {tall, wide, low}) {
+      SCOPED_TRACE(std::string(name) + " on " + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+                   std::to_string(r.right) + ", " + std::to_string(r.bottom));
+      gNative.Drawn.clear();
+      TDib dib(16, 16);
+      draw(r, dib.Canvas());
+      const bool shows = r.bottom > 0;
+      EXPECT_EQ(shows ? 1u : 0u, gNative.Drawn.size()) << "drawn where it shows, nothing handed where it cannot";
+      for (const TNativeCall& call : gNative.Drawn)
+        EXPECT_TRUE(call.R.left < call.R.right && call.R.top < call.R.bottom)
+            << "handed " << call.R.left << ", " << call.R.top << ", " << call.R.right << ", " << call.R.bottom;
+    }
+}
+
+// A track-bar thumb is the style's part size centred in its rectangle, which
+// may reach an end of an int or span more than an int counts.
+TEST_F(NativePainter, AThumbCentredNearTheEndsOfAnIntStopsAtThem) {
+  TDib dib(16, 16);
+  gNative.PartSize = {13, 11};
+  const struct {
+    const char* What;
+    RECT Bounds, Thumb;
+  } rows[] = {
+      {"ordinary", {2, 2, 22, 22}, {5, 6, 18, 17}},
+      {"narrower than the part, at the highest end", {INT_MAX - 4, 2, INT_MAX, 22}, {INT_MAX - 8, 6, INT_MAX, 17}},
+      {"shorter than the part, at the highest end", {2, INT_MAX - 4, 22, INT_MAX}, {5, INT_MAX - 7, 18, INT_MAX}},
+      {"wider than an int counts", {INT_MIN, 2, INT_MAX, 22}, {-7, 6, 6, 17}},
+      {"taller than an int counts", {2, INT_MIN, 22, INT_MAX}, {5, -6, 18, 5}},
+  };
+  for (const auto& row : rows) {
+    RECT r = row.Bounds;
+    Native.CorrectThumbRect(dib.Canvas(), r, true, tbtaBoth);
+    EXPECT_TRUE(EqualRect(&r, &row.Thumb)) << row.What << ": " << r.left << ", " << r.top << ", " << r.right << ", "
+                                           << r.bottom;
+  }
+}
+
 TEST_F(NativePainter, BreadcrumbButtonsRestoreTheClip) {
   auto& p = Native;
   TDib dib(30, 20);

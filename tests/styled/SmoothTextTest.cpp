@@ -90,6 +90,12 @@ TEST_F(SmoothText, ExtremeSpacingsAndRectanglesStayInRangeAndPlaceTheBlock) {
        TTextLayout::tlCenter, 100, RECT{10, 0, 110, 120}},
       {L"turned, centred across the range", RECT{10, INT_MIN, 110, INT_MAX}, dcfVertical | dcfVertClockwise,
        TAlignment::taCenter, TTextLayout::tlTop, 100, RECT{10, 0, 110, 120}},
+      {L"reaching the end downward", RECT{10, 10, 110, INT_MAX}, 0, TAlignment::taLeftJustify, TTextLayout::tlTop,
+       100, RECT{10, 10, 110, 60}},
+      {L"reaching the end rightward", RECT{10, 10, INT_MAX, 60}, 0, TAlignment::taLeftJustify, TTextLayout::tlTop,
+       100, RECT{10, 10, 200, 60}},
+      {L"reaching the lowest end upward", RECT{10, INT_MIN, 110, 60}, 0, TAlignment::taLeftJustify,
+       TTextLayout::tlBottom, 100, RECT{10, 0, 110, 60}},
   };
   for (const TCase& k : cases) {
     MakeCanvas(Target, 200, 120, clWhite);
