@@ -212,19 +212,43 @@ TEST_F(PickEdit, ListTypeAheadRestartsAfterAPauseAndCloseUpPostsEnter) {
 }
 
 // Letters past the first 256 characters complete and search as any other:
-// items in Cyrillic, Greek or with a Latin Extended letter.
+// items in Cyrillic, Greek or with a Latin Extended letter, typed by the user
+// in lower case into the editor, which keeps the keyboard while its list is open.
 TEST_F(PickEdit, LettersBeyondLatin1CompleteTheTextAndSearchTheList) {
+  const struct {
+    const wchar_t* Typed;
+    const wchar_t* Completed;
+    int Item;
+  } rows[] = {{L"\x0101", L"\x0100" L"ble", 0},                             // a with a macron
+              {L"\x044F", L"\x042F\x0431\x043B\x043E\x043A\x043E", 1},  // ya: the Cyrillic item
+              {L"\x03C9", L"\x03A9mega", 2}};                            // omega: the Greek one
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Item);
+    Edit->Items().Clear();
+    Edit->Items().Add(L"\x0100" L"ble");
+    Edit->Items().Add(L"\x042F\x0431\x043B\x043E\x043A\x043E");
+    Edit->Items().Add(L"\x03A9mega");
+    Open(L"");
+    Type(row.Typed);
+    EXPECT_EQ(row.Completed, Edit->GetTextValue());
+    EXPECT_EQ(1, Edit->SelStart());
+    ASSERT_TRUE(Edit->ListVisible());
+    EXPECT_EQ(row.Item, Edit->PickList().ItemIndex());
+    Edit->CloseUp(false);
+  }
+}
+
+// The list's own type-ahead (for characters handed to the list window: the
+// editor keeps the keyboard while the list is open) takes them too.
+TEST_F(PickEdit, TheListsOwnTypeAheadTakesLettersBeyondLatin1) {
   TCustomdxPopupPickListBox::SetTickSource(&PickClock);
   Edit->Items().Clear();
-  Edit->Items().Add(L"\x0100ble");                               // Able with a macron
-  Edit->Items().Add(L"\x042F\x0431\x043B\x043E\x043A\x043E");  // Cyrillic
-  Edit->Items().Add(L"\x03A9mega");                              // Greek
+  Edit->Items().Add(L"\x0100" L"ble");
+  Edit->Items().Add(L"\x042F\x0431\x043B\x043E\x043A\x043E");
+  Edit->Items().Add(L"\x03A9mega");
   Open(L"");
-  Type(L"\x044F");
-  EXPECT_EQ(L"\x042F\x0431\x043B\x043E\x043A\x043E", Edit->GetTextValue());
-  EXPECT_EQ(1, Edit->SelStart());
+  Edit->DropDown();
   ASSERT_TRUE(Edit->ListVisible());
-  EXPECT_EQ(1, Edit->PickList().ItemIndex());
   gPickClock = 30000;
   SendMessageW(Edit->PickList().Handle(), WM_CHAR, 0x03A9, 1);
   EXPECT_EQ(2, Edit->PickList().ItemIndex());
