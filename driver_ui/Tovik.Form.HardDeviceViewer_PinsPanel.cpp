@@ -2279,7 +2279,16 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
     };
     writeLines(targetNet);
     if (Alive.Freed()) return;
-    if (const INet bus = targetNet.GetBusNet()) writeLines(bus);
+    const INet bus = targetNet.GetBusNet();
+    if (!bus || Alive.Freed()) return;
+    // A wire on a bit of a bus links the bus too: that link writes the bus's
+    // wires with the bus value, which a single pin's value would spoil.
+    const bool busLinked =
+        NetLinkKind == eNetLink_Wire &&
+        std::any_of(pin->NetLinks.begin(), pin->NetLinks.end(), [&](const auto& link) {
+          return link->NetLinkKind == eNetLink_Bus && SameHostObject(link->TargetNet, bus);
+        });
+    if (!busLinked) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
     const WideString key = targetNet.GetModelKey();
     if (Alive.Freed()) return;
