@@ -767,6 +767,51 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
   EXPECT_GT(failed, 0);
 }
 
+// A rebuild stops live update and starts it again after: where the host fails
+// the start, the box shows live update off, and the same rebuild asked again
+// (the button or another board) starts it, the documents written again.
+TEST_F(LiveCycle, LiveUpdateARebuildCouldNotStartAgainStartsWithTheRebuildAskedAgain) {
+  MakePanel();
+  const struct {
+    const char* Road;
+    std::function<void()> Rebuild;
+  } roads[] = {{"Rebuild Links", [&] { Panel->Button_RebuildPCBLinksClick(nullptr); }},
+               {"the board chosen", [&] { Panel->ComboBox_PCBComponentChange(nullptr); }}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    LiveUpdate(true);
+    const std::uint64_t before = hostsim::HostCallCount();
+    road.Rebuild();
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    int stopped = 0;
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "host call " << n << " of " << calls << " failing");
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+      const std::uint64_t refused = hostsim::HostCallCount() + n;
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        try {
+          road.Rebuild();
+        } catch (const tvk::Exception&) {
+        }
+      }
+      const bool on = Panel->CheckBox_ScanPins->Checked();
+      ASSERT_EQ(on, ScanTimer().Enabled);
+      if (!on) ++stopped;
+      road.Rebuild();
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked()) << "live update left off";
+      ASSERT_TRUE(ScanTimer().Enabled);
+      EXPECT_EQ(1, SchematicLive(refused));
+      EXPECT_EQ(1, BoardLive(refused));
+      const long value = long(n % 2);
+      Sample({value, 0, 0, 0, 0, 0, 0});
+      ASSERT_EQ(S_OK, Tick());
+      EXPECT_EQ(std::to_wstring(value), LedPin->Text);
+    }
+    EXPECT_GT(stopped, 0) << "no failure stopped live update";
+  }
+}
+
 // The pins listed are the device's, whatever project the panel is linked to:
 // a project change the host fails part way, at whichever call, leaves every
 // pin of the device listed, the project band and top document naming the
