@@ -1713,10 +1713,20 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
   if (PutOffWhileWriting([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
-  // Live update stops while the links are rebuilt and resumes after (its click runs both ways).
-  const bool live = CheckBox_ScanPins->Checked();
+  // Live update stops while the links are rebuilt and resumes after (its click
+  // runs both ways); one an earlier rebuild could not resume resumes now.
   // Each step asks the host, which may let the panel go: it stops there.
   TControlFreeWatch alive(*this);
+  const bool live = CheckBox_ScanPins->Checked() || FResumeLiveUpdate;
+  // Live update as it was, or left to resume at the next rebuild when the host refuses it.
+  const auto resume = [&] {
+    try {
+      CheckBox_ScanPins->SetChecked(live);
+    } catch (...) {
+      if (!alive.Freed()) FResumeLiveUpdate = live && !CheckBox_ScanPins->Checked();
+      throw;
+    }
+  };
   try {
     CheckBox_ScanPins->SetChecked(false);
     if (alive.Freed()) return;
@@ -1733,14 +1743,14 @@ void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
     // The rebuild's error is the one reported; the box and its timer go back
     // together, or stay together when the host refuses that too.
     try {
-      CheckBox_ScanPins->SetChecked(live);
+      resume();
     } catch (...) {
     }
     throw;
   }
   IgnoreNotifications = false;
   RebuildPCBComponentLinksRequired = true;
-  CheckBox_ScanPins->SetChecked(live);
+  resume();
 }
 
 // ---- The host's side
@@ -2279,7 +2289,16 @@ void TNetLink::WriteHighlights(const IUnifiedDataModel& AModel, const IDocument&
     };
     writeLines(targetNet);
     if (Alive.Freed()) return;
-    if (const INet bus = targetNet.GetBusNet()) writeLines(bus);
+    const INet bus = targetNet.GetBusNet();
+    if (!bus || Alive.Freed()) return;
+    // A wire on a bit of a bus links the bus too: that link writes the bus's
+    // wires with the bus value, which a single pin's value would spoil.
+    const bool busLinked =
+        NetLinkKind == eNetLink_Wire &&
+        std::any_of(pin->NetLinks.begin(), pin->NetLinks.end(), [&](const auto& link) {
+          return link->NetLinkKind == eNetLink_Bus && SameHostObject(link->TargetNet, bus);
+        });
+    if (!busLinked) writeLines(bus);
   } else if (SameTextIgnoringCase(kind, WideString(host::kDocumentKindPCB))) {
     const WideString key = targetNet.GetModelKey();
     if (Alive.Freed()) return;
@@ -2689,7 +2708,10 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     if (!alive.Freed()) CheckBox_ScanPins->SetChecked(!on);
     throw;
   }
-  if (!alive.Freed() && RebuildRequired) RebuildIgnoringNotifications();
+  if (alive.Freed()) return;
+  // Switched: nothing is left for a rebuild to resume.
+  FResumeLiveUpdate = false;
+  if (RebuildRequired) RebuildIgnoringNotifications();
 }
 
 bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {

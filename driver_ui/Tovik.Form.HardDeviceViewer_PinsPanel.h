@@ -399,6 +399,9 @@ public:
   bool IgnoreNotifications = false;
   uint32_t ScanPinTimerID = 0;
   bool RebuildPCBComponentLinksRequired = false;
+  // Live Update that a rebuild stopped and the host then refused to start
+  // again: the next rebuild starts it.
+  bool FResumeLiveUpdate = false;
   // Counted: the viewer may replace its device while the panel lives.
   ITovikDevice FTovikDevice;
   WideString FPanelName;

@@ -564,6 +564,54 @@ TEST_F(LiveCycle, ControlsRefreshedInsideAHighlightClearAreRemadeAfterIt) {
   }
 }
 
+// A pin placed on one bit of a bus through a net of its own (a single port on
+// the FPGA sheet, a board pin): the bus's wires show the bus value, the bit's
+// own net the pin's value.
+TEST_F(LiveCycle, APinOnOneBitOfABusShowsTheBusValueOnTheBussWires) {
+  const auto busWith = [&](hostsim::SimDesignItem& sheet, const std::wstring& name) -> std::pair<hostsim::SimDesignItem*, hostsim::SimLiveObject*> {
+    hostsim::SimDesignItem& bus = Design->AddNet(sheet, name + L"[0..1]");
+    Design->AddLine(bus, L"wire:" + name);
+    Design->SetUniqueId(Design->AddPin(nullptr, L"", &bus, name), L"label:" + name);
+    Model->AddSchObject(L"label:" + name);
+    hostsim::SimDesignItem* bit1 = nullptr;
+    for (long i = 0; i < 2; ++i) {
+      hostsim::SimDesignItem& member = Design->AddNet(sheet, name + std::to_wstring(i));
+      Design->AddMemberNet(bus, member, i);
+      if (i == 1) bit1 = &member;
+    }
+    return {bit1, &Model->AddSchObject(L"wire:" + name)};
+  };
+  // Pin 13 by the FPGA sheet's port E1; pin 40 by the board sheet's U1 on B1.
+  hostsim::SimDesignItem& fpgaSheet = *LedNet->Document;
+  const auto [e1, eWire] = busWith(fpgaSheet, L"E");
+  Design->SetUniqueId(Design->AddPin(nullptr, L"9", e1, L"E1"), L"sch:e1");
+  hostsim::SimLiveObject& e1Pin = Model->AddSchObject(L"sch:e1");
+  Design->AddParameter(Design->AddPort(fpgaSheet, L"E1", e1), L"FPGA_PINNUM", L"13");
+  hostsim::SimDesignItem& boardSheet = *BoardProject->List(hd::Project_GetDocument).at(0);
+  const auto [b1, bWire] = busWith(boardSheet, L"B");
+  Design->SetUniqueId(Design->AddPin(boardSheet.List(hd::Document_GetComponent).at(0), L"40", b1, L"IO"), L"sch:u1-40");
+  hostsim::SimLiveObject& b1Pin = Model->AddSchObject(L"sch:u1-40");
+  MakePanel();
+  ASSERT_EQ(L"E1", Link(L"13").NetName_FPGA);
+  LiveUpdate(true);
+
+  const struct {
+    const char* Road;
+    hostsim::SimLiveObject *Wire, *Pin;
+  } roads[] = {{"the FPGA sheet's port", eWire, &e1Pin}, {"the board's pin", bWire, &b1Pin}};
+  //         12 13 40 D0 D1 D2 D3
+  for (const auto& [samples, bus, pin] : {std::tuple{std::vector<long>{0, 1, 1, 0, 0, 0, 0}, L"0002", L"1"},
+                                          std::tuple{std::vector<long>{0, 0, 0, 0, 0, 0, 0}, L"0000", L"0"}}) {
+    Sample(samples);
+    ASSERT_EQ(S_OK, Tick());
+    for (const auto& road : roads) {
+      SCOPED_TRACE(road.Road);
+      EXPECT_EQ(bus, road.Wire->Text) << Writes(*road.Wire);
+      EXPECT_EQ(pin, road.Pin->Text);
+    }
+  }
+}
+
 // Bus ports of two bits starting at either end of the host's index range,
 // counting up and down: every bit is named by its true index; a bit past the
 // range a link holds is not followed.
@@ -717,6 +765,51 @@ TEST_F(LiveCycle, ARebuildWithAHostCallFailingKeepsTheBoxAndTheTimerTogether) {
     ASSERT_TRUE(ScanTimer().Enabled);
   }
   EXPECT_GT(failed, 0);
+}
+
+// A rebuild stops live update and starts it again after: where the host fails
+// the start, the box shows live update off, and the same rebuild asked again
+// (the button or another board) starts it, the documents written again.
+TEST_F(LiveCycle, LiveUpdateARebuildCouldNotStartAgainStartsWithTheRebuildAskedAgain) {
+  MakePanel();
+  const struct {
+    const char* Road;
+    std::function<void()> Rebuild;
+  } roads[] = {{"Rebuild Links", [&] { Panel->Button_RebuildPCBLinksClick(nullptr); }},
+               {"the board chosen", [&] { Panel->ComboBox_PCBComponentChange(nullptr); }}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    LiveUpdate(true);
+    const std::uint64_t before = hostsim::HostCallCount();
+    road.Rebuild();
+    const std::uint64_t calls = hostsim::HostCallCount() - before;
+    int stopped = 0;
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "host call " << n << " of " << calls << " failing");
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked());
+      const std::uint64_t refused = hostsim::HostCallCount() + n;
+      {
+        hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+        try {
+          road.Rebuild();
+        } catch (const tvk::Exception&) {
+        }
+      }
+      const bool on = Panel->CheckBox_ScanPins->Checked();
+      ASSERT_EQ(on, ScanTimer().Enabled);
+      if (!on) ++stopped;
+      road.Rebuild();
+      ASSERT_TRUE(Panel->CheckBox_ScanPins->Checked()) << "live update left off";
+      ASSERT_TRUE(ScanTimer().Enabled);
+      EXPECT_EQ(1, SchematicLive(refused));
+      EXPECT_EQ(1, BoardLive(refused));
+      const long value = long(n % 2);
+      Sample({value, 0, 0, 0, 0, 0, 0});
+      ASSERT_EQ(S_OK, Tick());
+      EXPECT_EQ(std::to_wstring(value), LedPin->Text);
+    }
+    EXPECT_GT(stopped, 0) << "no failure stopped live update";
+  }
 }
 
 // The pins listed are the device's, whatever project the panel is linked to:
