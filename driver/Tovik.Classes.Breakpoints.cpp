@@ -818,8 +818,9 @@ HRESULT TDeviceDebugManager::SetBreakpointMode(int32_t Mode, bool& Result) {
 }
 
 HRESULT TDeviceDebugManager::SetDebuggerMode(int32_t Mode) {
-  // Kept in a byte: a number that is no mode would be cut to one.
-  if (Mode != eDebuggerMode_MANUAL && Mode != eDebuggerMode_AUTO) return E_INVALIDARG;
+  // Kept in a byte: a number that is no mode would be cut to one. Refused as
+  // every served operation fails.
+  if (Mode != eDebuggerMode_MANUAL && Mode != eDebuggerMode_AUTO) return kE_UNEXPECTED;
   FCurrentDebuggerMode = uint8_t(Mode);
   return S_OK;
 }
