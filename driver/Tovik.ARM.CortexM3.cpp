@@ -623,6 +623,12 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
   // An address with a high half names no instruction: its low 32 bits are
   // another name, which would plant apart from the breakpoints there.
   const uint32_t at = AddressInSpace(address, 1) & ~1u;
+  // Where no instruction runs a breakpoint never stops the core: nothing is
+  // planted, and the registers there are neither read nor written.
+  if (!MayHoldInstructions(at)) {
+    if (planted) *planted = false;
+    return 0;
+  }
   bool set = false;
   bool mayBeInPlace = true;        // no read-back showed the write dropped
   std::optional<uint32_t> taken;   // read before the breakpoint's write went out

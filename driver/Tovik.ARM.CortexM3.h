@@ -25,6 +25,18 @@ namespace tvk {
 namespace cortexm3 {
 // The code region, where flash and ROM lie, ends where SRAM begins.
 inline constexpr uint32_t CODE_REGION_END = fpb::CODE_REGION_END;
+// The default memory map's regions that never hold an instruction (execute
+// never): the peripherals, the external devices and the system region. The
+// code, SRAM and external RAM regions between them do.
+inline constexpr uint32_t PERIPHERAL_REGION = 0x40000000;       // to 0x5FFFFFFF
+inline constexpr uint32_t EXTERNAL_RAM_REGION = 0x60000000;     // to 0x9FFFFFFF: instructions run here
+inline constexpr uint32_t EXTERNAL_DEVICE_REGION = 0xA0000000;  // to 0xDFFFFFFF, then the system region
+// Whether the core can run an instruction at Address: only there can a
+// breakpoint stop it.
+constexpr bool MayHoldInstructions(int64_t address) {
+  return (address >= 0 && address < int64_t(PERIPHERAL_REGION)) ||
+         (address >= int64_t(EXTERNAL_RAM_REGION) && address < int64_t(EXTERNAL_DEVICE_REGION));
+}
 
 // System control space and debug units.
 inline constexpr uint32_t CPUID = 0xE000ED00;

@@ -1494,7 +1494,9 @@ bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, u
 
 void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) {
   Start = Address & ~int64_t(1);
-  Count = 2;
+  // Where no instruction runs, none is tried: the trial would act on
+  // registers (a byte sent, a received one taken) and can never stop the core.
+  Count = cortexm3::MayHoldInstructions(Address) ? 2 : 0;
 }
 
 bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }

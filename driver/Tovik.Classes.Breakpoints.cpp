@@ -181,6 +181,16 @@ bool TSoftBreakpointPlantings::Join(ISoftBreakpointPlanter& planter, const void*
   // Not planted: nothing of it is in place to be put back, and what was
   // answered as replaced is no instruction.
   if (!planted) return false;
+  // The calls went out to the host, which may have planted here meanwhile
+  // (an enable of this holder's or another's from inside them): what was
+  // taken then is that planting's breakpoint instruction. The holder joins
+  // that planting, which keeps the program's instruction.
+  if (const auto made = At(place); made != FPlantings.end()) {
+    replaced = made->Instruction(made->Replaced);
+    auto& holders = made->Holders;
+    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) holders.push_back(holder);
+    return true;
+  }
   FPlantings.push_back({place, taken, {holder}});
   replaced = taken;
   return true;
@@ -818,8 +828,9 @@ HRESULT TDeviceDebugManager::SetBreakpointMode(int32_t Mode, bool& Result) {
 }
 
 HRESULT TDeviceDebugManager::SetDebuggerMode(int32_t Mode) {
-  // Kept in a byte: a number that is no mode would be cut to one.
-  if (Mode != eDebuggerMode_MANUAL && Mode != eDebuggerMode_AUTO) return E_INVALIDARG;
+  // Kept in a byte: a number that is no mode would be cut to one. Refused as
+  // every served operation fails.
+  if (Mode != eDebuggerMode_MANUAL && Mode != eDebuggerMode_AUTO) return kE_UNEXPECTED;
   FCurrentDebuggerMode = uint8_t(Mode);
   return S_OK;
 }

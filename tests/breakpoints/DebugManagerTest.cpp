@@ -401,13 +401,14 @@ TEST_F(DebugManager, ModesAreKeptAsGiven) {
   EXPECT_FALSE(AskBool(M(), id::GetSoftBreakpointsRequireHardware));
 }
 
-// A debugger mode is manual or automatic: any other number is refused and the
-// mode kept, never cut to a byte that may read as "automatic".
+// A debugger mode is manual or automatic: any other number is refused, with
+// the one failure code every served operation answers, and the mode kept,
+// never cut to a byte that may read as "automatic".
 TEST_F(DebugManager, AnUnknownDebuggerModeIsRefusedAndTheModeKept) {
   for (long kept : {MANUAL, AUTO}) {
     SetDebugger(kept);
     for (long mode : {257L, 256L, -1L, 2L, long(INT32_MIN), long(INT32_MAX)}) {
-      EXPECT_NE(S_OK, Invoke(M(), id::SetDebuggerMode, {I4(mode)})) << mode;
+      EXPECT_EQ(kE_UNEXPECTED, Invoke(M(), id::SetDebuggerMode, {I4(mode)})) << mode;
       EXPECT_EQ(kept, AskInt(M(), id::GetDebuggerMode)) << mode;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace jlink_test {
@@ -319,6 +320,43 @@ TEST_F(SelfReleasingBreakpoint, ABreakpointReleasedInsideItsOwnDisableIsFreedOnc
     EXPECT_EQ(units, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
     EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
     EXPECT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
+  }
+  Detach();
+}
+
+// A host that runs its messages inside the module's calls may enable a
+// breakpoint from inside the channel's open of another enable at the same
+// instruction: that of the breakpoint itself, or of a second one there. The
+// two share one planting of the program's instruction; once both are
+// disabled it is back and the core runs through.
+TEST_F(BreakpointPlace, AnEnableInsideAnotherAtTheSameInstructionSharesItsPlanting) {
+  constexpr DISPID kChannelOpen = 503425;
+  AttachOn(false);
+  IDispatch* within = nullptr;  // enabled inside the next channel open, once
+  Board->Channel().Before(kChannelOpen, [&] {
+    if (IDispatch* breakpoint = std::exchange(within, nullptr))
+      EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+  });
+  for (bool itself : {true, false}) {
+    SCOPED_TRACE(itself ? "the breakpoint itself" : "a second breakpoint there");
+    const std::uint32_t at = kSram + (itself ? 0x104 : 0x204);
+    PlaceProgram(at);
+    const std::optional<std::uint32_t> instructions = Chip.PeekWord(at);
+    const tvk::ComRef<IDispatch> outer(CallModule(Driver, kGetNewSoftBreakpoint).Object());
+    const tvk::ComRef<IDispatch> second(CallModule(Driver, kGetNewSoftBreakpoint).Object());
+    ASSERT_TRUE(outer && second);
+    for (IDispatch* breakpoint : {outer.Get(), second.Get()})
+      CallModule(breakpoint, served::Breakpoint_SetAddress, {ArgInt64(at)});
+    within = itself ? outer.Get() : second.Get();
+    EXPECT_EQ(true, CallModule(outer.Get(), served::Breakpoint_Enable).Bool());
+    EXPECT_EQ(nullptr, within) << "the host's message did not come";
+    EXPECT_EQ(at, RunTo(at));
+    for (IDispatch* breakpoint : {outer.Get(), second.Get()}) {
+      CallModule(breakpoint, served::Breakpoint_Disable);
+      Release(breakpoint);
+    }
+    EXPECT_EQ(instructions, Chip.PeekWord(at)) << "the program's instruction";
+    EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
   }
   Detach();
 }

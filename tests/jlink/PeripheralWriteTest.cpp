@@ -160,6 +160,60 @@ TEST_F(PeripheralWrite, AWriteThatFailsPartWayStopsThereAndTouchesNothingElse) {
   }
 }
 
+// No instruction runs from the peripheral region, so no breakpoint there can
+// ever stop the core: asking for one (the debug manager's trial of the
+// memory, its choice of a breakpoint, a soft breakpoint's enable) touches
+// nothing there. A trial write over DR would send bytes and its reads would
+// take the FIFO's.
+TEST_F(PeripheralWrite, ABreakpointAskedAtARegisterTouchesNothingThere) {
+  constexpr DISPID kGetNewSoftBreakpoint = 503950, kGetNewBreakpoint = 508567;
+  const std::uint32_t dr = kUsart + usart::DR;
+  const struct Ask {
+    const char* Name;
+    std::function<void(PeripheralWrite&)> Run;
+  } asks[] = {
+      {"whether soft breakpoints work there",
+       [dr](PeripheralWrite& t) {
+         EXPECT_EQ(false, CallModule(t.Driver, served::DebugManager_AddressSupportsSoftBreakpoints,
+                                     {ArgInt(0), ArgInt64(dr)})
+                              .Bool());
+       }},
+      {"a new breakpoint there",
+       [dr](PeripheralWrite& t) {
+         const hostsim::ModuleAnswer lent = CallModule(t.Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(dr)});
+         EXPECT_EQ(S_OK, lent.Result);
+         EXPECT_EQ(nullptr, lent.Object());
+       }},
+      {"a soft breakpoint enabled there",
+       [dr](PeripheralWrite& t) {
+         const tvk::ComRef<IDispatch> soft(CallModule(t.Driver, kGetNewSoftBreakpoint).Object());
+         ASSERT_TRUE(soft);
+         CallModule(soft.Get(), served::Breakpoint_SetAddress, {ArgInt64(dr)});
+         EXPECT_NE(true, CallModule(soft.Get(), served::Breakpoint_Enable).Bool());
+         CallModule(t.Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft.Get())});
+       }},
+  };
+  const auto start = Chip.Save();
+  for (bool probe : {false, true}) {
+    Attach(probe);
+    EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());  // the core's units set up
+    for (const Ask& ask : asks) {
+      SCOPED_TRACE(testing::Message() << (probe ? "probe: " : "debug port: ") << ask.Name);
+      Chip.Restore(*start);
+      Chip.Usart().Receive({0x41, 0x42});
+      Chip.StartBusLog();
+      ask.Run(*this);
+      Accesses log = Chip.TakeBusLog();
+      Chip.StopBusLog();
+      std::erase_if(log, [this](const SimBusAccess& a) { return !Chip.Usart().Holds(a.Address); });
+      EXPECT_EQ("", Describe(log));
+      EXPECT_EQ((std::deque<std::uint8_t>{0x41, 0x42}), Chip.Usart().Received()) << "the receive FIFO";
+      EXPECT_TRUE(Chip.Usart().Sent().empty()) << "bytes sent";
+    }
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
