@@ -55,7 +55,8 @@ void ThemedTabPart(HWND window, HDC dc, int part, int state, const RECT& rect, c
 // ---- Tab captions
 
 void TTabControlStrings::Changed() {
-  FTabControl->DropTabWidths();
+  // A tab is only its place in the list: a handler's change moves what a place holds.
+  FTabControl->TabsReshaped();
   TStringList::Changed();
   if (UpdateCount() == 0) FTabControl->UpdateTabs();
 }
@@ -211,7 +212,8 @@ void TWinXPCustomTabControl::SetImages(TCustomImageList* value) {
 void TWinXPCustomTabControl::ImageListChange(TObject* sender) {
   DropTabWidths();
   if (!HandleAllocated() || sender != FImages) return;
-  UpdateLayout();
+  // Wider tabs may no longer fit, narrower ones fit again: the arrows follow.
+  UpdateScrollButtons();
   ScrollToShowActive();
   InvalidateTabArea();
 }
@@ -309,6 +311,14 @@ int TWinXPCustomTabControl::FindNextTab(int start, bool goForward, bool checkTab
     if (!checkTabVisible || TabVisible(i)) return i;
   }
   return -1;
+}
+
+void TWinXPCustomTabControl::FollowShownTab() { FCurrentTabIndex = std::min(FCurrentTabIndex, FTabs->Count() - 1); }
+
+int TWinXPCustomTabControl::ShownTabCount() {
+  int n = 0;
+  for (int i = 0; i < FTabs->Count(); ++i) n += TabVisible(i) ? 1 : 0;
+  return n;
 }
 
 void TWinXPCustomTabControl::SelectNextPage(bool goForward) {
@@ -736,7 +746,9 @@ void TWinXPCustomTabControl::Resize() {
 void TWinXPCustomTabControl::SmoothDrawChanged() {
   TXPCustomControl::SmoothDrawChanged();
   // The resize handler may free the control: the program's setter ends quietly then.
-  if (LivesThrough(*this, [this] { Resize(); })) Invalidate();
+  if (!LivesThrough(*this, [this] { Resize(); })) return;
+  UpdateScrollButtons();
+  Invalidate();
 }
 
 void TWinXPCustomTabControl::WMNCCalcSize(TMessage& message) {
@@ -816,7 +828,7 @@ void TWinXPCustomTabControl::WMLButtonDown(TMessage& message) {
 bool TWinXPCustomTabControl::DoKeyDown(TMessage& message) {
   if (message.Msg == WM_KEYDOWN) {
     if (message.WParam == VK_LEFT && TabIndex() > 0) SelectNextPage(false);
-    else if (message.WParam == VK_RIGHT && TabIndex() < FTabs->Count() - 1) SelectNextPage(true);
+    else if (message.WParam == VK_RIGHT && TabIndex() < ShownTabCount() - 1) SelectNextPage(true);
   }
   return TXPCustomControl::DoKeyDown(message);
 }
@@ -860,7 +872,7 @@ void TWinXPCustomTabControl::CMEnabledChanged(TMessage& message) {
 
 void TWinXPCustomTabControl::CMFontChanged(TMessage& message) {
   TVK_INHERITED(message);
-  UpdateLayout();
+  UpdateScrollButtons();
   ScrollToShowActive();
   Invalidate();
 }
@@ -996,6 +1008,8 @@ void TWinXPTabSheet::CMTextChanged(TMessage& message) {
   TVK_INHERITED(message);
   if (!FPageControl || !FTabShowing) return;
   FPageControl->DropTabWidths();
+  FPageControl->UpdateScrollButtons();
+  FPageControl->ScrollToShowActive();
   FPageControl->InvalidateTabArea();
 }
 

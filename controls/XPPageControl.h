@@ -140,8 +140,11 @@ protected:
   virtual int TabImageIndex(int index);
   virtual void SetActivePageIndex(int index);
   virtual void UpdateActivePage() { SetActivePageIndex(FCurrentTabIndex); }
-  // The current tab follows what a handler left shown, after it changed the tabs.
-  virtual void FollowShownTab() {}
+  // The current tab follows what a handler left shown, after it changed the tabs:
+  // a plain tab stays at its place, within the list.
+  virtual void FollowShownTab();
+  // The tabs shown, hidden ones not counted.
+  int ShownTabCount();
   virtual void FocusAfterTabClick() { SetFocus(); }
   virtual bool CanChange();
   virtual bool CanChangeTab(int index);

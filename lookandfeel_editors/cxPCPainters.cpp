@@ -1591,9 +1591,12 @@ void TcxPCExtraFlatPainter::DrawSideLines(TcxCanvas& ACanvas, RECT& R, std::init
       default: ACanvas.FillRect(BottomSide(R), color), --R.bottom; break;
     }
   }
-  if (!AClip) return;
-  auto band = std::make_unique<TcxRegion>(start);
-  band->Combine(new TcxRegion(R), roSubtract);
+  if (AClip) ExcludeBand(ACanvas, start, R);
+}
+
+void TcxPCExtraFlatPainter::ExcludeBand(TcxCanvas& ACanvas, const RECT& AOuter, const RECT& AInner) {
+  auto band = std::make_unique<TcxRegion>(AOuter);
+  band->Combine(new TcxRegion(AInner), roSubtract);
   ACanvas.SetClipRegion(band.release(), roSubtract);
 }
 
@@ -1618,21 +1621,20 @@ void TcxPCExtraFlatPainter::DrawEdgeLinesForPosition(TcxCanvas& ACanvas, const R
   RECT r = R;
   bool corner = false;
   switch (position) {
-    case tpTop: DrawSideLines(ACanvas, r, {{sdLeft, ALight}, {sdTop, ALight}, {sdRight, ADark}}, true); break;
+    case tpTop: DrawSideLines(ACanvas, r, {{sdLeft, ALight}, {sdTop, ALight}, {sdRight, ADark}}); break;
     case tpBottom:
-      DrawSideLines(ACanvas, r, {{sdLeft, ALight}, {sdBottom, ADark}, {sdRight, ADark}}, true);
+      DrawSideLines(ACanvas, r, {{sdLeft, ALight}, {sdBottom, ADark}, {sdRight, ADark}});
       corner = true;
       break;
-    case tpLeft: DrawSideLines(ACanvas, r, {{sdTop, ALight}, {sdLeft, ALight}, {sdBottom, ADark}}, true); break;
+    case tpLeft: DrawSideLines(ACanvas, r, {{sdTop, ALight}, {sdLeft, ALight}, {sdBottom, ADark}}); break;
     case tpRight:
-      DrawSideLines(ACanvas, r, {{sdTop, ALight}, {sdRight, ADark}, {sdBottom, ADark}}, true);
+      DrawSideLines(ACanvas, r, {{sdTop, ALight}, {sdRight, ADark}, {sdBottom, ADark}});
       corner = true;
       break;
   }
-  if (corner) {
-    ACanvas.SetPixel(R.left, R.top, ADark);
-    ACanvas.ExcludeClipRect({R.left, R.top, R.left + 1, R.top + 1});
-  }
+  // The corner lies on a line already drawn: it is set before the lines leave the clip.
+  if (corner) ACanvas.SetPixel(R.left, R.top, ADark);
+  ExcludeBand(ACanvas, R, r);
 }
 
 void TcxPCExtraFlatPainter::DrawRowEdgeLines(TcxCanvas& ACanvas, RECT& R, std::initializer_list<TColor> AColors) {

@@ -352,6 +352,8 @@ public:
   // with AClip the band drawn leaves the clip.
   static void DrawSideLines(TcxCanvas& ACanvas, RECT& R, std::initializer_list<std::pair<int, TColor>> ALines,
                             bool AClip = false);
+  // The band between AOuter and AInner leaves the clip.
+  static void ExcludeBand(TcxCanvas& ACanvas, const RECT& AOuter, const RECT& AInner);
   void PaintFrameSides(TcxCanvas& ACanvas, TColor ALeftTopColor, TColor ARightBottomColor);
   void DrawEdgeLinesForPosition(TcxCanvas& ACanvas, const RECT& R, TColor ALight, TColor ADark);
   void DrawRowEdgeLines(TcxCanvas& ACanvas, RECT& R, std::initializer_list<TColor> AColors);

@@ -33,6 +33,13 @@ long double ValueAsExtended(const Variant& AValue) {
   return VarAsType(AValue, VT_R8).Ptr()->dblVal;
 }
 
+// The value formatted by a float format; a text that is no number keeps its own form.
+WideString FormatValue(const WideString& AFormat, const Variant& AValue, const WideString& APlain) {
+  long double number = 0;
+  if (VarIsStr(AValue) && !TryStrToFloat(APlain, number, FormatSettings())) return APlain;
+  return FormatFloat(AFormat, ValueAsExtended(AValue));
+}
+
 // The text of a value that is not valid for the editor: a date's default
 // date-and-time text, anything else's string form.
 WideString InvalidValueText(const Variant& AValue) {
@@ -546,11 +553,11 @@ void TcxCustomTextEditProperties::InternalPrepareDisplayValue(const Variant& AEd
       if (TryStrToBcd(plain, bcd)) text = BcdToStrF(bcd, TFloatFormat::ffGeneral, precision, 0);
       if (UseThousandSeparators(false)) text = InsertThousandSeparators(text);
     } else {
-      text = FormatFloat(format, ValueAsExtended(AEditValue));
+      text = FormatValue(format, AEditValue, plain);
     }
   } else {
     const WideString format = DisplayFormat();
-    if (!format.empty()) text = FormatFloat(format, ValueAsExtended(AEditValue));
+    if (!format.empty()) text = FormatValue(format, AEditValue, plain);
   }
   DisplayValue = Variant(text);
 }

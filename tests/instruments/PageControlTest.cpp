@@ -15,6 +15,7 @@
 #include "XPGraphics.h"
 #include "XPPageControl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,46 @@ TEST_F(Tabs, CtrlTabStepsThroughTheTabsBothWaysAndWraps) {
   ctrlTab(false);
   EXPECT_EQ(T->CurrentTab(), 1);
   EXPECT_EQ(Events.Changed, 5);
+}
+
+// The user clicks a tab while OnChanging adds or deletes tabs and allows the
+// change: the click's tab may now be another one or gone, so what the handler
+// left stands, and the current tab is one of the tabs.
+TEST_F(Tabs, TabsChangedByOnChangingLeaveTheCurrentTabAmongTheTabs) {
+  const struct {
+    const char* What;
+    std::function<void()> InHandler;
+    int Count;
+  } rows[] = {
+      {"the current tab deleted", [&] { T->Tabs().Delete(0); }, 2},
+      {"a tab put before it", [&] { T->Tabs().Insert(0, L"New"); }, 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    T->Tabs().Clear();
+    Add({L"Alpha", L"Beta", L"Gamma"});
+    ASSERT_EQ(T->CurrentTab(), 0);
+    int asked = 0, changed = 0;
+    T->OnChanging = [&](TObject*, bool& allow) {
+      if (asked++ == 0) row.InHandler();
+      allow = true;
+    };
+    T->OnChange = [&](TObject*) { ++changed; };
+    const RECT r = T->TabRect(2);
+    {
+      testsupport::TUserHand hand;
+      testsupport::ClickAt(T->ClientToScreen(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+      testsupport::Settle();
+    }
+    ASSERT_EQ(T->Tabs().Count(), row.Count);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(T->CurrentTab(), 0);
+    EXPECT_EQ(T->TabIndex(), 0);
+    T->OnChanging = nullptr;
+    T->OnChange = nullptr;
+    testsupport::WaitOutDoubleClick();
+  }
 }
 
 TEST_F(Tabs, AcceleratorSelectsItsTab) {
@@ -457,6 +498,67 @@ TEST_F(Pages, ImageRoomOnlyForPagesWithAnImage) {
   EXPECT_EQ(P->TabArea().bottom - P->TabArea().top, 30 + 8);
   P->SetImages(nullptr);
   EXPECT_EQ(P->GetTabWidth(0), plain);
+}
+
+// Whatever widens or narrows the tabs after they were laid out brings the
+// arrow buttons in or takes them away, as a resize does.
+TEST_F(Pages, ArrowButtonsFollowWhatWidensOrNarrowsTheTabs) {
+  P->SetBounds(10, 10, 300, 150);
+  Add({L"Alpha", L"Beta", L"Gamma"});
+  TImageList images(nullptr);
+  images.SetSize(100, 16);
+  TBitmap picture;
+  styled_test::MakeCanvas(picture, 100, 16, clRed);
+  ASSERT_EQ(images.Add(picture, nullptr), 0);
+  P->SetImages(&images);
+  auto images3 = [&](int index) {
+    for (TWinXPTabSheet* sheet : S) sheet->SetImageIndex(index);
+  };
+  const int size = P->Font().Size();
+  const struct {
+    const char* What;
+    std::function<void()> Widen, Narrow;
+  } rows[] = {
+      {"the font", [&] { P->Font().SetSize(size * 4); }, [&] { P->Font().SetSize(size); }},
+      {"a caption", [&] { S[1]->SetCaption(L"A caption far too long for the strip to hold"); },
+       [&] { S[1]->SetCaption(L"Beta"); }},
+      {"the pages' images", [&] { images3(0); }, [&] { images3(-1); }},
+  };
+  auto tabsWidth = [&] {
+    int w = 0;
+    for (int i = 0; i < P->PageCount(); ++i) w += P->GetTabWidth(i);
+    return w;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    ASSERT_FALSE(P->ScrollButtons().Visible());
+    row.Widen();
+    ASSERT_GT(tabsWidth(), P->Width() - 6);
+    EXPECT_TRUE(P->ScrollButtons().Visible());
+    P->ScrollTabs(1);
+    EXPECT_EQ(P->StartTab(), 1);
+    row.Narrow();
+    ASSERT_LE(tabsWidth(), P->Width() - 6);
+    EXPECT_FALSE(P->ScrollButtons().Visible());
+    EXPECT_EQ(P->StartTab(), 0);
+  }
+}
+
+// Left and Right step to the neighbouring shown tab and stop at the first and
+// the last shown one, whatever pages without a tab lie beyond.
+TEST_F(Pages, ArrowKeysStopAtTheShownEnds) {
+  Add({L"A", L"B", L"C", L"D"});
+  S[0]->SetTabVisible(false);
+  S[3]->SetTabVisible(false);
+  P->SetActivePage(S[1]);
+  ASSERT_TRUE(testsupport::TakeKeyboard(P->Handle()));
+  testsupport::TUserHand hand;
+  const std::pair<WORD, int> steps[] = {{VK_LEFT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}};
+  for (auto [key, page] : steps) {
+    testsupport::PressKey(key);
+    testsupport::Settle();
+    EXPECT_EQ(P->ActivePageIndex(), page) << (key == VK_LEFT ? "Left" : "Right");
+  }
 }
 
 TEST_F(Pages, FreeingAnAttachedSheetTakesItsTabAway) {

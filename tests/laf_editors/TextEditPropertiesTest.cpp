@@ -194,6 +194,21 @@ TEST_F(TextEditProperties, NumbersFocusedAndUnfocused) {
   EXPECT_EQ(L"12.50", Display(money, Variant(12.5), true)) << "currency decimals while editing";
 }
 
+// A text that is no number keeps its own form through a display or edit
+// format, as it does without one; a numeric text is formatted.
+TEST_F(TextEditProperties, ATextThatIsNoNumberKeepsItsFormThroughTheFormats) {
+  TFormatSettingsScope scope(PointAndComma());
+  TNumericProperties p(nullptr);
+  p.SetDisplayFormat(L"0.00");
+  p.SetEditFormat(L"0.0");
+  for (bool focused : {false, true}) {
+    SCOPED_TRACE(focused);
+    EXPECT_EQ(L"abc", Display(p, Variant(L"abc"), focused));
+    EXPECT_EQ(focused ? L"12.5" : L"12.50", Display(p, Variant(L"12.5"), focused));
+  }
+  EXPECT_EQ(L"abc", p.GetDisplayText(Variant(L"abc")));
+}
+
 TEST_F(TextEditProperties, TheEditFormatAndItsFlags) {
   TNumericProperties p(nullptr);
   TNumberProvider provider;

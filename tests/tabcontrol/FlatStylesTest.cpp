@@ -185,6 +185,27 @@ TEST_F(TabStyle, RowEdgesRunAlongTheBandTowardThePage) {
   }
 }
 
+// The active tab's outline by where it stands: below or right of the page its
+// top-left corner pixel is dark too, on top or left light.
+TEST_F(TabStyle, ExtraFlatActiveTabCornerIsDarkBelowAndRightOfThePage) {
+  const struct {
+    TcxTabPosition Position;
+    COLORREF Corner;
+  } rows[] = {{tpTop, RGB(255, 255, 255)}, {tpLeft, RGB(255, 255, 255)}, {tpBottom, 0}, {tpRight, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.Position));
+    StyleOwner(5, 3, 300, 200, [&](TTabOwner& o) { o.Properties().SetTabPosition(row.Position); });
+    Paint();
+    const RECT full = Tab(0)->FullRect();
+    ASSERT_TRUE(Tab(0)->IsMainTab());
+    EXPECT_EQ(row.Corner, Pixel(full.left, full.top));
+    // Beside the corner the light line it starts: the left side of a tab in a row, the top of one in a column.
+    const bool across = row.Position == tpTop || row.Position == tpBottom;
+    EXPECT_EQ(RGB(255, 255, 255), across ? Pixel(full.left, (full.top + full.bottom) / 2)
+                                      : Pixel((full.left + full.right) / 2, full.top));
+  }
+}
+
 TEST_F(TabStyle, DisabledArrowsAreHollowInExtraFlatAndEmbossedInUltraFlat) {
   struct TRow {
     TcxPCStyleID Style;
