@@ -400,6 +400,7 @@ void TdxInplaceCheckEdit::StopTracking() {
 }
 
 void TdxInplaceCheckEdit::ReleasePress() {
+  FSpaceHandedOn = false;
   StopTracking();
   if (!FPressed) return;
   FPressed = false;
@@ -423,7 +424,7 @@ void TdxInplaceCheckEdit::Click() {
 }
 
 void TdxInplaceCheckEdit::KeyDown(WORD& key, TShiftState shift) {
-  if (key == VK_SPACE && !FPressed) {
+  if (key == VK_SPACE && !FPressed && !FSpaceHandedOn) {
     FPressed = true;
     InvalidateCheck();
   }
@@ -433,7 +434,9 @@ void TdxInplaceCheckEdit::KeyDown(WORD& key, TShiftState shift) {
 }
 
 void TdxInplaceCheckEdit::KeyUp(WORD& key, TShiftState shift) {
-  if (key == VK_SPACE && FPressed) {
+  if (key == VK_SPACE && FSpaceHandedOn) {
+    FSpaceHandedOn = false;
+  } else if (key == VK_SPACE && FPressed) {
     FPressed = false;
     InvalidateCheck();
     if (CanModify()) Toggle();
@@ -441,10 +444,15 @@ void TdxInplaceCheckEdit::KeyUp(WORD& key, TShiftState shift) {
   TdxInplaceEdit::KeyUp(key, shift);
 }
 
-// The Space that started editing arrives without its key going down here.
+// The Space that started editing arrives without its key going down here;
+// while that key is held, its repeats come here and change nothing more.
 void TdxInplaceCheckEdit::KeyPress(wchar_t& key) {
   TdxInplaceEdit::KeyPress(key);
-  if (key == L' ' && !FPressed && CanModify()) Toggle();
+  if (key != L' ' || FPressed || FSpaceHandedOn || !CanModify()) return;
+  const bool held = GetKeyState(VK_SPACE) < 0;
+  TControlFreeWatch watch(*this);
+  Toggle();
+  if (!watch.Freed()) FSpaceHandedOn = held;
 }
 
 void TdxInplaceCheckEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

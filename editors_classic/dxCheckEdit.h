@@ -125,6 +125,9 @@ private:
   std::int32_t FGlyphCount = 6;
   TdxShowNullFieldStyle FNullStyle = nsGrayedChecked;
   bool FPressed = false;
+  // The Space whose character, handed on by the host, toggled the box is still
+  // down: its repeats press nothing and its release toggles nothing.
+  bool FSpaceHandedOn = false;
   TdxCheckBoxState FState = cbsUnchecked;
   bool FTracking = false;
 };

@@ -704,7 +704,8 @@ double TdxInplaceCurrencyEdit::GetValue() {
   const WideString text = GetTextValue();
   if (text.empty()) return 0;
   long double amount = 0;
-  return TextToAmount(text, amount) ? static_cast<double>(amount) : FMinValue;
+  // Read as the keys were checked: a text stopped inside its exponent is the number typed so far.
+  return TextToAmount(CompletedExponent(text), amount) ? static_cast<double>(amount) : FMinValue;
 }
 
 void TdxInplaceCurrencyEdit::SetValue(double value) {
@@ -726,7 +727,7 @@ Variant TdxInplaceCurrencyEdit::GetDisplayValue(bool isPaintCopy) {
   const WideString text = EditValueText(shown);
   if (text.empty() && FNullable) return Variant(FNullString);
   long double amount = 0;
-  if (!text.empty()) TextToAmount(text, amount);
+  if (!text.empty()) TextToAmount(CompletedExponent(text), amount);
   return Variant(FormatFloat(FDisplayFormat, amount));
 }
 

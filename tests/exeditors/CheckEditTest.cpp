@@ -166,6 +166,34 @@ TEST_F(CheckEdits, SpaceHeldShowsThePushedBoxAndItsReleaseTogglesOnce) {
   EXPECT_EQ(cbsUnchecked, Edit->State());
 }
 
+// The Space that made the host open the editor toggles once, through the
+// character the host hands on; the same key still held down repeats into the
+// editor and its release toggles nothing more. The next whole press toggles.
+TEST_F(CheckEdits, TheSpaceThatOpenedTheEditorTogglesOnceHoweverLongItIsHeld) {
+  for (const int repeats : {0, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << repeats << " repeats");
+    testsupport::TUserHand hand;
+    Host->EditCell(0);
+    Edit->SetEditValue(L"0");
+    Changes = 0;
+    ASSERT_TRUE(testsupport::TakeKeyboard(Host->Handle()));
+    testsupport::KeyDown(VK_SPACE);  // reaches the host, which opens the editor for it
+    testsupport::Settle();
+    ASSERT_TRUE(testsupport::TakeKeyboard(Edit->Handle()));
+    SendMessageW(Edit->Handle(), WM_CHAR, L' ', 1);  // handed on by the host, as it hands it on
+    ASSERT_EQ(cbsChecked, Edit->State());
+    for (int i = 0; i < repeats; ++i) testsupport::KeyDown(VK_SPACE);  // the key's own repeat
+    testsupport::KeyUp(VK_SPACE);
+    testsupport::Settle();
+    EXPECT_EQ(cbsChecked, Edit->State());
+    EXPECT_EQ(1, Changes);
+    EXPECT_FALSE(Edit->Pressed());
+    testsupport::PressKey(VK_SPACE);
+    EXPECT_EQ(cbsUnchecked, Edit->State());
+    EXPECT_EQ(2, Changes);
+  }
+}
+
 // A box held down by Space comes up untoggled when the mode is cancelled or the
 // focus goes elsewhere; the key's later release toggles nothing, and the next
 // whole press in the editor toggles once.

@@ -43,6 +43,39 @@ TEST_F(Currency, TypingKeepsTheDecimalPlacesAcceptsExponentsAndRefusesEveryOther
   EXPECT_EQ(-7.0, Edit->GetValue());
 }
 
+// Typing lets an exponent be started ("15E"), reading it as the number typed
+// so far; the value, the cell's look and validation read it the same way,
+// never as the lower limit.
+TEST_F(Currency, ATextStoppedInsideItsExponentIsTheNumberTypedSoFar) {
+  TFormatSettings s = Settings();
+  s.CurrencyString = L"$";
+  s.CurrencyFormat = 0;
+  s.CurrencyDecimals = 2;
+  TFormatSettingsScope locale(s);
+  Edit->RestoreDefaults();
+  struct Row {
+    const wchar_t* Typed;
+    double Value;
+    const wchar_t* Shown;
+    const wchar_t* Validated;
+  } const rows[] = {
+      {L"15E", 15, L"$15.00", L"15"},
+      {L"1.5e", 1.5, L"$1.50", L"1.5"},
+      {L"-2E-", -2, L"-$2.00", L"-2"},
+      {L"3E+", 3, L"$3.00", L"3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(UTF8Encode(row.Typed));
+    Open(L"");
+    Type(row.Typed);
+    ASSERT_EQ(row.Typed, Edit->GetTextValue()) << "the keys are taken";
+    EXPECT_EQ(row.Value, Edit->GetValue());
+    EXPECT_EQ(row.Shown, Edit->GetDisplayValue(true));
+    Edit->ValidateEdit();
+    EXPECT_EQ(row.Validated, Edit->GetTextValue());
+  }
+}
+
 TEST_F(Currency, DisplayUsesTheLocaleCurrencyPatternAndTheNullString) {
   TFormatSettings s = Settings();
   s.CurrencyString = L"$";
