@@ -228,6 +228,29 @@ private:
   HMODULE FHandle;
 };
 
+// Whether Size bytes from Bytes lie in readable memory of one allocation (the
+// module's mapped file).
+bool ReadableWithin(const void* bytes, std::size_t size) {
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  if (size > std::numeric_limits<std::uintptr_t>::max() - at) return false;
+  const std::uintptr_t end = at + size;
+  void* allocation = nullptr;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) || region.State != MEM_COMMIT ||
+        !(region.Protect & kReadable) || (region.Protect & PAGE_GUARD))
+      return false;
+    if (!allocation) allocation = region.AllocationBase;
+    if (region.AllocationBase != allocation) return false;
+    const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+    if (regionEnd <= at) return false;
+    at = regionEnd;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SplitResName(std::wstring_view fileName, TResType& type, WideString& name) {
@@ -290,10 +313,17 @@ TResWriteStream::TResWriteStream(const WideString& fileName, std::uint16_t mode,
   if (!module.Handle() || fResType.Empty()) return;
   HRSRC info = FindResourceW(module.Handle(), fResName.c_str(), fResType.Id());
   if (!info) return;
-  fInitSize = std::int32_t(SizeofResource(module.Handle(), info));
-  HGLOBAL loaded = fInitSize > 0 ? LoadResource(module.Handle(), info) : nullptr;
+  const DWORD size = SizeofResource(module.Handle(), info);
+  if (size == 0) return;
+  HGLOBAL loaded = LoadResource(module.Handle(), info);
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (bytes) TMemoryStream::Write(bytes, std::size_t(fInitSize));
+  // A damaged entry names bytes the file does not hold: nothing is read
+  // beyond it, and a stream that read nothing must not stand for the resource
+  // (let go, it would write back an empty one in its place).
+  if (!bytes || size > DWORD(std::numeric_limits<std::int32_t>::max()) || !ReadableWithin(bytes, size))
+    throw EReadError(L"Stream read error");
+  fInitSize = std::int32_t(size);
+  TMemoryStream::Write(bytes, size);
   SetPosition(0);
 }
 

@@ -214,7 +214,8 @@ private:
 class TResWriteStream : public TMemoryStream {
 public:
   TVK_CLASS(TResWriteStream, TMemoryStream)
-  // Reads the resource unless Mode is fmCreate.
+  // Reads the resource unless Mode is fmCreate; one whose bytes the file does
+  // not hold raises EReadError (and the module is let go all the same).
   TResWriteStream(const WideString& fileName, std::uint16_t mode, TResType resType, const WideString& resName);
   // Writes back what Flush has not; a failure there goes to the application's
   // exception handler, since a destructor cannot raise.

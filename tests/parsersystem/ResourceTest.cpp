@@ -120,6 +120,44 @@ TEST_F(ResourceFileSystem, AFailedWriteBackIsReported) {
   EXPECT_EQ((std::vector<std::wstring>{L"Error updating resource"}), handled);
 }
 
+// A resource whose data entry the file cannot back (its bytes outside every
+// section, or more of them than the file holds) fails the stream: nothing is
+// read past the file, and the stream, let go, writes nothing back in place of
+// a resource it never read.
+TEST(ResourceStream, AResourceTheFileCannotHoldFailsTheStreamAndChangesNothing) {
+  const std::string whole(reinterpret_cast<const char*>(kResourceLastModule), sizeof kResourceLastModule);
+  // SETTINGS's data entry: an address in the resource section and its 11 bytes.
+  std::size_t entry = 0;
+  for (std::size_t o = 0x400; o + 8 <= whole.size() && !entry; o += 4) {
+    std::uint32_t address, size;
+    std::memcpy(&address, &whole[o], 4);
+    std::memcpy(&size, &whole[o + 4], 4);
+    if (address >= 0x2000 && address < 0x2200 && size == 11) entry = o;
+  }
+  ASSERT_NE(0u, entry);
+  std::uint32_t address;
+  std::memcpy(&address, &whole[entry], 4);
+  struct Row {
+    const char* Damage;
+    std::uint32_t Address, Size;
+  };
+  for (const Row& row : {Row{"outside every section", 0x9000, 11}, Row{"past the section", address, 0x1000},
+                         Row{"past the file by far", address, 0x10000000}}) {
+    SCOPED_TRACE(row.Damage);
+    TestFolder folder;
+    std::string damaged = whole;
+    std::memcpy(&damaged[entry], &row.Address, 4);
+    std::memcpy(&damaged[entry + 4], &row.Size, 4);
+    std::wstring file = folder.Write(L"res.dll", damaged);
+    TResFileSystem fs(nullptr);
+    fs.SetFileName(file);
+    ASSERT_TRUE(fs.FileExists(L"RCDATA\\SETTINGS"));
+    EXPECT_EQ(L"Stream read error", ErrorText([&] { fs.GetFileStream(L"RCDATA\\SETTINGS", fmOpenRead); }));
+    EXPECT_TRUE(damaged == ReadAll(file)) << "the module file was rewritten";
+    EXPECT_TRUE(DeleteFileW(file.c_str())) << "the module was left open";
+  }
+}
+
 TEST_F(ResourceFileSystem, TheSystemsUpdateReplacesOneResource) {
   std::string data(300, 'q');
   EXPECT_TRUE(UpdateResourceFile(file, TResType{10, L""}, L"OTHER", std::uint32_t(data.size()), data.data(), 1033));
