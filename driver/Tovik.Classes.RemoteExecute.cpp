@@ -4,6 +4,7 @@
 #include "Convert.h"
 #include "Extension.Util.h"
 #include "Files.h"
+#include "ModuleInit.h"
 #include "Tovik.Utils.h"
 #include "ZUL.Classes.h"
 
@@ -12,6 +13,7 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -26,6 +28,12 @@ constexpr uint32_t kCommandBlockWords = 5;             // the command and four a
 uint32_t ImageByte(uint32_t cell) { return cell & 0xFF; }
 
 TRemoteCommandTimeLimits gCommandTimeLimits;
+
+// The writers whose program (or a restore still owed) holds target RAM. The
+// writers of one driver borrow the same RAM: each install first has the
+// others of its driver give theirs back. Made when one holds it, freed when
+// none does: no destructor of its own runs at unload, after a writer's.
+constinit TModuleHeld<std::vector<TQLBAbstractRemoteExecuteBaseDriver*>> gRamHolders;
 TRemoteCommandClock gCommandClock;
 
 uint64_t ClockNow() {
@@ -143,6 +151,7 @@ TQLBAbstractRemoteExecuteBaseDriver::TQLBAbstractRemoteExecuteBaseDriver(const I
     : FInternalIsEnabled(AEnable), FTovikBaseDriver(ADriver) {}
 
 TQLBAbstractRemoteExecuteBaseDriver::~TQLBAbstractRemoteExecuteBaseDriver() {
+  NoteRamHeld(false);
   std::vector<ComRef<IDispatch>> held = TakeHeld();
   FInternalFlashWriterCallbackInterface.Clear();
   LetGo(std::move(held));
@@ -205,6 +214,7 @@ void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DriverDestroyed() {
   FTovikBaseDriver.Clear();
   FInternalIsDriverInstalled = false;
   FRestoreMemorySaved = false;
+  NoteRamHeld(false);
   FRunAfterRemoval = false;
 }
 
@@ -662,6 +672,7 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
         throw Exception(L"The flash program's RAM from " + FormatHex0x(address, 8) + L" (" +
                         IntToStr(int64_t(length)) + L" bytes) is not RAM the flash writer may use");
   }
+  GiveBackOtherWritersRam();
   FTimedOut = false;  // a transaction installs only while nothing ran past its limit
   Driver().ResetProcessor();
   // A restore still owed by a failed uninstall keeps what it saved: RAM now
@@ -703,6 +714,39 @@ void TQLBAbstractRemoteExecuteBaseDriver::SaveRestoreMemory() {
     saved->TargetAddr = address;
   }
   FRestoreMemorySaved = true;
+  NoteRamHeld(true);
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::NoteRamHeld(bool Held) {
+  std::vector<TQLBAbstractRemoteExecuteBaseDriver*>& holders = gRamHolders.Get();
+  const auto found = std::find(holders.begin(), holders.end(), this);
+  if (Held && found == holders.end()) holders.push_back(this);
+  if (!Held && found != holders.end()) holders.erase(found);
+  if (holders.empty()) gRamHolders.Free();
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::GiveBackOtherWritersRam() {
+  // Another writer's program in the RAM this one borrows would be saved as
+  // the user's bytes and written back over them, and that writer's next
+  // command would run this one's program. It is removed first, putting the
+  // user's RAM back; its next operation installs it again.
+  IDispatch* driver = FTovikBaseDriver.ToPointer();
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();  // removal changes the list
+  if (holders.empty()) gRamHolders.Free();
+  for (TQLBAbstractRemoteExecuteBaseDriver* other : holders) {
+    if (other == this || other->FTovikBaseDriver.ToPointer() != driver) continue;
+    // Asked from the callback of the other's operation, whose commands still need its program.
+    if (other->FTransactionDepth > 0) throw Exception(L"Another flash writer's program is in use");
+    // A program it wrote that was to run once its program left runs once this one's leaves.
+    const bool run = std::exchange(other->FRunAfterRemoval, false);
+    try {
+      other->Uninstall();
+    } catch (...) {
+      other->FRunAfterRemoval = run;
+      throw;
+    }
+    FRunAfterRemoval = FRunAfterRemoval || run;
+  }
 }
 
 int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
@@ -732,7 +776,10 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
       restored = restored && written;
     }
     // A failed area leaves the restore owed, for the next uninstall to retry.
-    if (restored) FRestoreMemorySaved = false;
+    if (restored) {
+      FRestoreMemorySaved = false;
+      NoteRamHeld(false);
+    }
   }
   if (failure) std::rethrow_exception(failure);
   if (FRunAfterRemoval) {

@@ -339,6 +339,11 @@ protected:
   // Reads the RAM the program, its command and result blocks and its data
   // area will overwrite, at the addresses set now: the layout of the install.
   void SaveRestoreMemory();
+  // Keeps the list of writers holding target RAM: in it while a restore is owed.
+  void NoteRamHeld(bool Held);
+  // The other writers of this driver whose program or owed restore holds
+  // target RAM remove it; raises when one is in an operation.
+  void GiveBackOtherWritersRam();
   // Waits between two questions to a running core.
   virtual void WaitForCommand(uint32_t Milliseconds);
   // The layout in force: while an install's save is held (installed, or a

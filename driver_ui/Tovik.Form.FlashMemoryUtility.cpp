@@ -596,6 +596,10 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
     shownBase = Info.SpaceStart;
     EditFlashSize->SetText(IntToStr(int64_t(Info.SpaceEnd) - int64_t(Info.SpaceStart)));
   }
+  // A size shown is in bytes: a unit the user chose for another writer's
+  // size would read it as that many units, and the next change of a setting
+  // would give the writer that space (or refuse it, the fields disabled).
+  if (Info.KnowsFlash() || Info.HasSpace) comboFlashSizeUnits->SetItemIndex(0);
   FTargetAddressSave = FormatHex0x(shownBase, 8);
 
   FlashSizeLabel->SetTop(sizeRow);

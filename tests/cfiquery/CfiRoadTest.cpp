@@ -170,6 +170,36 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// The user sizes the on-chip writer's flash in KByte, then picks the CFI
+// writer, whose size field and unit list stay disabled until a query: its
+// size is shown in bytes, the unit reads Byte, and the query runs at the NOR.
+TEST_F(CfiRoad, AUnitChosenForAnotherWriterLeavesTheCfiQueryItsOwnSize) {
+  std::wstring sizeBefore, unitBefore, sizeAfter, unitAfter;
+  hostsim::SimScript script;
+  script.Choose(L"comboFlashSizeUnits", L"KByte")
+      .Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Do([&] {
+        sizeBefore = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize"));
+        unitBefore = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"comboFlashSizeUnits"));
+      });
+  QueryTheNor(script).Do([&] {
+    sizeAfter = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize"));
+    unitAfter = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"comboFlashSizeUnits"));
+  });
+  RunDialog(script);
+
+  EXPECT_EQ(L"33554432", sizeBefore);  // the writer's space before a query: 32 MB
+  EXPECT_EQ(L"Byte", unitBefore);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(1u, script.Readings().size()) << "the query's report";
+  EXPECT_EQ(L"4194304", sizeAfter);
+  EXPECT_EQ(L"Byte", unitAfter);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> queries;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+    if (c.Command == 41) queries.push_back({c.Args[0], c.Status});
+  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}}), queries);
+}
+
 // After a query, the size refused and then the base moved: the writer's
 // space stays at the NOR, not at the base shown, so the jobs are disabled
 // and sector 0 keeps its data; a query with the size still refused runs

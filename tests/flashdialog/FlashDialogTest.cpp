@@ -409,6 +409,41 @@ TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   EXPECT_TRUE(Boxes.All().empty());
 }
 
+// The user sizes one writer's flash in KByte, then picks another writer: its
+// size is shown in bytes, so the unit beside it reads Byte, and a width
+// chosen next gives that writer its own space at the new width.
+TEST_F(FlashDialog, AnotherWritersSizeIsShownInTheUnitBesideIt) {
+  Writer other{L"Other", {{0, 0x10000000, 0x10400000, 16}}};
+  TFlashMemoryUtilityForm& f = Open({&Main, &other});
+  f.Show();
+  testsupport::Settle();
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.comboFlashSizeUnits->Handle()));
+  testsupport::PressKey(VK_DOWN);
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.EditFlashSize->Handle()));
+  testsupport::PressKey('A', {VK_CONTROL});
+  testsupport::TypeText(L"64");
+  testsupport::Settle();
+  ASSERT_EQ(L"KByte", f.comboFlashSizeUnits->Text());
+  ASSERT_EQ(0x08010000u, LastSpace(Main).End);
+
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.FlashDeviceDropDownList->Handle()));
+  testsupport::PressKey(VK_DOWN);
+  testsupport::Settle();
+  ASSERT_EQ(&other, List->Selected);
+  EXPECT_EQ(L"4194304", f.EditFlashSize->Text());
+  EXPECT_EQ(L"Byte", f.comboFlashSizeUnits->Text());
+
+  ASSERT_TRUE(testsupport::TakeKeyboard(f.comboFlashWidths->Handle()));
+  testsupport::PressKey(VK_UP);
+  testsupport::Settle();
+  const Space s = LastSpace(other);
+  EXPECT_EQ(0x10000000u, s.Start);
+  EXPECT_EQ(0x10400000u, s.End);
+  EXPECT_EQ(8, s.Width);
+  EXPECT_EQ(std::vector<std::wstring>{}, Boxes.Texts());
+  Form.reset();  // before its writers
+}
+
 // Each refused input shows its exact message, starts no job and leaves the
 // writer's flash space as it was. A number beyond 32 bits is refused in
 // decimal as in hexadecimal, as the writer would take only its low bits. A

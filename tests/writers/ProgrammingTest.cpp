@@ -128,6 +128,38 @@ TEST_P(Programming, AHexFileProgrammedWithVerifyReadsBackEqual) {
 INSTANTIATE_TEST_SUITE_P(Chips, Programming, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// ---- Writers of one driver borrow the same RAM for their programs
+
+class SharedRam : public DriverOnChip {
+protected:
+  SharedRam() : DriverOnChip(L152()) {}
+};
+
+// The host keeps the program flash's and the data EEPROM's writers installed
+// at once, and removes them in either order: each job runs its own writer's
+// program (a sector holding data is not blank, an erased one is), and the
+// user's RAM that both programs borrowed is the user's again at the end.
+TEST_F(SharedRam, TwoWritersKeptInstalledAtOnceEachRunTheirOwnProgramAndGiveTheRamBack) {
+  std::vector<std::uint8_t> user(0x1000);
+  for (std::size_t k = 0; k < user.size(); ++k) user[k] = std::uint8_t(0x3C ^ (k * 5) ^ (k >> 8));
+  IDispatch* flash = Writer(0);
+  IDispatch* eeprom = Writer(1);
+  for (bool flashFirst : {true, false}) {
+    SCOPED_TRACE(flashFirst ? "program flash's removed first" : "data EEPROM's removed first");
+    Preload(0x20000000, user);
+    Preload(0x08001000, std::vector<std::uint8_t>(16, 0));
+    Preload(0x08080000, std::vector<std::uint8_t>(16, 0));
+    ASSERT_EQ(1, Call(flash, id::InstallDriver).Int());
+    ASSERT_EQ(1, Call(eeprom, id::InstallDriver).Int());
+    EXPECT_EQ(kRemoteSectorNotBlank, Call(flash, id::BlankCheckSectors, {I4(0), I4(1), I4(1)}).Int());
+    EXPECT_EQ(0, Call(flash, id::BlankCheckSectors, {I4(0), I4(2), I4(2)}).Int());
+    EXPECT_EQ(kRemoteSectorNotBlank, Call(eeprom, id::BlankCheckSectors, {I4(0), I4(0), I4(0)}).Int());
+    EXPECT_EQ(0, Call(flashFirst ? flash : eeprom, id::UninstallDriver).Int());
+    EXPECT_EQ(0, Call(flashFirst ? eeprom : flash, id::UninstallDriver).Int());
+    EXPECT_EQ(user, Peek(0x20000000, user.size()));
+  }
+}
+
 // ---- Erasing and blank check on the STM32F103's own flash and its CFI NOR
 
 class Erasing : public DriverOnChip {
