@@ -471,6 +471,9 @@ void TXPBaseCustomSpeedButton::RedrawButton(int) { Invalidate(); }
 void TXPBaseCustomSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TXPCustomTransparentControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !Enabled()) return;
+  // The program's OnMouseDown may have let another window take the mouse (a
+  // message box would): the press is over then, and nothing shows it or opens.
+  if (!(ControlState() & csLButtonDown)) return;
   if (!HasDropDownPart() || x < ClientWidth() - kDropDownWidth) {
     if (!FDown) {
       FState = TButtonState::bsDown;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTest.h"
+#include "InstrumentButtons.h"
 #include "XPExtCtrls.h"
 #include "XPSplitButton.h"
 #include "support/CaptureTaker.h"
@@ -193,6 +194,67 @@ TEST_F(SpeedButtons, ARaisingOnMouseUpEndsThePress) {
   A->OnMouseUp = nullptr;
   ClickAt(A->Handle(), 5, 5, 5, 5);
   EXPECT_EQ(Clicks, 1) << "the next click is one";
+}
+
+// The program's OnMouseDown lets another window take the mouse (a message box
+// would) and the user lets go meanwhile: the press is over before the
+// button's own press handling ends, so the button shows no press, clicks
+// nothing and opens no menu, and the next click is one.
+TEST_F(SpeedButtons, AMouseDownHandlerThatLetsAnotherWindowTakeTheMouseLeavesTheButtonUp) {
+  TPopupMenu menu(nullptr);
+  auto* item = new TMenuItem(nullptr);
+  item->SetCaption(L"Item");
+  menu.Items().Add(item);
+  int menus = 0;
+  menu.OnPopup = [&menus](TObject*) { ++menus; };
+  // A menu that opens anyway runs its own loop: a timer closes it.
+  TTimer closer(nullptr);
+  closer.SetInterval(100);
+  closer.SetOnTimer([](TObject*) { EndMenu(); });
+  B->SetGroupIndex(1);
+  auto* split = Make(80);
+  split->SetStyle(TXPSpeedStyle::xssDropDown);
+  split->SetBounds(80, 10, 40, 24);
+  split->SetDropdownMenu(&menu);
+  auto* key = new TInstrumentButton(Form.get());
+  key->SetBounds(140, 10, 60, 24);
+  key->SetParent(Form.get());
+  key->OnClick = [this](TObject*) { ++Clicks; };
+  const struct {
+    const char* Name;
+    TXPBaseCustomSpeedButton* Button;
+    POINT At;
+  } rows[] = {
+      {"a button without a group", A, {8, 8}},
+      {"a button of a group", B, {8, 8}},
+      {"the main part of a drop-down button", split, {8, 8}},
+      {"the drop-down part", split, {36, 8}},
+      {"an instrument key", key, {8, 8}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Clicks = menus = 0;
+    row.Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+      testsupport::TCaptureTaker taker;
+      testsupport::MouseUp();  // goes to the other window
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(row.Button->ClientToScreen(row.At));
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      testsupport::PumpFor(300);
+    }
+    EXPECT_EQ(TButtonState::bsUp, row.Button->State());
+    EXPECT_NE(2, row.Button->GetDrawState()) << "drawn pressed";
+    EXPECT_FALSE(row.Button->DropdownDown());
+    EXPECT_FALSE(row.Button->Down());
+    EXPECT_EQ(0, Clicks);
+    EXPECT_EQ(0, menus);
+    row.Button->OnMouseDown = nullptr;
+    ClickAt(row.Button->Handle(), 8, 8, 8, 8);
+    EXPECT_EQ(1, Clicks) << "the next click is one";
+  }
 }
 
 TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {
