@@ -360,6 +360,32 @@ TEST_F(SpeedButtons, FadeRunsEightTicks) {
   EXPECT_EQ(A->FadeStep(), 0);
 }
 
+// A fading button whose glyph is a strip of two cells: the veil of a fade
+// lies over the cell shown, not over the button beside it.
+TEST_F(SpeedButtons, AFadesVeilCoversTheGlyphCellShownOnly) {
+  A->SetBounds(10, 10, 80, 24);
+  A->SetKind(TXPSpeedKind::xskFading);
+  A->Glyph().SetWidth(32);
+  A->Glyph().SetHeight(16);
+  ASSERT_EQ(2, A->NumGlyphs());
+  TBitmap before, after;
+  PaintInto(*A, before);
+  A->Perform(CM_MOUSEENTER);
+  Pump(400);
+  ASSERT_EQ(8, A->FadeStep());
+  PaintInto(*A, after);
+  // Without a caption the 16 x 16 cell lies centred in the face inside its 1-pixel border.
+  const RECT cell{32, 4, 48, 20};
+  int veiled = 0, beside = 0;
+  for (int y = 0; y < A->Height(); ++y)
+    for (int x = 0; x < A->Width(); ++x) {
+      const bool changed = styled_test::PixelAt(before, x, y) != styled_test::PixelAt(after, x, y);
+      (PtInRect(&cell, POINT{x, y}) ? veiled : beside) += changed;
+    }
+  EXPECT_EQ(16 * 16, veiled);
+  EXPECT_EQ(0, beside);
+}
+
 TEST_F(SpeedButtons, FadeStrengthStaysWithinOneToFive) {
   const struct {
     int Set, Kept;
