@@ -68,7 +68,10 @@ void TSpeedButton::CMMouseLeave(TMessage& message) {
 
 void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseDown(button, shift, x, y);
-  if (button == TMouseButton::mbLeft && Enabled()) SetState(TButtonState::bsDown);
+  // The program's OnMouseDown may have let another window take the mouse: the
+  // press is over then, and the button shows none.
+  if (button != TMouseButton::mbLeft || !Enabled() || !(ControlState() & csLButtonDown)) return;
+  SetState(TButtonState::bsDown);
 }
 
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

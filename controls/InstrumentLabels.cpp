@@ -168,6 +168,10 @@ void TCustomInstrumentCaption::PaintLabel(TCanvas& canvas, const RECT& rect) {
   // Places right of and below the rectangle's corner in 64 bits, held within an int: the
   // rectangle may reach either end of one.
   const auto at = [](LONG from, std::int64_t by) { return ClampSize(from + by, INT_MIN, INT_MAX); };
+  // A text as wide as the caption puts the end piece past its right edge: the
+  // heading stays within the caption, in a plate's picture as on its own
+  // (the text, one pixel lower, may reach one row below).
+  const TClipRect clip(canvas.Handle(), RECT{rect.left, rect.top, rect.right, at(rect.bottom, 1)});
   canvas.Draw(x, y, left);
   const std::int64_t e = std::int64_t(w1) + size.x + 8;
   canvas.Draw(at(x, e), y, right);

@@ -1482,6 +1482,9 @@ void TXPEditButton::Paint() {
 void TXPEditButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !Enabled()) return;
+  // The program's OnMouseDown may have let another window take the mouse: the
+  // press is over then, and the button shows none.
+  if (!(ControlState() & csLButtonDown)) return;
   FState = TButtonState::bsDown;
   if (auto* edit = dynamic_cast<TCustomXPEdit*>(Parent()); edit && edit->CanFocus() && !edit->Focused()) {
     TControlFreeWatch watch(*this);  // another control's OnExit may free the button or its edit

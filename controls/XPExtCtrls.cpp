@@ -471,6 +471,9 @@ void TXPBaseCustomSpeedButton::RedrawButton(int) { Invalidate(); }
 void TXPBaseCustomSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TXPCustomTransparentControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !Enabled()) return;
+  // The program's OnMouseDown may have let another window take the mouse (a
+  // message box would): the press is over then, and nothing shows it or opens.
+  if (!(ControlState() & csLButtonDown)) return;
   if (!HasDropDownPart() || x < ClientWidth() - kDropDownWidth) {
     if (!FDown) {
       FState = TButtonState::bsDown;
@@ -1052,8 +1055,11 @@ void TXPCustomSpeedButton::DrawGlyphWithVeil(TCanvas& canvas, const RECT& rect) 
   if (!UseFadeEffects() || !FVeilBitmap || FadeMode() == TXPFadeMode::xfmNone) return;
   const std::int64_t k = FadeMode() == TXPFadeMode::xfmFadeIn ? FadeStep() : 8 - FadeStep();
   const std::int64_t alpha = std::clamp<std::int64_t>(k * FadeStrength() * 4, 0, 255);
-  AlphaBlitConst(canvas.Handle(), rect.left, rect.top, FVeilBitmap->Width(), FVeilBitmap->Height(),
-                 FVeilBitmap->Canvas().Handle(), 0, 0, std::uint8_t(alpha), AC_SRC_ALPHA);
+  // The silhouette of the cell shown, where DrawGlyph put it: a strip's other cells stay unveiled.
+  const int cellWidth = FNumGlyphs >= 2 ? int(rect.right - rect.left) : FVeilBitmap->Width();
+  const int cellLeft = FNumGlyphs >= 2 ? GetGlyphIndex() * cellWidth : 0;
+  AlphaBlitConst(canvas.Handle(), rect.left, rect.top, cellWidth, FVeilBitmap->Height(),
+                 FVeilBitmap->Canvas().Handle(), cellLeft, 0, std::uint8_t(alpha), AC_SRC_ALPHA);
 }
 
 std::unique_ptr<TControlActionLink> TXPCustomSpeedButton::CreateActionLink() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -180,7 +181,17 @@ void TXPCustomGroupBox::WMEraseBkgnd(TMessage& message) {
 void TXPCustomGroupBox::CMEnabledChanged(TMessage& message) {
   TVK_INHERITED(message);
   Invalidate();
-  for (int i = 0; i < ControlCount(); ++i) Controls(i)->Perform(CM_ENABLEDCHANGED);
+  // A child's handler of the notice may free or move other children: each
+  // child the box had is told once if it is still one, never found by its old index.
+  std::vector<TControl*> children;
+  for (int i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
+  const TControlFreeWatch watch(*this);
+  for (TControl* child : children) {
+    bool stillOne = false;
+    for (int i = 0; i < ControlCount() && !stillOne; ++i) stillOne = Controls(i) == child;
+    if (stillOne) child->Perform(CM_ENABLEDCHANGED);
+    if (watch.Freed()) return;
+  }
 }
 
 void TXPCustomGroupBox::CMDialogChar(TMessage& message) {

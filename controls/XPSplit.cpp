@@ -82,6 +82,9 @@ void TXPSectionSplitter::DrawLine() {
 void TXPSectionSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TGraphicControl::MouseDown(button, shift, x, y);
   if (button != TMouseButton::mbLeft || !Parent()) return;
+  // The program's OnMouseDown may have let another window take the mouse: the
+  // press is over then, and no drag starts without a button held.
+  if (!(ControlState() & csLButtonDown)) return;
   FInSizing = true;
   FDownPos = POINT{x, y};
   FOrigTop = Position();

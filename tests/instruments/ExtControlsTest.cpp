@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentTest.h"
+#include "InstrumentButtons.h"
 #include "XPExtCtrls.h"
 #include "XPSplitButton.h"
 #include "support/CaptureTaker.h"
@@ -195,6 +196,67 @@ TEST_F(SpeedButtons, ARaisingOnMouseUpEndsThePress) {
   EXPECT_EQ(Clicks, 1) << "the next click is one";
 }
 
+// The program's OnMouseDown lets another window take the mouse (a message box
+// would) and the user lets go meanwhile: the press is over before the
+// button's own press handling ends, so the button shows no press, clicks
+// nothing and opens no menu, and the next click is one.
+TEST_F(SpeedButtons, AMouseDownHandlerThatLetsAnotherWindowTakeTheMouseLeavesTheButtonUp) {
+  TPopupMenu menu(nullptr);
+  auto* item = new TMenuItem(nullptr);
+  item->SetCaption(L"Item");
+  menu.Items().Add(item);
+  int menus = 0;
+  menu.OnPopup = [&menus](TObject*) { ++menus; };
+  // A menu that opens anyway runs its own loop: a timer closes it.
+  TTimer closer(nullptr);
+  closer.SetInterval(100);
+  closer.SetOnTimer([](TObject*) { EndMenu(); });
+  B->SetGroupIndex(1);
+  auto* split = Make(80);
+  split->SetStyle(TXPSpeedStyle::xssDropDown);
+  split->SetBounds(80, 10, 40, 24);
+  split->SetDropdownMenu(&menu);
+  auto* key = new TInstrumentButton(Form.get());
+  key->SetBounds(140, 10, 60, 24);
+  key->SetParent(Form.get());
+  key->OnClick = [this](TObject*) { ++Clicks; };
+  const struct {
+    const char* Name;
+    TXPBaseCustomSpeedButton* Button;
+    POINT At;
+  } rows[] = {
+      {"a button without a group", A, {8, 8}},
+      {"a button of a group", B, {8, 8}},
+      {"the main part of a drop-down button", split, {8, 8}},
+      {"the drop-down part", split, {36, 8}},
+      {"an instrument key", key, {8, 8}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Clicks = menus = 0;
+    row.Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+      testsupport::TCaptureTaker taker;
+      testsupport::MouseUp();  // goes to the other window
+    };
+    {
+      testsupport::TUserHand hand;
+      testsupport::MoveMouseTo(row.Button->ClientToScreen(row.At));
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      testsupport::PumpFor(300);
+    }
+    EXPECT_EQ(TButtonState::bsUp, row.Button->State());
+    EXPECT_NE(2, row.Button->GetDrawState()) << "drawn pressed";
+    EXPECT_FALSE(row.Button->DropdownDown());
+    EXPECT_FALSE(row.Button->Down());
+    EXPECT_EQ(0, Clicks);
+    EXPECT_EQ(0, menus);
+    row.Button->OnMouseDown = nullptr;
+    ClickAt(row.Button->Handle(), 8, 8, 8, 8);
+    EXPECT_EQ(1, Clicks) << "the next click is one";
+  }
+}
+
 TEST_F(SpeedButtons, DropDownPartShowsItsMenuBelow) {
   TPopupMenu menu(nullptr);
   auto* item = new TMenuItem(nullptr);
@@ -296,6 +358,32 @@ TEST_F(SpeedButtons, FadeRunsEightTicks) {
   A->Perform(CM_MOUSELEAVE);
   EXPECT_EQ(A->FadeMode(), TXPFadeMode::xfmFadeOut);
   EXPECT_EQ(A->FadeStep(), 0);
+}
+
+// A fading button whose glyph is a strip of two cells: the veil of a fade
+// lies over the cell shown, not over the button beside it.
+TEST_F(SpeedButtons, AFadesVeilCoversTheGlyphCellShownOnly) {
+  A->SetBounds(10, 10, 80, 24);
+  A->SetKind(TXPSpeedKind::xskFading);
+  A->Glyph().SetWidth(32);
+  A->Glyph().SetHeight(16);
+  ASSERT_EQ(2, A->NumGlyphs());
+  TBitmap before, after;
+  PaintInto(*A, before);
+  A->Perform(CM_MOUSEENTER);
+  Pump(400);
+  ASSERT_EQ(8, A->FadeStep());
+  PaintInto(*A, after);
+  // Without a caption the 16 x 16 cell lies centred in the face inside its 1-pixel border.
+  const RECT cell{32, 4, 48, 20};
+  int veiled = 0, beside = 0;
+  for (int y = 0; y < A->Height(); ++y)
+    for (int x = 0; x < A->Width(); ++x) {
+      const bool changed = styled_test::PixelAt(before, x, y) != styled_test::PixelAt(after, x, y);
+      (PtInRect(&cell, POINT{x, y}) ? veiled : beside) += changed;
+    }
+  EXPECT_EQ(16 * 16, veiled);
+  EXPECT_EQ(0, beside);
 }
 
 TEST_F(SpeedButtons, FadeStrengthStaysWithinOneToFive) {

@@ -184,6 +184,32 @@ TEST_F(Sections, ACaptureAnotherWindowTakesEndsTheDragAsEscapeDoes) {
   }
 }
 
+// The bar's OnMouseDown lets another window take the mouse (a message box
+// would) and the user lets go meanwhile: no drag starts, so the focused
+// control keeps its own key handler and the moves after it size nothing.
+TEST_F(Sections, ABarWhoseOnMouseDownLetsAnotherWindowTakeTheMouseStartsNoDrag) {
+  Add(2);
+  std::vector<WORD> keys;
+  ASSERT_TRUE(FocusNotingKeys(keys));
+  TXPSectionSplitter* bar = S[0]->Splitter();
+  bar->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+    testsupport::TCaptureTaker taker;
+    testsupport::MouseUp();  // goes to the other window
+  };
+  const int before = S[0]->Height();
+  const POINT down = bar->ClientToScreen(POINT{20, 2});
+  testsupport::MoveMouseTo(down);
+  testsupport::WaitOutDoubleClick();
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(POINT{down.x, down.y + 40});
+  testsupport::Settle();
+  EXPECT_FALSE(bar->Sizing());
+  EXPECT_EQ(S[0]->Height(), before);
+  testsupport::PressKey(VK_ESCAPE);
+  EXPECT_EQ((std::vector<WORD>{VK_ESCAPE}), keys) << "the focused control has its own handler";
+  bar->OnMouseDown = nullptr;
+}
+
 // A release whose OnMouseUp raises ends the bar's drag all the same: the error
 // reaches the application once, and the focused control's own key handler is back.
 TEST_F(Sections, ARaisingOnMouseUpOfABarStillEndsItsDrag) {

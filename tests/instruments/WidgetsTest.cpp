@@ -631,6 +631,33 @@ TEST(InstrumentLabels, CaptionColourAndDisabledSize) {
   EXPECT_EQ(label->Height(), h + 1);
 }
 
+// A heading whose text fills its caption: baked into the plate's picture, its
+// dark bar and end piece stay within the caption, and the plate beside it
+// shows no more of them than beside a short heading.
+TEST(InstrumentLabels, ACaptionsHeadingStaysWithinItInThePlatesPicture) {
+  auto form = MakeForm();
+  auto* plate = new TInstrumentBackgroundPanel(form.get());
+  plate->SetBounds(0, 0, 500, 200);
+  plate->SetParent(form.get());
+  auto* caption = new TInstrumentCaption(form.get());
+  caption->SetParent(plate);
+  caption->SetBounds(10, 40, 100, 14);
+  // The plate's grey is far lighter than the heading's bar (0x202020).
+  const auto darkBeside = [&] {
+    TBitmap picture;
+    PaintInto(*plate, picture);
+    int dark = 0;
+    for (int y = 40; y < 54; ++y)
+      for (int x = caption->Left() + caption->Width(); x < 150; ++x)
+        dark += Red(styled_test::PixelAt(picture, x, y)) < 0x60;
+    return dark;
+  };
+  caption->SetCaption(L"A");
+  ASSERT_EQ(0, darkBeside());
+  caption->SetCaption(L"Control status");
+  EXPECT_EQ(0, darkBeside());
+}
+
 struct CheckBox : ::testing::Test {
   std::unique_ptr<TForm> Form = MakeForm();
   TInstrumentCheckBox* Box = new TInstrumentCheckBox(Form.get());

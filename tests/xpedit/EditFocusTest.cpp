@@ -3,6 +3,7 @@
 // right-click, the focus coming back to it with its form, and Shift read as
 // the product reads it.
 #include "Application.h"
+#include "Buttons.h"
 #include "Clipbrd.h"
 #include "XPEditTest.h"
 #include "XPDXEdits.h"
@@ -11,6 +12,8 @@
 #include "support/FreedObjectWatch.h"
 #include "support/MenuKey.h"
 #include "support/RealInput.h"
+
+#include <functional>
 
 using namespace tvk;
 
@@ -169,6 +172,39 @@ T* Placed(T* control, TWinControl* parent, const RECT& bounds) {
   control->SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   if (auto* window = dynamic_cast<TWinControl*>(control)) window->HandleNeeded();
   return control;
+}
+
+// A button's OnMouseDown lets another window take the mouse (a message box
+// would) and the user lets go meanwhile: the press is over before the
+// button's own press handling ends, so the button shows no press.
+TEST_F(EditUnderRealInput, AButtonWhoseOnMouseDownLetsAnotherWindowTakeTheMouseShowsNoPress) {
+  auto* edit = Placed(new TFocusButtonEdit(form.get()), form.get(), RECT{10, 100, 130, 125});
+  auto* classicEdit = Placed(new TXPDXButtonEdit(form.get()), form.get(), RECT{10, 140, 130, 165});
+  auto* speed = Placed(new TSpeedButton(form.get()), form.get(), RECT{150, 100, 180, 125});
+  const struct {
+    const char* Name;
+    TControl* Button;
+    std::function<TButtonState()> State;
+  } rows[] = {
+      {"a styled button edit's button", &edit->Button(), [edit] { return edit->Button().State(); }},
+      {"a styled classic button edit's button", &classicEdit->Button(),
+       [classicEdit] { return classicEdit->Button().State(); }},
+      {"the class library's speed button", speed, [speed] { return speed->State(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    row.Button->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+      testsupport::TCaptureTaker taker;
+      testsupport::MouseUp();  // goes to the other window
+    };
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(row.Button->ClientToScreen(POINT{row.Button->Width() / 2, row.Button->Height() / 2}));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::PumpFor(200);
+    EXPECT_NE(TButtonState::bsDown, row.State());
+    row.Button->OnMouseDown = nullptr;
+  }
 }
 
 // The focused edit's OnExit frees the control the user is clicking (the

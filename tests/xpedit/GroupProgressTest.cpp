@@ -1,15 +1,18 @@
 // The group box's frame, caption gap and disabling; the progress bar's
 // chunk count, clamping, turning and its paint notification in every look.
 #include "XPEditTest.h"
+#include "XPExtCtrls.h"
 #include "XPGroups.h"
 #include "XPProgress.h"
 #include "XPSplit.h"
+#include "support/FreedObjectWatch.h"
 
 #include <functional>
 
 #include <vssym32.h>
 
 #include <climits>
+#include <utility>
 
 using namespace tvk;
 namespace xpedit_test {
@@ -142,6 +145,28 @@ public:
 // A box or panel moved and resized at once (its left edge dragged, as a
 // splitter or an anchor does) keeps only the part of its old picture that is
 // still right: what shows on screen is what a full repaint shows.
+// A child's handler of the notice (a speed button checking its hot state
+// raises OnMouseLeave or OnMouseEnter) frees an earlier child: every child
+// still there is told once, and the freed one is not touched.
+TEST_F(GroupAndProgress, DisablingTheBoxTellsEveryChildLeftWhenAHandlerFreesOne) {
+  testsupport::TFreedObjectWatch watch;
+  auto* box = Make<TXPGroupBox>();
+  auto* first = new testsupport::TGuarded<TCountingChild>(form.get());
+  first->SetParent(box);
+  auto* button = new TXPCustomSpeedButton(form.get());
+  button->SetParent(box);
+  auto* last = new TCountingChild(form.get());
+  last->SetParent(box);
+  TControl* earlier = first;
+  const TNotifyEvent freeEarlier = [&earlier](TObject*) { delete std::exchange(earlier, nullptr); };
+  button->OnMouseEnter = freeEarlier;
+  button->OnMouseLeave = freeEarlier;
+  box->SetEnabled(false);
+  EXPECT_EQ(nullptr, earlier) << "the handler ran";
+  EXPECT_EQ(1, last->Notices);
+  EXPECT_EQ(0, watch.Touches());
+}
+
 TEST_F(GroupAndProgress, AMoveThatAlsoResizesShowsWhatAFullRepaintShows) {
   const auto screen = [&](TBitmap& bitmap) {
     styled_test::MakeCanvas(bitmap, 400, 250, clBlack);
