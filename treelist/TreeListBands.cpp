@@ -18,8 +18,9 @@ TdxTreeListBand::~TdxTreeListBand() {
   tree->PaintWalks().Freed();
   // The list hears of the band's going here, inside its freeing, not from the item's own destructor.
   const TdxPaintWalks::TFreeing freeing(tree->PaintWalks());
-  // Inside the list's update (a copy of a band collection among them) the columns keep their bands.
-  if (!tree->IsDestroying() && tree->LockUpdate() == 0 && (tree->ComponentState() & csUpdating) == 0) {
+  // A copy of another collection drops the bands it replaced: the columns keep their indexes,
+  // which name the copied bands. Any other band takes its columns along, also inside an update.
+  if (!tree->IsDestroying() && !Bands()->FCopying && (tree->ComponentState() & csUpdating) == 0) {
     int index = Index();
     for (TdxTreeListColumn* column : tree->FColumns) {
       if (column->FBandIndex == index)
@@ -69,7 +70,10 @@ void TdxTreeListBand::SetIndex(int value) {
   value = std::clamp(value, 0, bands->Count() - 1);
   int old = Index();
   if (FFixed != bfNone || value == old) return;
-  if (TCustomdxTreeListControl* tree = TreeList()) {
+  // A copied band fixed at an edge moves there while the copy runs: the columns name the bands
+  // by the indexes they will have once the bands replaced are gone.
+  TCustomdxTreeListControl* tree = bands->FCopying ? nullptr : TreeList();
+  if (tree) {
     // The moving band's columns wait at -2 while the bands between shift.
     for (TdxTreeListColumn* column : tree->FColumns) {
       int& b = column->FBandIndex;
@@ -174,7 +178,10 @@ void TdxTreeListBands::Assign(const TPersistent& source) {
   });
   if (sourceWatch && sourceWatch->Freed()) return;
   TUpdateScope update(this);
-  CopyItemsFrom(*bands);
+  {
+    const TValueScope copying(FCopying, true);
+    CopyItemsFrom(*bands);
+  }
   if (FTreeList)
     for (TdxTreeListColumn* column : FTreeList->FColumns)
       if (column->FBandIndex >= Count()) column->FBandIndex = -1;

@@ -96,7 +96,9 @@ protected:
 
 private:
   friend class TCustomdxTreeListControl;
+  friend class TdxTreeListBand;
   TCustomdxTreeListControl* FTreeList = nullptr;  // linked after the first band is made
+  bool FCopying = false;  // another collection's bands replace these: the columns' band indexes stay
 };
 
 }  // namespace tvk

@@ -93,19 +93,40 @@ TEST(TreeListBands, OneBandIsFixedOnEachSideAndOnlyWhileShown) {
   EXPECT_EQ(tvk::bfNone, b2->Fixed());
 }
 
+// Also among a program's other changes inside BeginUpdate: the columns of the later bands stay
+// under their own bands.
 TEST(TreeListBands, DestroyingABandLeavesItsColumnsWithoutOne) {
-  TBandForm form;
-  delete form.Tree->Bands().GetItem(1);
-  EXPECT_EQ((std::vector<int>{0, -1, 1}), form.BandIndexes());
-  EXPECT_FALSE(form.Tree->IsHeaderVisible(1));
-  EXPECT_TRUE(form.Tree->IsHeaderInCustomizeBox(1));
+  for (const bool inUpdate : {false, true}) {
+    SCOPED_TRACE(inUpdate ? "inside BeginUpdate" : "alone");
+    TBandForm form;
+    if (inUpdate) form.Tree->BeginUpdate();
+    delete form.Tree->Bands().GetItem(1);
+    if (inUpdate) form.Tree->EndUpdate();
+    EXPECT_EQ((std::vector<int>{0, -1, 1}), form.BandIndexes());
+    EXPECT_EQ((std::vector<std::wstring>{L"B0", L"B2"}), form.Captions());
+    EXPECT_FALSE(form.Tree->IsHeaderVisible(1));
+    EXPECT_TRUE(form.Tree->IsHeaderInCustomizeBox(1));
+    EXPECT_TRUE(form.Tree->IsHeaderVisible(2));
+  }
 }
 
 // Bands copied from another list keep every column in the band at its index, also inside the
-// list's update; a band destroyed inside the update leaves the columns' bands as they were.
+// list's update and when a copied band is fixed (and so moves to its edge while it is copied).
 TEST(TreeListBands, CopiedBandsKeepTheColumnsInTheirBands) {
-  for (const bool inUpdate : {false, true}) {
-    SCOPED_TRACE(inUpdate ? "inside BeginUpdate" : "alone");
+  struct TCase {
+    const char* Name;
+    bool InUpdate;
+    tvk::TdxGridBandFixed FixedFirst, FixedLast;  // of the source's two bands
+  };
+  const TCase cases[] = {
+      {"alone", false, tvk::bfNone, tvk::bfNone},
+      {"inside BeginUpdate", true, tvk::bfNone, tvk::bfNone},
+      {"the first fixed left", false, tvk::bfLeft, tvk::bfNone},
+      {"the first fixed left, inside BeginUpdate", true, tvk::bfLeft, tvk::bfNone},
+      {"the last fixed right", false, tvk::bfNone, tvk::bfRight},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TTreeForm form(2);
     form.Tree->Bands().Add();
     form.Tree->Columns(1)->SetBandIndex(1);
@@ -113,11 +134,16 @@ TEST(TreeListBands, CopiedBandsKeepTheColumnsInTheirBands) {
     other.Tree->Bands().Add();
     other.Tree->Bands().GetItem(0)->SetCaption(L"Left");
     other.Tree->Bands().GetItem(1)->SetCaption(L"Right");
-    if (inUpdate) form.Tree->BeginUpdate();
+    other.Tree->Bands().GetItem(0)->SetFixed(c.FixedFirst);
+    other.Tree->Bands().GetItem(1)->SetFixed(c.FixedLast);
+    if (c.InUpdate) form.Tree->BeginUpdate();
     form.Tree->SetBands(other.Tree->Bands());
-    if (inUpdate) form.Tree->EndUpdate();
+    if (c.InUpdate) form.Tree->EndUpdate();
     ASSERT_EQ(2, form.Tree->Bands().Count());
+    EXPECT_EQ(L"Left", form.Tree->Bands().GetItem(0)->Caption());
     EXPECT_EQ(L"Right", form.Tree->Bands().GetItem(1)->Caption());
+    EXPECT_EQ(c.FixedFirst, form.Tree->Bands().GetItem(0)->Fixed());
+    EXPECT_EQ(c.FixedLast, form.Tree->Bands().GetItem(1)->Fixed());
     EXPECT_EQ((std::vector<int>{0, 1}),
               (std::vector<int>{form.Tree->Columns(0)->BandIndex(), form.Tree->Columns(1)->BandIndex()}));
     EXPECT_TRUE(form.Tree->IsHeaderVisible(0));
@@ -128,11 +154,6 @@ TEST(TreeListBands, CopiedBandsKeepTheColumnsInTheirBands) {
   TTreeForm one;
   three.Tree->SetBands(one.Tree->Bands());
   EXPECT_EQ((std::vector<int>{0, -1, -1}), three.BandIndexes());
-  TBandForm form;
-  form.Tree->BeginUpdate();
-  delete form.Tree->Bands().GetItem(1);
-  EXPECT_EQ((std::vector<int>{0, 1, 2}), form.BandIndexes()) << "inside the update";
-  form.Tree->EndUpdate();
 }
 
 TEST(TreeListBands, VisibleIndexesSkipHiddenBands) {
