@@ -334,8 +334,9 @@ TEST_F(BreakpointPlace, AnEnableInsideAnotherAtTheSameInstructionSharesItsPlanti
   AttachOn(false);
   IDispatch* within = nullptr;  // enabled inside the next channel open, once
   Board->Channel().Before(kChannelOpen, [&] {
-    if (IDispatch* breakpoint = std::exchange(within, nullptr))
+    if (IDispatch* breakpoint = std::exchange(within, nullptr)) {
       EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    }
   });
   for (bool itself : {true, false}) {
     SCOPED_TRACE(itself ? "the breakpoint itself" : "a second breakpoint there");
