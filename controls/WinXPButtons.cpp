@@ -446,8 +446,12 @@ TXPCustomBitBtn::TXPCustomBitBtn(TComponent* owner) : TWinXPCustomButton(owner) 
 TXPCustomBitBtn::~TXPCustomBitBtn() { FGlyph->OnChange = nullptr; }
 
 void TXPCustomBitBtn::GlyphChanged() {
-  if (FGlyph->Height() != 0 && FGlyph->Width() % FGlyph->Height() == 0)
-    FNumGlyphs = std::clamp(FGlyph->Width() / FGlyph->Height(), 1, 4);
+  if (FGlyph->Height() != 0 && FGlyph->Width() % FGlyph->Height() == 0) {
+    // A strip holds at most four square cells; a wider picture is no strip
+    // and shows whole, as one glyph, never cut to a quarter.
+    const int cells = FGlyph->Width() / FGlyph->Height();
+    FNumGlyphs = cells >= 1 && cells <= 4 ? cells : 1;
+  }
   if (!FSettingKind) FModifiedGlyph = true;
   Invalidate();
 }

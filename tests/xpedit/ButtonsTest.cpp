@@ -270,6 +270,33 @@ TEST_F(Buttons, DisabledButtonGreysAOneCellGlyph) {
   }
 }
 
+// A glyph as wide as up to four squares is a strip of that many cells; a
+// wider one is no strip and shows whole, as one glyph.
+TEST_F(Buttons, AGlyphWiderThanFourCellsShowsWhole) {
+  Look(0);
+  auto* button = Make<TXPBitBtn>();
+  button->SetCaption(L"");
+  button->SetBounds(0, 0, 200, 40);
+  const struct {
+    int Width;
+    int NumGlyphs;
+    int Shown;  // red pixels across the glyph's middle row
+  } rows[] = {{64, 4, 16}, {80, 1, 80}, {160, 1, 160}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Width << " x 16");
+    TBitmap glyph;
+    styled_test::MakeCanvas(glyph, row.Width, 16, clRed);
+    glyph.Canvas().SetPixel(0, 15, clLime);  // the bottom-left pixel: transparent
+    button->SetGlyph(glyph);
+    EXPECT_EQ(row.NumGlyphs, button->NumGlyphs());
+    TBitmap bitmap;
+    instrument_test::PaintInto(*button, bitmap);
+    int red = 0;
+    for (int x = 0; x < bitmap.Width(); ++x) red += PixelAt(bitmap, x, button->Height() / 2) == clRed;
+    EXPECT_EQ(row.Shown, red);
+  }
+}
+
 TEST_F(Buttons, ShieldRequestSetsTheShield) {
   auto* button = Make<TXPBitBtn>();
   EXPECT_EQ(1, button->Perform(BCM_SETSHIELD, 1));
