@@ -212,8 +212,11 @@ void TCustomdxCalculator::ProcessCalculatorButton(TdxCalcButtonKind kind) {
     const std::size_t minus = text.find(L'-');
     const std::size_t limit =
         static_cast<std::size_t>(std::max<int>(2, FPrecision)) + (minus == WideString::npos ? 0 : minus + 1);
-    if (text.size() < limit)
-      WriteDisplayText(text + wchar_t(L'0' + (static_cast<int>(kind) - static_cast<int>(cbNum0))));
+    const WideString entered = text + wchar_t(L'0' + (static_cast<int>(kind) - static_cast<int>(cbNum0)));
+    // A digit that takes a recalled exponent past the largest number would leave no number to read.
+    long double unused = 0;
+    if (text.size() < limit && TryStrToFloat(entered, unused, FormatSettings()))
+      WriteDisplayText(entered);
     else if (FBeepOnError)
       MessageBeep(0);
   } else if (kind == cbBack) {

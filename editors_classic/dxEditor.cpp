@@ -893,10 +893,16 @@ void TdxInplaceMaskEdit::TypeChar(wchar_t key) {
     PlaceCaret(NextEditPos(FEditMask, r.cpMin));
     GetSelection(r);
   }
-  const int at = r.cpMin;
+  int at = r.cpMin;
   if (at >= FMaxChars) {
     MessageBeep(0);
     return;
+  }
+  // Home or a click can leave the caret on a literal: a key other than that
+  // literal, which fits the next position, is typed there rather than used up.
+  if (IsMaskLiteralAt(FEditMask, at) && AcceptMaskChar(FEditMask, at, key) != key) {
+    const int next = NextEditPos(FEditMask, at);
+    if (next < FMaxChars && AcceptMaskChar(FEditMask, next, key)) at = next;
   }
   const wchar_t accepted = AcceptMaskChar(FEditMask, at, key);
   if (!accepted) {

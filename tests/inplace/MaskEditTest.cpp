@@ -368,6 +368,39 @@ TEST_F(MaskEdit, AClickTheFocusAndAWordJumpLeaveAnOverwriteSelection) {
   EXPECT_EQ(1, Edit->SelLength());
 }
 
+// Home or a click can leave the caret on a literal: a key that fits the next
+// position goes there instead of being used up on the literal; the literal
+// itself still steps over it.
+TEST_F(MaskEdit, AKeyTypedOnALiteralGoesIntoThePositionAfterIt) {
+  struct Case {
+    const wchar_t* Mask;
+    const wchar_t* Value;
+    int Clicked;  // the offset clicked, or -1 for Home
+    const wchar_t* Typed;
+    const wchar_t* EditText;
+    int Caret;
+  } const cases[] = {
+      {L"(999)000;0;_", L"", -1, L"123", L"(123)___", 5},
+      {L"00-00;1;_", L"12-34", 2, L"5", L"12-54", 4},
+      {L"00-00;1;_", L"12-34", 2, L"-", L"12-34", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << UTF8Encode(c.Mask) << " typed " << UTF8Encode(c.Typed));
+    Open(c.Mask, c.Value);
+    if (c.Clicked < 0) {
+      Key(VK_HOME);
+    } else {
+      testsupport::MoveMouseTo(PointOf(c.Clicked));
+      testsupport::WaitOutDoubleClick();
+      testsupport::Click();
+    }
+    ASSERT_TRUE(IsMaskLiteralAt(c.Mask, Caret()));
+    Type(c.Typed);
+    EXPECT_EQ(c.EditText, Edit->EditText());
+    EXPECT_EQ(c.Caret, Caret());
+  }
+}
+
 TEST_F(MaskEdit, ADragKeepsItsSelectionWithTheCaretAtTheEndItWentTo) {
   Open(L"00-00;1;_", L"12-34");
   const auto drag = [&](int from, int to) {

@@ -94,6 +94,9 @@ TEST_F(Calculator, EngineWorksStrictlyLeftToRightThroughErrorsAndTheDigitLimit) 
       {L"100000*100000=*100000=*100000=MRBB+1=", L"2", csFirst, 0, 4},
       {L"1/100000=/100000=MR", L"1E-10", csValid, 0, 2},
       {L"1/100000=/100000=MRBB+1=", L"2", csFirst, 0, 3},
+      // Digits typed onto a recalled exponent stop where the number would pass the largest one.
+      {L"100000*100000=*100000=*100000=MR5555", L"1E2055", csValid, 0, 3},
+      {L"100000*100000=*100000=*100000=MR5555+1=", L"1E2055", csFirst, 0, 4},
       // Squared nine times through the memory: past the largest number.
       {L"9999999999999M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=M*R=+", L"Error", csError, 2, 9},
   };
