@@ -330,6 +330,14 @@ void TcxEventHandlerCollection::CallEvents(TObject* Sender) {
   CallEvents(Sender, &empty);
 }
 
+void TcxEventHandlerCollection::CallEventsGuarded(TObject* Sender) noexcept {
+  struct TEmpty {
+  } empty;
+  TellListed(FEvents, TListOrder::FirstToLast, [&](const TcxEventHandler& handler) {
+    CallGuarded(nullptr, [&] { handler(Sender, &empty); });
+  });
+}
+
 // ---- TcxRegisteredClassList
 
 bool TcxRegisteredClassList::Find(TClass AItemClass, int& AIndex) const {

@@ -302,6 +302,9 @@ public:
   void CallEvents(TObject* Sender, const void* AEventArgs);
   // With an empty argument record.
   void CallEvents(TObject* Sender);
+  // As CallEvents, for a destructor: every handler is told, and an error of
+  // one goes to the application's handler instead of on.
+  void CallEventsGuarded(TObject* Sender) noexcept;
   int Count() const { return int(FEvents.size()); }
 
 protected:

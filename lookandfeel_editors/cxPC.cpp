@@ -18,9 +18,11 @@ TcxTab::~TcxTab() {
   // frees another tab has the tabs laid out again, and a dying tab must not be
   // among them. The layout notice follows the handlers.
   if (!FNeverDetach) std::erase(FTabs->FTabItems, this);
-  FDestroyHandlers->CallEvents(this);
+  // A destructor lets nothing through: a handler's error, or one of the layout
+  // the notice causes, goes to the application's handler and the tab still goes.
+  FDestroyHandlers->CallEventsGuarded(this);
   FDestroyHandlers.reset();
-  if (!FNeverDetach) Detach();
+  if (!FNeverDetach) CallGuarded(nullptr, [this] { Detach(); });
 }
 
 void TcxTab::Detach() {
@@ -192,7 +194,7 @@ TcxTabs::TcxTabs(TcxCustomTabControlProperties* AProperties)
 }
 
 TcxTabs::~TcxTabs() {
-  FDestroyHandlers->CallEvents(this);
+  FDestroyHandlers->CallEventsGuarded(this);
   FDestroyHandlers.reset();
   DestroyNewButton();
   FIsTabsCleaning = true;

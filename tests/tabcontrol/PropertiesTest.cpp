@@ -4,6 +4,7 @@
 #include "TabControlTest.h"
 #include "cxControls.h"
 #include "cxPC.h"
+#include "support/ApplicationErrors.h"
 
 #include <algorithm>
 #include <functional>
@@ -342,6 +343,49 @@ TEST_F(TabControl, ATabsDestroyHandlerMayFreeItsCollectionsTabs) {
     std::vector<std::wstring> left;
     for (int i = 0; i < tabs.Count(); ++i) left.push_back(tabs[i]);
     EXPECT_EQ(row.Left, left);
+  }
+}
+
+// A program's destroy handler on a tab raises as the tab is freed: the tab is
+// freed all the same, every other handler still hears of it, the error reaches
+// the application's handler once, and the layout holds no freed tab.
+struct TRaisingDestroy {
+  void Raise(TObject*, const void*) {
+    ++Raised;
+    throw Exception(L"the program's destroy handler failed");
+  }
+  void Quiet(TObject*, const void*) { ++Told; }
+  int Raised = 0, Told = 0;
+};
+
+TEST_F(TabControl, ARaisingTabDestroyHandlerLetsTheTabGoAndIsReported) {
+  struct TRow {
+    const char* Name;
+    void (*Free)(TTabOwner& AOwner, std::unique_ptr<TTabOwner>& AHeld);
+    int Left;  // tabs left, -1: the owner went
+  };
+  const TRow rows[] = {
+      {"deleted", [](TTabOwner& o, std::unique_ptr<TTabOwner>&) { o.Properties().Tabs().Delete(1); }, 2},
+      {"closed", [](TTabOwner& o, std::unique_ptr<TTabOwner>&) { o.Properties().CloseTab(1); }, 2},
+      {"cleared", [](TTabOwner& o, std::unique_ptr<TTabOwner>&) { o.Properties().Tabs().Clear(); }, 0},
+      {"freed with its owner", [](TTabOwner&, std::unique_ptr<TTabOwner>& held) { held.reset(); }, -1},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TTabOwner& owner = Owner({40, 40, 40});
+    TcxTabs& tabs = owner.Properties().Tabs();
+    testsupport::TApplicationErrors errors;
+    TRaisingDestroy handlers;
+    tabs.Tabs(1)->DestroyHandlers().Add(EventHandlerOf<&TRaisingDestroy::Raise>(&handlers));
+    tabs.Tabs(1)->DestroyHandlers().Add(EventHandlerOf<&TRaisingDestroy::Quiet>(&handlers));
+    row.Free(owner, FOwner);
+    EXPECT_EQ(1, handlers.Raised);
+    EXPECT_EQ(1, handlers.Told) << "the handler after the raising one";
+    EXPECT_EQ(1, errors.Take());
+    if (row.Left < 0) continue;
+    EXPECT_EQ(row.Left, tabs.Count());
+    owner.Relayout();
+    EXPECT_EQ(row.Left, tabs.VisibleTabsCount());
   }
 }
 
