@@ -1797,15 +1797,19 @@ void TCustomdxTreeList::UpdateHotTrack(const TdxTreeListHitInfo& hit) {
       if (active && FState == tsNormal) StartStatusHint(); else HideStatusHint();
     }
   }
+  // The tooltip's and the hot-track question's handlers may free the node under the pointer:
+  // a node gone is no cell to track, and nobody hears of it again.
+  TNodeFreeWatch watch(FNodeFreeWatch, hit.Node);
   if (Op(aoShowTooltips) && FState == tsNormal) UpdateTooltip(hit);
   if (!Ex(aoHotTrack) && !IsAlwaysHotTrack()) return;
   const TdxTreeListHotTrackInfo old = FHotTrackInfo;
   TdxTreeListHotTrackInfo now;
   bool cell = false;
-  if (hit.Node && hit.Column >= 0 &&
-      CanHotTrackCellAt(hit.X, hit.Y, FHotTrackInfo.ActiveIndex, hit.Column, hit.Node)) {
+  if (hit.Node && hit.Column >= 0 && !watch.Freed &&
+      CanHotTrackCellAt(hit.X, hit.Y, FHotTrackInfo.ActiveIndex, hit.Column, hit.Node) && !watch.Freed) {
     cell = true;
     if (OnGetIsHotTrackNode) CallHandler(OnGetIsHotTrackNode, this, hit.X, hit.Y, hit.Node, cell);
+    if (watch.Freed) cell = false;
   }
   if (cell) {
     now.Node = hit.Node;

@@ -1526,6 +1526,44 @@ TEST(TreeListMouse, HotTrackingFiresOncePerCellAndTooltipsShowOnlyCutText) {
   EXPECT_EQ(nullptr, f.Tree->TooltipWindow());
 }
 
+// A tooltip's or the hot-track question's handler that frees the node under the pointer: no
+// handler after it hears of the freed node, and the hot-track record does not keep it.
+TEST(TreeListMouse, AHandlerFreeingTheHoveredNodeLeavesItOutOfHotTracking) {
+  for (const bool inTooltip : {true, false}) {
+    SCOPED_TRACE(inTooltip ? "freed by the tooltip's handler" : "freed by the hot-track question");
+    TMouseForm f;
+    f.Tree->SetOptionsEx(f.Tree->OptionsEx() | OptionBit(aoHotTrack));
+    f.Tree->SetOptions(f.Tree->Options() | OptionBit(aoShowTooltips));
+    TdxTreeListNode* const victim = f.Nodes[2];
+    const POINT at = f.Cell(victim, 1);
+    std::set<const void*> freed;
+    int heard = 0;
+    const auto free = [&](TdxTreeListNode* node) {
+      if (node != victim || freed.count(node)) return;
+      freed.insert(node);
+      delete node;
+    };
+    f.Tree->OnGetTooltipInfo = [&](TObject*, TdxTreeListNode* node, int, RECT&, WideString&, bool&, bool&) {
+      heard += int(freed.count(node));
+      if (inTooltip) free(node);
+    };
+    f.Tree->OnGetIsHotTrackNode = [&](TObject*, int, int, TdxTreeListNode* node, bool&) {
+      heard += int(freed.count(node));
+      if (!inTooltip) free(node);
+    };
+    f.Tree->OnHotTrackNode = [&](TObject*, const TCustomdxTreeList::TdxTreeListHotTrackInfo& info, TCursor&) {
+      heard += int(freed.count(info.Node));
+    };
+    f.Send(WM_MOUSEMOVE, at);
+    ASSERT_EQ(1u, freed.size());
+    EXPECT_EQ(0, heard);
+    EXPECT_EQ(0u, freed.count(f.Tree->HotTrackInfo().Node));
+    f.Send(WM_MOUSEMOVE, f.Cell(f.Nodes[0], 1));
+    EXPECT_TRUE(f.Tree->IsHotTrackedCell(f.Nodes[0], 1)) << "the next cell is tracked";
+    EXPECT_EQ(0, heard);
+  }
+}
+
 TEST(TreeListMouse, NoApplicationHintShowsOverTheListsOwnTooltip) {
   hint_test::TestHintPauses pauses(30, 10);
   TMouseForm f;
