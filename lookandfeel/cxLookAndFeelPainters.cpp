@@ -2465,9 +2465,11 @@ void TcxOffice11LookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& 
     if (AIsFooter)
       ACanvas.FillRect(ABounds, c1);
     else {
-      ACanvas.FillRect(RECT{ABounds.left, ABounds.top, ABounds.right, PntMoved(ABounds.bottom, -3)}, c1);
-      FillGradientRect(ACanvas.Handle(),
-                       RECT{ABounds.left, PntMoved(ABounds.bottom, -4), ABounds.right, ABounds.bottom}, c1, c2, false);
+      // The bands are measured up from the bottom; a header lower than them keeps them inside.
+      const auto fromBottom = [&](int rows) { return std::max(ABounds.top, PntMoved(ABounds.bottom, -rows)); };
+      ACanvas.FillRect(RECT{ABounds.left, ABounds.top, ABounds.right, fromBottom(3)}, c1);
+      FillGradientRect(ACanvas.Handle(), RECT{ABounds.left, fromBottom(4), ABounds.right, ABounds.bottom}, c1, c2,
+                       false);
     }
   }
   // The base drawing adds the text; the background is already there.
@@ -2476,8 +2478,8 @@ void TcxOffice11LookAndFeelPainter::DrawContent(TcxCanvas& ACanvas, const RECT& 
                                               ABkColor, [](TcxCanvas&, const RECT&) { return true; }, AIsFooter);
   if (AState == cxbsHot)
     FillGradientRect(ACanvas.Handle(),
-                     RECT{PntMoved(ABounds.left, -1), PntMoved(ABounds.bottom, -2), ABounds.right,
-                          PntMoved(ABounds.bottom, 1)},
+                     RECT{PntMoved(ABounds.left, -1), std::max(ABounds.top, PntMoved(ABounds.bottom, -2)),
+                          ABounds.right, PntMoved(ABounds.bottom, 1)},
                      RoleColor(rSelected1), RoleColor(rSelected2), false);
 }
 
@@ -2499,34 +2501,41 @@ void TcxOffice11LookAndFeelPainter::DrawHeaderBorder(TcxCanvas& ACanvas, const R
   const TColor top = HeaderGradientStartColor(), bottom = HeaderGradientEndColor();
   const TColor shadow = HeaderShadowLineColor(), light = HeaderHighlightLineColor();
   const TColor quarter = BlendColorsByPercent(top, bottom, 25);
+  // The corner pixels and side lines are placed from the top and bottom edges: on a header lower
+  // than they reach, only what falls within its rows is drawn.
   const auto column = [&](int X, int ATop, int ABottom, TColor AColor) {
-    ACanvas.FillRect(RECT{X, ATop, X + 1, ABottom}, AColor);
+    ATop = std::max<int>(ATop, R.top);
+    ABottom = std::min<int>(ABottom, R.bottom);
+    if (ATop < ABottom) ACanvas.FillRect(RECT{X, ATop, X + 1, ABottom}, AColor);
+  };
+  const auto pixel = [&](int X, int Y, TColor AColor) {
+    if (Y >= R.top && Y < R.bottom) ACanvas.SetPixel(X, Y, AColor);
   };
   if (ABorders & bTop) ACanvas.FillRect(RECT{R.left, R.top, R.right, R.top + 1}, top);
   if (ABorders & bBottom) ACanvas.FillRect(RECT{R.left, R.bottom - 1, R.right, R.bottom}, shadow);
   if (ABorders & bLeft) {
-    ACanvas.SetPixel(R.left, R.top + 1, top);
+    pixel(R.left, R.top + 1, top);
     if (ANeighbors & nLeft) {
-      ACanvas.SetPixel(R.left, R.top + 2, top);
-      ACanvas.SetPixel(R.left, R.bottom - 3, quarter);
-      ACanvas.SetPixel(R.left, R.bottom - 2, bottom);
+      pixel(R.left, R.top + 2, top);
+      pixel(R.left, R.bottom - 3, quarter);
+      pixel(R.left, R.bottom - 2, bottom);
       column(R.left, R.top + 2, R.bottom - 3, light);
     } else {
-      ACanvas.SetPixel(R.left, R.bottom - 2, bottom);
+      pixel(R.left, R.bottom - 2, bottom);
       column(R.left, R.top + 1, R.bottom - 2, light);
     }
   }
   if (ABorders & bRight) {
     const int x = R.right - 1;
     if (ANeighbors & nRight) {
-      ACanvas.SetPixel(x, R.top + 1, top);
-      ACanvas.SetPixel(x, R.top + 2, top);
-      ACanvas.SetPixel(x, R.bottom - 3, quarter);
-      ACanvas.SetPixel(x, R.bottom - 2, bottom);
+      pixel(x, R.top + 1, top);
+      pixel(x, R.top + 2, top);
+      pixel(x, R.bottom - 3, quarter);
+      pixel(x, R.bottom - 2, bottom);
       column(x, R.top + 2, R.bottom - 3, shadow);
     } else {
-      ACanvas.SetPixel(x, R.top, BlendColorsByPercent(top, shadow, 50));
-      ACanvas.SetPixel(x, R.bottom - 2, BlendColorsByPercent(bottom, shadow, 50));
+      pixel(x, R.top, BlendColorsByPercent(top, shadow, 50));
+      pixel(x, R.bottom - 2, BlendColorsByPercent(bottom, shadow, 50));
       column(x, R.top + 1, R.bottom - 2, shadow);
     }
   }

@@ -1701,6 +1701,12 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
   }
   const RECT r = GetNodeEditRect(FFocused);
   TdxInplaceEdit* editor = GetNodeEditor(FFocused);
+  // An editor with no place on the screen hides and lets go of the keyboard: what the user types
+  // then goes to the inspector, which hands it on only to an editor that shows.
+  const auto hideUnplaced = [&] {
+    if (FInplaceEdit->IsVisible()) FInplaceEdit->Hide();
+    if (FInplaceEdit->HandleAllocated() && GetFocus() == FInplaceEdit->Handle() && Showing() && CanFocus()) SetFocus();
+  };
   // Where the editor stands on the cell: where it was put there, as the system cut it.
   const auto placed = [&] {
     RECT current = FInplaceEdit->BoundsRect();
@@ -1722,7 +1728,10 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     if ((!force || FPainting) && placed() && FInplaceEdit->IsVisible()) return;
     FInplaceNode = FFocused;
     FInplaceEdit->Hide();
-    if (InspRectEmpty(r)) return;  // the row is scrolled away: the editor waits hidden
+    if (InspRectEmpty(r)) {  // the row is scrolled away: the editor waits hidden
+      hideUnplaced();
+      return;
+    }
     move(false);
     return;
   }
@@ -1737,7 +1746,12 @@ void TCustomdxInspector::UpdateEditor(bool force, bool reload) {
     }
   }
   // A handler asked for the editor's colour or font may hide it or free its row: the load ends then.
-  if (FPaintWalks.Run([this] { LoadEditor(); }) && !InspRectEmpty(r)) move(true);
+  if (!FPaintWalks.Run([this] { LoadEditor(); }) || !FInplaceEdit) return;
+  // The editor may still stand where it edited another item: loaded for one with no place, it goes.
+  if (InspRectEmpty(r))
+    hideUnplaced();
+  else
+    move(true);
 }
 
 void TCustomdxInspector::LoadEditor() {
@@ -1809,7 +1823,8 @@ void TCustomdxInspector::ShowEditor() {
 
 void TCustomdxInspector::ShowEditorChar(wchar_t ch) {
   ShowEditor();
-  if (FInplaceEdit) PostTypedChar(*FInplaceEdit, ch);
+  // An editor with no place on the screen takes nothing the user cannot see.
+  if (FInplaceEdit && FInplaceEdit->IsVisible()) PostTypedChar(*FInplaceEdit, ch);
 }
 
 void TCustomdxInspector::ShowEditorMouse(int x, int y) {
@@ -1941,7 +1956,8 @@ void TCustomdxInspector::KeyDown(WORD& key, TShiftState shift) {
       }
       return;
     }
-    if (key == VK_RETURN && CanEditModify() && FInplaceEdit) FInplaceEdit->SetEditModified(true);
+    if (key == VK_RETURN && CanEditModify() && FInplaceEdit && FInplaceEdit->IsVisible())
+      FInplaceEdit->SetEditModified(true);
     PostEditor(true);
     if (watch.Freed()) {
       key = 0;
@@ -4185,7 +4201,13 @@ RECT TCustomdxInspectorControl::GetNodeEditRect(TdxInspectorNode* node) {
   TdxInspectorComplexRowViewInfo viewInfo(complex, ComplexRowSeparatorWidth());
   viewInfo.Calculate(rect);
   for (int i = 0; i < viewInfo.Count(); ++i)
-    if (!viewInfo.Items(i).Separator() && editRow && viewInfo.Items(i).Row() == editRow) return viewInfo.Items(i).Bounds();
+    if (!viewInfo.Items(i).Separator() && editRow && viewInfo.Items(i).Row() == editRow) {
+      // Items that run past a narrow cell are edited only where they show: one wholly past it has
+      // no place for an editor.
+      RECT shown{};
+      IntersectRect(&shown, &viewInfo.Items(i).Bounds(), &rect);
+      return shown;
+    }
   return rect;
 }
 

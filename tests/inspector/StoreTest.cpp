@@ -654,6 +654,66 @@ TEST_F(ComplexFixture, TabMovesBetweenItemsAndTheHitTestNamesTheItem) {
   EXPECT_EQ(L"second", Insp->InplaceEditor()->GetEditingText());
 }
 
+// A fixed item wider than a narrow value cell pushes the next item partly or wholly past the
+// cell. The user tabs to it from the first item: its editor stands only where it shows, and an
+// item that does not show at all takes none of what is typed after.
+TEST_F(ComplexFixture, TabToAnItemPastTheCellEditsItOnlyWhereItShows) {
+  const struct {
+    const char* What;
+    int FirstWidth;
+    bool Shows;
+    const wchar_t* Second;  // the second row's text after "zz" and Enter
+  } cases[] = {
+      {"partly in the cell", 100, true, L"zz"},
+      {"wholly past the cell", 300, false, L"second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* a = Text(L"A", L"first");
+    auto* b = Text(L"B", L"second");
+    Complex->Items().Clear();
+    Item(a, c.FirstWidth, 20, true);
+    Item(b, 60, 60);
+    const RECT row = Insp->GetNodeRect(Complex->Node());
+    const RECT value = Insp->CalcRowParts(Complex->Node(), row).Value;
+    ASSERT_EQ(Insp->ClientWidth(), value.right);
+    const POINT onFirst = Insp->ClientToScreen(POINT{value.left + 10, (row.top + row.bottom) / 2});
+    for (int click = 0; click < 2; ++click) {
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(onFirst);
+      Pump();
+    }
+    ASSERT_TRUE(Insp->IsEditorShown());
+    ASSERT_EQ(L"first", std::wstring(Insp->GetEditingText()));
+    testsupport::PressKey(VK_TAB);
+    Pump();
+    EXPECT_EQ(b, Insp->EditRowOf(Complex->Node()));
+    tvk::TdxInplaceEdit* editor = Insp->InplaceEditor();
+    const bool shown = editor && editor->HandleAllocated() && IsWindowVisible(editor->Handle());
+    EXPECT_EQ(c.Shows, shown);
+    if (shown) {
+      RECT bounds{};
+      GetWindowRect(editor->Handle(), &bounds);
+      MapWindowPoints(nullptr, Insp->Handle(), reinterpret_cast<POINT*>(&bounds), 2);
+      // The editor's window stands 2 pixels out around the rectangle it edits.
+      EXPECT_GE(bounds.left + 2, value.left);
+      EXPECT_LE(bounds.right - 2, value.right);
+      EXPECT_EQ(L"second", std::wstring(Insp->GetEditingText())) << "the editor shows the second item's value";
+    }
+    EXPECT_TRUE(IsWindowVisible(GetFocus())) << "no hidden window keeps the keyboard";
+    testsupport::TypeText(L"zz");
+    testsupport::PressKey(VK_RETURN);
+    Pump();
+    EXPECT_EQ(L"first", a->Text());
+    EXPECT_EQ(c.Second, b->Text());
+    Insp->HideEditor();
+    Complex->Items().Clear();
+    delete a;
+    delete b;
+  }
+  EXPECT_EQ(0, Errors);
+}
+
 // The program rearranges the items of a complex row while the user edits one of them (from a
 // timer, say): what the user typed goes to the row it was typed for, never to the row whose item
 // took the edited one's place, and the focused item follows the edited row where the items tell

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -655,4 +656,43 @@ TEST_F(BasePainterDrawing, ElementsWiderThanAnIntCountsShowTheirMiddle) {
     EXPECT_EQ(0, differing) << name << ": " << b.CountOf(painters_test::kSentinel) << " pixels untouched of the farther one, "
                             << a.CountOf(painters_test::kSentinel) << " of the nearer one";
   }
+}
+
+// The Office 2003 header's bands (its fill, the gradient of its bottom rows, the hot bar, the
+// corner pixels of its side borders) are measured from its edges: a header lower than those
+// bands paints inside itself, never over the rows above or below it.
+TEST_F(BasePainterDrawing, Office2003HeaderLowerThanItsBandsStaysInside) {
+  TcxOffice11LookAndFeelPainter painter;
+  TFont font;
+  const struct {
+    TcxButtonState State;
+    TcxBorders Borders;
+    TcxNeighbors Neighbors;
+  } looks[] = {{cxbsNormal, 0, 0},
+               {cxbsHot, 0, 0},
+               {cxbsNormal, cxBordersAll, 0},
+               {cxbsNormal, cxBordersAll, nLeft | nRight}};
+  for (const auto& look : looks)
+    for (const int height : {1, 2, 3, 4, 17}) {
+      const std::string what = "state " + std::to_string(int(look.State)) + ", borders " +
+                                std::to_string(look.Borders) + ", neighbours " + std::to_string(look.Neighbors) +
+                                ", height " + std::to_string(height);
+      TDib dib(40, 40);
+      const RECT header{5, 20, 35, 20 + height};
+      painter.DrawHeader(dib.Canvas(), header, header, look.Neighbors, look.Borders, look.State,
+                         TAlignment::taLeftJustify, TcxAlignmentVert::vaCenter, false, false, L"", &font, clBlack,
+                         clWhite);
+      int above = 0, inside = 0, below = 0;
+      for (int y = 0; y < dib.Height(); ++y)
+        for (int x = 0; x < dib.Width(); ++x) {
+          const bool painted = dib.At(x, y) != painters_test::kSentinel;
+          (y < header.top ? above : y < header.bottom ? inside : below) += painted;
+        }
+      EXPECT_EQ(0, above) << what;
+      EXPECT_GT(inside, 0) << what;
+      // The hot bar reaches one row past the bottom by design; other headers stay inside.
+      if (look.State != cxbsHot) {
+        EXPECT_EQ(0, below) << what;
+      }
+    }
 }
