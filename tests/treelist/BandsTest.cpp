@@ -1,6 +1,7 @@
 // Bands: moves that renumber their columns, fixing, removing, showing, widths.
 #include <climits>
 
+#include "Application.h"
 #include "Forms.h"
 #include "Maths.h"
 #include "PublishedTreeList.h"
@@ -99,9 +100,10 @@ TEST(TreeListBands, DestroyingABandLeavesItsColumnsWithoutOne) {
   for (const bool inUpdate : {false, true}) {
     SCOPED_TRACE(inUpdate ? "inside BeginUpdate" : "alone");
     TBandForm form;
-    if (inUpdate) form.Tree->BeginUpdate();
-    delete form.Tree->Bands().GetItem(1);
-    if (inUpdate) form.Tree->EndUpdate();
+    {
+      const tvk::TUpdateScope<TCountingTreeList> update(inUpdate ? form.Tree : nullptr);
+      delete form.Tree->Bands().GetItem(1);
+    }
     EXPECT_EQ((std::vector<int>{0, -1, 1}), form.BandIndexes());
     EXPECT_EQ((std::vector<std::wstring>{L"B0", L"B2"}), form.Captions());
     EXPECT_FALSE(form.Tree->IsHeaderVisible(1));
@@ -136,9 +138,10 @@ TEST(TreeListBands, CopiedBandsKeepTheColumnsInTheirBands) {
     other.Tree->Bands().GetItem(1)->SetCaption(L"Right");
     other.Tree->Bands().GetItem(0)->SetFixed(c.FixedFirst);
     other.Tree->Bands().GetItem(1)->SetFixed(c.FixedLast);
-    if (c.InUpdate) form.Tree->BeginUpdate();
-    form.Tree->SetBands(other.Tree->Bands());
-    if (c.InUpdate) form.Tree->EndUpdate();
+    {
+      const tvk::TUpdateScope<TCountingTreeList> update(c.InUpdate ? form.Tree : nullptr);
+      form.Tree->SetBands(other.Tree->Bands());
+    }
     ASSERT_EQ(2, form.Tree->Bands().Count());
     EXPECT_EQ(L"Left", form.Tree->Bands().GetItem(0)->Caption());
     EXPECT_EQ(L"Right", form.Tree->Bands().GetItem(1)->Caption());
