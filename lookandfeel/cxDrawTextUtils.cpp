@@ -337,10 +337,27 @@ void CalcTextExtents(HDC ADC, const wchar_t* AText, int ALength, SIZE& ASize, bo
   const DWORD extent = PlatformGetTabbedTextExtent(ADC, AText, ALength);
   ASize.cx = LOWORD(extent);
   ASize.cy = HIWORD(extent);
+  // The system's result is 16 bits wide. A row that can pass that is measured
+  // again run by run, each tab stepping to the next stop as the system does;
+  // the widest step bounds the row: a tab's whole stop, or the font's widest
+  // character (wider than a "W" in many fonts).
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(ADC, &metrics);
   SIZE w{};
   PlatformGetTextExtentPoint(ADC, L"W", 1, w);
-  // The system's result is 16 bits wide: the whole 0xFFFF steps come from DrawText.
-  if (int64_t(ALength) * w.cx > 0xFFFF) ASize.cx += (MeasureRowByDrawText(ADC, AText, ALength).cx / 0xFFFF) * 0xFFFF;
+  const int64_t tabStop = 8 * int64_t(std::max<LONG>(metrics.tmAveCharWidth, 1));
+  const int64_t widestStep = std::max({int64_t(w.cx), int64_t(metrics.tmMaxCharWidth), tabStop});
+  if (int64_t(ALength) * widestStep <= 0xFFFF) return;
+  int64_t width = 0;
+  for (int from = 0, at = 0; at <= ALength; ++at) {
+    if (at < ALength && AText[at] != L'\t') continue;
+    SIZE run{};
+    if (at > from) PlatformGetTextExtentPoint(ADC, AText + from, at - from, run);
+    width += run.cx;
+    if (at < ALength) width = (width / tabStop + 1) * tabStop;
+    from = at + 1;
+  }
+  ASize.cx = int(std::min<int64_t>(width, INT_MAX));
 }
 
 void CalcTextExtentsEx(HDC ADC, const wchar_t* AText, int ALength, SIZE& ASize, void*, bool AExpandTabs) {

@@ -426,3 +426,49 @@ TEST_F(TextLayout, ARectangleAcrossTheWholeIntHasRoom) {
             0);
   EXPECT_GE(surface.RightmostInk(0, 64), 1) << "the text's right half shows right of 0";
 }
+
+// The system's tabbed measure is 16 bits wide: a row past 64K pixels, made so
+// by its tabs or by characters wider than a "W", still measures whole. Up to
+// a thousand characters DrawText is the oracle; past that (where the platform's
+// DrawText here goes wrong) the tab rule itself: runs measured apart, each tab
+// stepping to the next stop of eight average characters.
+TEST_F(TextLayout, ARowPast64KPixelsWithTabsMeasuresWhole) {
+  HFONT font = CreateFontW(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  ASSERT_NE(nullptr, font);
+  const HGDIOBJ old = SelectObject(FDC, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(FDC, &metrics);
+  const std::int64_t tabStop = 8LL * metrics.tmAveCharWidth;
+  struct {
+    int Length;
+    std::wstring Filler;
+  } const cases[] = {{100, L"W"},         {343, L"W"}, {344, L"W"},  {345, L"W"},  {400, L"W"},
+                     {1000, L"W"},        {4095, L"W"}, {340, L"\x2014"}, {3000, L"i"}};
+  for (const auto& c : cases) {
+    std::wstring text;
+    for (int i = 0; int(text.size()) < c.Length; ++i) text += i % 40 == 1 ? std::wstring(L"\t") : c.Filler;
+    SIZE measured{};
+    CalcTextExtents(FDC, text.c_str(), c.Length, measured, true);
+    std::int64_t expected = 0;
+    if (c.Length <= 1000) {
+      RECT r{};
+      PlatformDrawText(FDC, text.c_str(), c.Length, r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
+      expected = r.right - r.left;
+    } else {
+      std::size_t from = 0;
+      for (std::size_t at = 0; at <= text.size(); ++at)
+        if (at == text.size() || text[at] == L'\t') {
+          SIZE run{};
+          if (at > from) GetTextExtentPoint32W(FDC, text.c_str() + from, int(at - from), &run);
+          expected += run.cx;
+          if (at < text.size()) expected = (expected / tabStop + 1) * tabStop;
+          from = at + 1;
+        }
+    }
+    EXPECT_EQ(expected, measured.cx) << c.Length << " characters";
+    EXPECT_EQ(LOWORD(PlatformGetTabbedTextExtent(FDC, text.c_str(), c.Length)), measured.cx & 0xFFFF)
+        << "the system's own low 16 bits, " << c.Length << " characters";
+  }
+  SelectObject(FDC, old);
+  DeleteObject(font);
+}
