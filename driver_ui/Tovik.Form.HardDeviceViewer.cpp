@@ -220,8 +220,12 @@ void THardDeviceViewerForm::UpdateStatusLEDs() {
   CheckBox_LEDProgrammed->SetChecked(state == kStateProgrammed);
 }
 
+bool THardDeviceViewerForm::IsGenericDeviceName(std::wstring_view Name) {
+  return SameAsciiText(Name, L"GenericDevice");
+}
+
 bool THardDeviceViewerForm::IsGenericDevice() const {
-  return FTovikDevice && SameAsciiText(FTovikDevice.GetDeviceName(), L"GenericDevice");
+  return FTovikDevice && IsGenericDeviceName(FTovikDevice.GetDeviceName());
 }
 
 void THardDeviceViewerForm::UpdateActionButtons() {
@@ -276,16 +280,16 @@ void THardDeviceViewerForm::Button_ChooseAndDownloadClick(TObject*) {
 
 void THardDeviceViewerForm::Button_DeviceInformationClick(TObject*) {
   if (!FTovikDevice) return;
-  // The host may let the viewer go inside its name call.
+  // The name is asked once: the road taken and the name browsed are the same
+  // answer. The host may let the viewer go inside its name call.
   TControlFreeWatch watch(*this);
-  const bool generic = IsGenericDevice();
+  const WideString name = FTovikDevice.GetDeviceName();
   if (watch.Freed()) return;
-  if (generic) {
+  if (IsGenericDeviceName(name)) {
     RunDeviceAction(host::kFpgaFlowDeviceAction, L"Target=HardDevice|Action=ConfigureJTAGIdMapping");
     return;
   }
-  if (const IDeviceManager manager = GetHostDeviceManager())
-    (void)manager.ShowDeviceInformation(FTovikDevice.GetDeviceName(), L"Mode=Browse");
+  if (const IDeviceManager manager = GetHostDeviceManager()) (void)manager.ShowDeviceInformation(name, L"Mode=Browse");
 }
 
 void THardDeviceViewerForm::Button_ShowPinsStates_Click(TObject*) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace tvk {
 
@@ -115,6 +116,7 @@ private:
   void RunDeviceAction(const wchar_t* Process, const wchar_t* Action);
   // Runs the action, then shows the device state unless the host let the viewer go meanwhile.
   void RunDeviceActionAndShowState(const wchar_t* Process, const wchar_t* Action);
+  static bool IsGenericDeviceName(std::wstring_view Name);
   bool IsGenericDevice() const;
   int32_t DeviceState() const;
 

@@ -153,6 +153,25 @@ TEST_F(Viewer, DeviceInformationBrowsesTheDeviceManagerAndLeavesTheLampsAlone) {
   EXPECT_TRUE(Launches().empty());
 }
 
+// The click decides on one name and browses that name: a host whose answer
+// changes between two questions (or that runs its messages inside the call)
+// is asked once.
+TEST_F(Viewer, DeviceInformationAsksForTheNameOnceAndBrowsesTheNameItDecidedOn) {
+  auto viewer = MakeViewer();
+  int calls = 0;
+  Device->On(kGetDeviceName, [&](std::vector<VARIANT*>&, VARIANT* r) {
+    hostsim::SetResultString(r, ++calls == 1 ? L"XC3S200" : L"GenericDevice");
+    return S_OK;
+  });
+  auto expected = DeviceInformationCalls();
+  Host.Client().ClearCalls();
+  ASSERT_TRUE(hostsim::ClickModuleControl(viewer->Handle(), L"Button_DeviceInformation"));
+  expected.push_back(L"XC3S200|Mode=Browse");
+  EXPECT_EQ(expected, DeviceInformationCalls());
+  EXPECT_EQ(1, calls);
+  EXPECT_TRUE(Launches().empty());
+}
+
 TEST_F(Viewer, AGenericDeviceHasNoDownloadsAndMapsItsJtagId) {
   Device->ReturnString(kGetDeviceName, L"genericdevice");
   Device->ReturnInt(kGetJTagIndex, 0);
