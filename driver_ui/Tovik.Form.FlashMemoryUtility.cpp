@@ -1407,14 +1407,18 @@ int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
   uint32_t start = 0, end = 0;
   FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
   TDeviceFlash device;
-  if (!DeviceFlash(device) || end <= device.End) return SectorOf(space, end);
+  if (!DeviceFlash(device) || (end > device.Start && end <= device.End)) return SectorOf(space, end);
+  // A space that reaches past the chip's flash, or lies below it (a base
+  // typed at the chip's boot alias): the sectors are the chip's.
   if (DeviceLimits) *DeviceLimits = true;
   return device.Sectors;
 }
 
 int64_t TFlashMemoryUtilityForm::SectorOf(int32_t Space, uint32_t Address) {
+  // The writer converts no address outside the chip's flash: one below it is
+  // in no sector of the chip, as one past its end.
   TDeviceFlash device;
-  if (DeviceFlash(device) && Address >= device.End) return device.Sectors;
+  if (DeviceFlash(device) && (Address < device.Start || Address >= device.End)) return device.Sectors;
   return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(Space, Address)));
 }
 
