@@ -1006,6 +1006,12 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
       if (!ConfigureFlashMemorySpace(face->BaseAddress(), face->Size(), FFlashUtility.GetDefaultFlashWidth()))
         ShowErrorMessage(L"The CFI flash detected at address " + FormatHex0x(address, 8) +
                          L" runs past the end of the address space!");
+    } else if (result.statusCode == 0) {
+      // The flash answered from inside itself: the writer did not take it.
+      const uint32_t size = uint32_t(1) << result.resultArray[1];
+      ShowErrorMessage(L"The CFI flash that answers at " + FormatHex0x(address, 8) + L" is " + IntToStr(int64_t(size)) +
+                       L" bytes long: its base address is " + FormatHex0x(address & ~(size - 1), 8) +
+                       L"!\r\nQuery the flash at its base address.");
     } else if (TimedOut(int32_t(result.statusCode))) {
       throw Exception(RemoteTimedOutText(L"the CFI query"));
     } else if (Aborted(int32_t(result.statusCode))) {
