@@ -223,6 +223,14 @@ bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) 
     Result.statusCode = uint32_t(status);
     return false;
   }
+  // A flash answers the query at any address inside it, and sits at a
+  // multiple of its size: an address that is not one lies inside the flash,
+  // and jobs numbered from it would reach sectors other than those named.
+  // The answer is left to the caller; the query is not taken.
+  if (status == 0 && Result.resultArray[1] < 32 && (start & ((uint32_t(1) << Result.resultArray[1]) - 1)) != 0) {
+    FQueryOk = false;
+    return false;
+  }
   if (status == 0) {
     const auto& words = Result.resultArray;  // result word k is element k - 1
     FCommandSet = words[0];

@@ -1006,6 +1006,12 @@ void TFlashMemoryUtilityForm::ButtonCfiQueryClick(TObject*) {
       if (!ConfigureFlashMemorySpace(face->BaseAddress(), face->Size(), FFlashUtility.GetDefaultFlashWidth()))
         ShowErrorMessage(L"The CFI flash detected at address " + FormatHex0x(address, 8) +
                          L" runs past the end of the address space!");
+    } else if (result.statusCode == 0) {
+      // The flash answered from inside itself: the writer did not take it.
+      const uint32_t size = uint32_t(1) << result.resultArray[1];
+      ShowErrorMessage(L"The CFI flash that answers at " + FormatHex0x(address, 8) + L" is " + IntToStr(int64_t(size)) +
+                       L" bytes long: its base address is " + FormatHex0x(address & ~(size - 1), 8) +
+                       L"!\r\nQuery the flash at its base address.");
     } else if (TimedOut(int32_t(result.statusCode))) {
       throw Exception(RemoteTimedOutText(L"the CFI query"));
     } else if (Aborted(int32_t(result.statusCode))) {
@@ -1407,14 +1413,18 @@ int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
   uint32_t start = 0, end = 0;
   FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
   TDeviceFlash device;
-  if (!DeviceFlash(device) || end <= device.End) return SectorOf(space, end);
+  if (!DeviceFlash(device) || (end > device.Start && end <= device.End)) return SectorOf(space, end);
+  // A space that reaches past the chip's flash, or lies below it (a base
+  // typed at the chip's boot alias): the sectors are the chip's.
   if (DeviceLimits) *DeviceLimits = true;
   return device.Sectors;
 }
 
 int64_t TFlashMemoryUtilityForm::SectorOf(int32_t Space, uint32_t Address) {
+  // The writer converts no address outside the chip's flash: one below it is
+  // in no sector of the chip, as one past its end.
   TDeviceFlash device;
-  if (DeviceFlash(device) && Address >= device.End) return device.Sectors;
+  if (DeviceFlash(device) && (Address < device.Start || Address >= device.End)) return device.Sectors;
   return int64_t(uint32_t(FFlashUtility.GetFlashSectorFromAddress(Space, Address)));
 }
 

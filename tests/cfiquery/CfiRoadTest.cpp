@@ -170,6 +170,37 @@ TEST_F(CfiRoad, TheQueryShowsTheNorsGeometryAndEnablesAnEraseThatReachesItUntilA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// A NOR answers the query at any address inside it, not only at its base.
+// Typed inside it (its second sector, its last), the base is no flash base:
+// the user is told where the flash starts, the jobs stay disabled, and no
+// sector of the NOR is erased by a job numbered from the address typed.
+TEST_F(CfiRoad, AQueryAnsweredInsideTheNorNamesItsBaseAndEnablesNoJob) {
+  for (const wchar_t* inside : {L"0x10002000", L"0x103F0000"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(inside)));
+    ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(2 * kNorSector, 0x5A)));
+    ASSERT_TRUE(Chip.Load(0x103F0000, std::vector<std::uint8_t>(kNorSector, 0x5A)));
+    bool enabled = true, erasedAfterwards = false;
+    hostsim::SimScript script;
+    script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+        .Paste(L"EditFlashBaseAddress", inside)
+        .Click(L"ButtonCfiQuery")
+        .Box(IDOK)
+        .WaitFor(L"the query's end", &JobEnded)
+        .Do([&] { enabled = Enabled(L"ButtonEraseSectorRange"); });
+    // A query at the base then enables the jobs there.
+    QueryTheNor(script).Do([&] { erasedAfterwards = Enabled(L"ButtonEraseSectorRange"); });
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{L"The CFI flash that answers at " + std::wstring(inside) +
+                                        L" is 4194304 bytes long: its base address is 0x10000000!\r\n"
+                                        L"Query the flash at its base address."},
+              Texts(script));
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(erasedAfterwards) << "the query at the base enables the jobs";
+    EXPECT_EQ(std::vector<std::uint8_t>(2 * kNorSector, 0x5A), OnChip(kNor, 2 * kNorSector));
+    EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(0x103F0000, kNorSector));
+  }
+}
+
 // The user sizes the on-chip writer's flash in KByte, then picks the CFI
 // writer, whose size field and unit list stay disabled until a query: its
 // size is shown in bytes, the unit reads Byte, and the query runs at the NOR.

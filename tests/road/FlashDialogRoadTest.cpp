@@ -228,6 +228,60 @@ TEST_F(FlashDialogRoad, AFileTooLongForTheChipIsRefusedAndTheOldProgramStays) {
   }
 }
 
+// The flash base typed as the chip's boot alias, 0x00000000: the space the
+// user set lies below the chip's flash. An address range there is refused
+// in words before anything runs; sector numbers are the chip's own, so a
+// sector job runs on the chip's sector. No box is a bare error code.
+TEST_F(FlashDialogRoad, AFlashBaseBelowTheChipIsToldInWordsAndSectorsStayTheChips) {
+  const std::vector<std::uint8_t> old(2 * kSector, 0x5A);
+  ASSERT_TRUE(Chip.Load(kFlash, old));
+  const std::wstring refused = L"Start address is not within the device's flash: its sectors are 0 to 127!";
+  struct Row {
+    const char* Name;
+    std::function<void(hostsim::SimScript&)> Job;
+    std::vector<std::wstring> Boxes;
+    std::vector<std::uint8_t> Chip;  // pages 0 and 1 afterwards
+  };
+  std::vector<std::uint8_t> pageOneErased = old;
+  std::fill(pageOneErased.begin() + kSector, pageOneErased.end(), std::uint8_t(0xFF));
+  const Row rows[] = {
+      {"an address range below the chip",
+       [](hostsim::SimScript& s) {
+         s.Paste(L"EditEraseStartAddress", L"0x00000000").Paste(L"EditEraseEndAddress", L"0x000003FF");
+         s.Click(L"ButtonEraseAddressRange").Box(IDOK);
+       },
+       {refused}, old},
+      {"the chip's sector 1 erased",
+       [](hostsim::SimScript& s) {
+         s.Paste(L"EditStartSectorNumber", L"1").Paste(L"EditEndSectorNumber", L"1");
+         s.Click(L"ButtonEraseSectorRange").Box(IDOK);
+       },
+       {L"Confirm erase sectors:  1  ->  1?"}, pageOneErased},
+      {"the chip's sector 0 checked",
+       [](hostsim::SimScript& s) {
+         s.Paste(L"EditBlankCheckStart", L"0").Paste(L"EditBlankCheckEnd", L"0");
+         s.Click(L"ButtonBlankCheck").Box(IDOK).Box(IDOK).Box(IDCANCEL);
+       },
+       // The sector's address lies past the space's end: the user is asked first.
+       {L"Entered start sector number exceeds total sectors reported for this device!\r\nContinue anyway?",
+        L"Entered end sector number exceeds total sectors reported for this device!\r\nContinue anyway?",
+        L"Sector [0] not blank!\r\nContinue checking ?"},
+       old},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(Chip.Load(kFlash, old));
+    hostsim::SimScript script;
+    script.Paste(L"EditFlashBaseAddress", L"0x00000000").Click(L"EditFlashSize");
+    row.Job(script);
+    script.WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(row.Boxes, Texts(script));
+    EXPECT_EQ("", FirstDifference(kFlash, row.Chip, OnChip(kFlash, 2 * kSector)));
+  }
+}
+
 // A blank-check sector past the chip's 128 pages is refused before anything
 // reaches the chip: the halted core keeps its registers, SRAM its bytes, and
 // the writer's program is neither installed nor removed.
