@@ -957,7 +957,7 @@ void THardDevicePinsPanel::SetState_ControlsNow() {
     CellWrappers.clear();
     for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) {
       TScanPinLink& link = *ScanPinLinks_UnSorted[i];
-      link.LastValue = -1;
+      link.AskRewrite();
       if (shown(link)) AddPinNode(link, devices[i], pinRows[i]);
       if (alive.Freed()) return;
     }
@@ -1130,7 +1130,7 @@ void THardDevicePinsPanel::SwitchLink(TScanPinLink& Link, bool On) {
           return std::any_of(Link.NetLinks.begin(), Link.NetLinks.end(),
                              [&](const auto& theirs) { return SameHostObject(mine->TargetNet, theirs->TargetNet); });
         });
-    if (shares) other->LastValue = -1;
+    if (shares) other->AskRewrite();
   }
   Link.SetUpdateEnabled(false);
 }
@@ -1144,7 +1144,7 @@ bool THardDevicePinsPanel::SwitchPinRows(const std::vector<TdxTreeListNode*>& Ro
       auto* link = static_cast<TScanPinLink*>(row->Data());
       const bool was = link->UpdateEnabled();
       // Switched on, it is written again at the next cycle.
-      if (On) link->LastValue = -1;
+      if (On) link->AskRewrite();
       SwitchLink(*link, On);
       if (alive.Freed()) return false;
       // The cell follows the pin, once it is switched.
@@ -1613,7 +1613,7 @@ void THardDevicePinsPanel::Rebuild() {
   if (PutOffWhileWriting([this] { Rebuild(); })) return;
   // Every step asks the host, which may let the panel go: the rebuild stops there.
   TControlFreeWatch alive(*this);
-  for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
+  for (const auto& link : ScanPinLinks_UnSorted) link->AskRewrite();
   ResolveFPGAProject();
   if (alive.Freed()) return;
   WideString caption = L"No Project Assigned", topDocument;
@@ -2323,7 +2323,7 @@ void TScanPinLink::SetUpdateEnabled(bool Value) {
 
 void TScanPinLink::PutBackUpdateEnabled(bool Value) {
   FUpdateEnabled = Value;
-  LastValue = -1;
+  AskRewrite();
 }
 
 namespace {
@@ -2378,7 +2378,7 @@ void TScanPinLink::ResetAllObjectsLiveHighlightValue() {
   }
   // The documents no longer show the last value written: the next cycle
   // writes the pin again, also when the host cuts this clearing short.
-  LastValue = -1;
+  AskRewrite();
   // Each host call may let the panel go, this link with it: the clearing stops there.
   std::optional<TControlFreeWatch> alive;
   if (Panel) alive.emplace(*Panel);
@@ -2512,8 +2512,11 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
   TControlFreeWatch alive(*this);
   std::vector<TScanPinLink*> wentLow, wentHigh;
   std::vector<int32_t> values;
+  std::vector<uint32_t> asked;  // each pin's rewrites asked before the cycle's writes
   values.reserve(ScanPinLinks_UnSorted.size());
+  asked.reserve(ScanPinLinks_UnSorted.size());
   for (const auto& link : ScanPinLinks_UnSorted) {
+    asked.push_back(link->AskedRewrites);
     const int32_t value = values.emplace_back(link->CurrentValue());
     if (alive.Freed()) return;
     // A pin is updated while its row shows it on: a pin whose row a rebuild
@@ -2541,7 +2544,10 @@ void THardDevicePinsPanel::UpdateLinkedDocuments() {
       throw;
     }
   }
-  for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i) ScanPinLinks_UnSorted[i]->LastValue = values[i];
+  // A pin asked to be written again meanwhile (switched on, or cleared, from
+  // inside a host call of the writes) keeps the ask for the next cycle.
+  for (std::size_t i = 0; i < ScanPinLinks_UnSorted.size(); ++i)
+    if (ScanPinLinks_UnSorted[i]->AskedRewrites == asked[i]) ScanPinLinks_UnSorted[i]->LastValue = values[i];
   const WideString board = BoardPCBDocumentPath();
   if (alive.Freed() || board.empty()) return;
   if (const IPCB_ServerInterface pcb = GetPCBServer(); pcb && !alive.Freed()) pcb.RefreshDocument(board);
@@ -2571,7 +2577,7 @@ void THardDevicePinsPanel::MarkEveryPinToBeWrittenAgain() {
   // A clearing the host cuts short may have cleared what pins not yet
   // cleared share with those it reached (a bus's wire holds every bit): each
   // pin writes its objects again at the next cycle, whatever its value did.
-  for (const auto& link : ScanPinLinks_UnSorted) link->LastValue = -1;
+  for (const auto& link : ScanPinLinks_UnSorted) link->AskRewrite();
 }
 
 void THardDevicePinsPanel::ClearAllHighlights() {
@@ -2579,7 +2585,7 @@ void THardDevicePinsPanel::ClearAllHighlights() {
     MarkEveryPinToBeWrittenAgain();
     for (const auto& link : ScanPinLinks_UnSorted) {
       link->ResetAllObjectsLiveHighlightValue();
-      link->LastValue = -1;
+      link->AskRewrite();
     }
   });
 }
@@ -2654,6 +2660,12 @@ void THardDevicePinsPanel::RebuildIgnoringNotifications() {
   IgnoreNotifications = false;
 }
 
+void THardDevicePinsPanel::ClearUnticked() {
+  TControlFreeWatch alive(*this);
+  ClearAllHighlights();  // the next cycle writes them again
+  if (!alive.Freed()) ClearPictureHighlights();
+}
+
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   const bool on = CheckBox_ScanPins->Checked();
   const int32_t timerId = int32_t(ScanPinTimerID);
@@ -2665,9 +2677,12 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
   IPCB_ServerInterface stoppedPCB;
   WideString board;
   try {
-    if (!on) ClearAllHighlights();  // the next cycle writes them again
-    if (alive.Freed()) return;
-    if (!on) ClearPictureHighlights();
+    if (!on) {
+      // Unticked inside a write (the host runs its messages in a call): the
+      // write's own values would land after the clearing, which therefore
+      // comes once the write ends, as a hiding's does.
+      if (!PutOffWhileWriting([this] { ClearUnticked(); })) ClearUnticked();
+    }
     if (alive.Freed()) return;
     if (const IClient client = GetHostClient())
       if (const ITimerManager timers = client.GetTimerManager()) {

@@ -110,6 +110,14 @@ public:
   void ClearNetLinks() { NetLinks.clear(); }
 
   int32_t LastValue = -1;
+  // The documents are to show the pin again at the next cycle, whatever its
+  // value does. Counted: a cycle under way when it is asked does not hand
+  // the pin the value it sampled (AskedRewrites tells it).
+  void AskRewrite() {
+    LastValue = -1;
+    ++AskedRewrites;
+  }
+  uint32_t AskedRewrites = 0;
   // Some document may show a value this pin's links wrote: set before a
   // write, cleared once its highlights are all cleared.
   bool HighlightsWritten = false;
@@ -532,6 +540,8 @@ private:
   void UpdateLinkedDocuments();
   // Every pin link's highlights cleared; no last values.
   void ClearAllHighlights();
+  // What unticking Live Update clears: the documents' values and the pictures' highlights.
+  void ClearUnticked();
   // No last values: the next cycle writes every pin (before a clearing the host may cut short).
   void MarkEveryPinToBeWrittenAgain();
   // As ClearAllHighlights, when a cycle wrote anything and the panel is still hidden.

@@ -507,6 +507,55 @@ TEST_F(LiveCycle, ANetSwitchedOffInsideTheCycleIsNotWrittenAfterItsClear) {
   EXPECT_EQ((std::vector<std::wstring>{L"", L"1"}), LedPin->Writes);
 }
 
+// The host switches pin 12's net on from inside a cycle's write of pin 40
+// (its messages run there): the next cycle writes pin 12, steady at 1.
+TEST_F(LiveCycle, ANetSwitchedOnInsideTheCycleIsWrittenByTheNextCycle) {
+  MakePanel();
+  LiveUpdate(true);
+  EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false));
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  bool switched = false;
+  const TPanelEnd panelEnd{*this};
+  ClkPin->Before(hd::SchObject_SetLiveHighlightValue, [&] {
+    if (!std::exchange(switched, true)) {
+      EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true));
+    }
+  });
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(switched);
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"1", LedPin->Writes.back()) << Writes(*LedPin);
+  EXPECT_EQ(L"2", BoardLed->Writes.back()) << Writes(*BoardLed);
+}
+
+// The user unticks Live Update while the host runs its messages inside a
+// cycle's write of pin 40: once the cycle ends no object shows a value, and
+// ticked again, the first cycle writes every pin.
+TEST_F(LiveCycle, LiveUpdateUntickedInsideTheCycleLeavesNothingShownAndTickedAgainWritesEveryPin) {
+  MakePanel();
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  bool unticked = false;
+  const TPanelEnd panelEnd{*this};
+  ClkPin->Before(hd::SchObject_SetLiveHighlightValue, [&] {
+    if (!std::exchange(unticked, true)) LiveUpdate(false);
+  });
+  Sample({1, 1, 1, 1, 0, 1, 0});
+  ASSERT_EQ(S_OK, Tick());
+  ASSERT_TRUE(unticked);
+  ASSERT_FALSE(Panel->CheckBox_ScanPins->Checked());
+  for (hostsim::SimLiveObject* object : {LedPin, LedWire, ClkPin, BusWire, BitPins[0], BitPins[2]})
+    EXPECT_TRUE(object->Writes.empty() || object->Writes.back().empty()) << Writes(*object);
+  EXPECT_TRUE(BoardLed->Writes.empty() || BoardLed->Writes.back() == L"0") << Writes(*BoardLed);
+  EXPECT_EQ(0, Model->OpenBatches());
+
+  ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+  ASSERT_EQ(S_OK, Tick());
+  EXPECT_EQ(L"1", LedWire->Writes.back()) << Writes(*LedWire);
+  EXPECT_EQ(L"1", ClkPin->Writes.back()) << Writes(*ClkPin);
+  EXPECT_EQ(L"0005", BusWire->Writes.back()) << Writes(*BusWire);
+  EXPECT_EQ(L"2", BoardLed->Writes.back()) << Writes(*BoardLed);
+}
+
 // The host refreshes the controls from inside a highlight clear, by each road
 // that switches pin 12 off: the rows the switch works through stay until the
 // clear ends (pin 13's row keeps its last value meanwhile), then the refresh
