@@ -831,6 +831,12 @@ TcxDragAndDropObject* TcxControl::DragAndDropObject() {
 
 void TcxControl::SetDragAndDropState(TcxDragAndDropState AValue) {
   if (FDragAndDropState == AValue) return;
+  // A running drag set to none ends as its cancel does: the cursor, the mouse
+  // and the object it took are given back, and the object hears it ended.
+  if (AValue == ddsNone && FDragAndDropState == ddsInProcess && !FFinishingDragAndDrop) {
+    TryFinally([&] { FinishDragAndDrop(false); }, [&] { CancelMouseOperations(); });
+    return;
+  }
   FDragAndDropState = AValue;
   if (AValue == ddsNone) StopWatchingDragKeys(this);
   if (AValue == ddsNone && !FFinishingDragAndDrop) CancelMouseOperations();
@@ -840,7 +846,16 @@ void TcxControl::BeginDragAndDrop() {
   // A drag begun while the last one ends, or while one runs, is refused: the
   // end frees what it ended, and a running drag ends before another begins.
   if (FFinishingDragAndDrop || FDragAndDropState == ddsInProcess) return;
-  DragAndDropObject()->DoBeginDragAndDrop();
+  // A begin that fails, or that the program's own begin ends, leaves no drag
+  // behind: the press's next moves do not begin it again, its release drops nothing.
+  const unsigned finishes = FDragAndDropFinishes;
+  try {
+    DragAndDropObject()->DoBeginDragAndDrop();
+  } catch (...) {
+    if (FDragAndDropFinishes == finishes) FinishDragAndDrop(false);
+    throw;
+  }
+  if (FDragAndDropFinishes != finishes) return;
   WatchDragKeys(this);
   SetMouseCapture(true);
   FSavedScreenCursor = Screen().Cursor();
@@ -859,6 +874,7 @@ void TcxControl::EndDragAndDrop(bool Accepted) {
 
 void TcxControl::FinishDragAndDrop(bool Accepted) {
   if (FFinishingDragAndDrop) return;
+  ++FDragAndDropFinishes;
   TValueScope reset(FFinishingDragAndDrop, true);
   // The object goes however its end ends (the end clears the state first): the
   // next drag makes its own.

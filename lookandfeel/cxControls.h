@@ -860,6 +860,7 @@ private:
   std::unique_ptr<TcxDragAndDropObject> FDragAndDropObject;
   TcxDragAndDropState FDragAndDropState = ddsNone;
   bool FFinishingDragAndDrop = false;
+  unsigned FDragAndDropFinishes = 0;  // counts the drags ended, so a begin sees its own end
   TCursor FSavedScreenCursor = crDefault;
   std::unique_ptr<TcxDragImageList> FDragImages;
   TDragObject* FDragObject = nullptr;  // the class-library drag over the control

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <climits>
 
@@ -776,6 +777,7 @@ struct TDragLog {
   int Objects = 0;
   bool EndRaises = false;  // the program's end of a drag fails
   bool BeginsAtEnd = false;  // the program's end of a drag begins the next one, once
+  std::function<void(TcxControl*)> OnBegin;  // the program's own begin, after the library's
 };
 
 class TLoggingDragObject : public TcxDragAndDropObject {
@@ -789,6 +791,7 @@ protected:
   void BeginDragAndDrop() override {
     ++FLog->Begins;
     TcxDragAndDropObject::BeginDragAndDrop();
+    if (FLog->OnBegin) FLog->OnBegin(Control());
   }
   void DragAndDropEnded(bool Accepted) override {
     FLog->Ends.push_back(Accepted);
@@ -979,6 +982,70 @@ TEST_F(ControlBase, ADragBegunAsTheLastOneEndsIsRefusedAndAPressEndsARunningDrag
   EXPECT_EQ((std::vector<bool>{true, false, true}), control.Log.Ends);
   EXPECT_EQ(0, control.Log.Objects);
   EXPECT_NE(control.Handle(), GetCapture());
+}
+
+// A drag whose own begin ends it or fails never runs: the release drops nothing,
+// and the moves that follow do not begin it again.
+TEST_F(ControlBase, ADragItsBeginEndsOrFailsNeverRuns) {
+  const struct {
+    const char* What;
+    std::function<void(TcxControl*)> Begin;
+    int Errors;
+  } rows[] = {{"ended", [](TcxControl* c) { c->FinishDragAndDrop(false); }, 0},
+              {"failed", [](TcxControl*) { throw tvk::Exception(L"the program's begin failed"); }, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    TDraggingControl control(FHost, 150, 100);
+    testsupport::TUserHand hand;
+    testsupport::TApplicationErrors errors;
+    ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+    const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
+    Screen().SetCursor(crDefault);
+    control.Log.OnBegin = row.Begin;
+    testsupport::WaitOutDoubleClick();
+    testsupport::MoveMouseTo(at(10, 10));
+    testsupport::MouseDown();
+    testsupport::MoveMouseTo(at(60, 10));
+    testsupport::MoveMouseTo(at(80, 20));
+    testsupport::MoveMouseTo(at(100, 30));
+    testsupport::Settle();
+    EXPECT_EQ(row.Errors, errors.Take());
+    EXPECT_EQ(1, control.Log.Begins) << "begun once";
+    EXPECT_EQ(ddsNone, control.DragAndDropState());
+    EXPECT_EQ(crDefault, Screen().Cursor());
+    EXPECT_EQ(0, control.Log.Objects);
+    testsupport::MouseUp();
+    testsupport::Settle();
+    EXPECT_TRUE(control.Log.Ends.empty()) << "the release drops nothing";
+    EXPECT_NE(control.Handle(), GetCapture());
+    EXPECT_EQ(crDefault, Screen().Cursor());
+  }
+}
+
+// A program that sets a running drag's state to none ends it as its cancel does.
+TEST_F(ControlBase, ARunningDragSetToNoneEndsNotDropped) {
+  TDraggingControl control(FHost, 150, 100);
+  testsupport::TUserHand hand;
+  ASSERT_TRUE(testsupport::TakeKeyboard(FHost));
+  const auto at = [&](int X, int Y) { return control.ClientToScreen(POINT{X, Y}); };
+  Screen().SetCursor(crDefault);
+  testsupport::MoveMouseTo(at(10, 10));
+  testsupport::MouseDown();
+  testsupport::MoveMouseTo(at(60, 10));
+  ASSERT_EQ(ddsInProcess, control.DragAndDropState());
+  ASSERT_EQ(crNoDrop, Screen().Cursor());
+  control.SetDragAndDropState(ddsNone);
+  EXPECT_EQ(ddsNone, control.DragAndDropState());
+  EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends);
+  EXPECT_EQ(crDefault, Screen().Cursor()) << "the cursor from before the drag is back";
+  EXPECT_NE(control.Handle(), GetCapture());
+  EXPECT_EQ(0, control.Log.Objects);
+  testsupport::MoveMouseTo(at(80, 20));
+  testsupport::MouseUp();
+  testsupport::Settle();
+  EXPECT_EQ(std::vector<bool>{false}, control.Log.Ends) << "the release drops nothing";
+  EXPECT_EQ(crDefault, Screen().Cursor());
+  EXPECT_EQ(1, control.Log.Begins);
 }
 
 TEST_F(ControlBase, ContentNeedingBarsBeforeTheControlIsPlacedWaitsForItsWindow) {

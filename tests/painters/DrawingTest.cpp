@@ -2,6 +2,7 @@
 // sentinel colour: what an element paints, where, and what it leaves alone.
 #include "PaintersTest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -244,6 +245,23 @@ TEST_F(BasePainterDrawing, IndicatorsAreCentred) {
   painter.DrawIndicatorItem(item.Canvas(), RECT{0, 0, 20, 21}, ikArrow, clRed);
   EXPECT_EQ(Rgb(clRed), item.At(0, 0));
   EXPECT_GT(item.CountOf(clBlack), 0);
+}
+
+// The customization mark's lines run from three pixels past its dots to six
+// pixels short of the right edge: a narrow cell has dots and no lines, never a
+// line turned back over its dots and out of the cell.
+TEST_F(BasePainterDrawing, CustomizationMarkLinesNeverRunBackward) {
+  TcxCustomLookAndFeelPainter painter;
+  for (const int width : {0, 3, 6, 7, 8, 12}) {
+    SCOPED_TRACE(width);
+    TDib dib(24, 14);
+    painter.DrawIndicatorCustomizationMark(dib.Canvas(), RECT{4, 0, 4 + width, 14}, clRed);
+    const int x = 4 + 3, lineLength = std::max(0, width - 6 - 2);
+    EXPECT_EQ(5 * lineLength + 3, dib.CountOf(clRed));
+    const RECT ink = dib.BoundsOf(clRed);
+    EXPECT_EQ(x, ink.left);
+    EXPECT_EQ(lineLength > 0 ? x + 2 + lineLength : x + 1, ink.right);
+  }
 }
 
 TEST_F(BasePainterDrawing, HeaderWidthCountsTheBorders) {
