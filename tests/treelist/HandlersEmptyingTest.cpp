@@ -373,4 +373,25 @@ TEST(TreeListHandlersEmptying, AWholeExpandOrCollapseWhoseHandlerFreesALaterTopN
   }
 }
 
+// Ctrl+A in extended selection expands every node, then selects down to the last row: a node the
+// program keeps closed (its expanding refused) ends the range at its own row, its children hidden.
+TEST(TreeListHandlersEmptying, CtrlAWithAClosedLastNodeSelectsEveryRowShown) {
+  testsupport::TUserHand hand;
+  testsupport::TFreedObjectWatch watch;
+  TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect));
+  TdxTreeList& tree = *form.Tree;
+  TdxTreeListNode* closed = tree.GetItem(1);
+  tree.OnExpanding = [&](TObject*, TdxTreeListNode* node, bool& allow) {
+    if (node == closed) allow = false;
+  };
+  tree.SetFocusedNode(tree.GetItem(0));
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::PressKey('A', {VK_CONTROL});
+  tree.OnExpanding = nullptr;
+  EXPECT_FALSE(closed->Expanded());
+  EXPECT_EQ(5, tree.SelectedCount()) << "the parent, its three children and the closed node";
+  EXPECT_TRUE(closed->Selected());
+  EXPECT_FALSE(closed->GetFirstChild()->Selected());
+}
+
 }  // namespace treelist_test
