@@ -829,24 +829,31 @@ void TCustomdxTreeList::ClearNodes() {
       });
 }
 
-void TCustomdxTreeList::FullExpand() {
-  if (FNodeList.empty()) return;
-  BeginUpdate();
-  TryFinally(
-      [&] {
-        TdxTreeListNodeList nodes = FNodeList;
-        for (TdxTreeListNode* node : nodes) node->Expand(true);
-      },
-      [&] { EndUpdate(); });
-}
+void TCustomdxTreeList::FullExpand() { ExpandTopLevel(true); }
 
-void TCustomdxTreeList::FullCollapse() {
+void TCustomdxTreeList::FullCollapse() { ExpandTopLevel(false); }
+
+void TCustomdxTreeList::ExpandTopLevel(bool expand) {
   if (FNodeList.empty()) return;
   BeginUpdate();
   TryFinally(
       [&] {
-        TdxTreeListNodeList nodes = FNodeList;
-        for (TdxTreeListNode* node : nodes) node->Collapse(true);
+        // A handler of one node's expanding or collapsing may free others of the list taken
+        // here: the freed are logged and passed over.
+        const TdxTreeListNodeList nodes = FNodeList;
+        std::vector<const TdxTreeListNode*> freedLog;
+        TNodeFreeWatch freedWatch(FNodeFreeWatch, nullptr);
+        freedWatch.FreedLog = &freedLog;
+        std::unordered_set<const TdxTreeListNode*> freed;
+        std::size_t logged = 0;
+        for (TdxTreeListNode* node : nodes) {
+          for (; logged < freedLog.size(); ++logged) freed.insert(freedLog[logged]);
+          if (freed.count(node) != 0) continue;
+          if (expand)
+            node->Expand(true);
+          else
+            node->Collapse(true);
+        }
       },
       [&] { EndUpdate(); });
 }

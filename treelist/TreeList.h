@@ -1501,6 +1501,8 @@ private:
   int WalkAbsoluteIndex(const TdxTreeListNode* node) const;
   TdxTreeListNode* WalkAbsoluteNode(int index) const;
   TdxTreeListNode* FirstStayingNode() const;  // the first top-level node whose freeing has not begun
+  // Expands or collapses, with their subtrees, the top-level nodes there as the walk begins.
+  void ExpandTopLevel(bool expand);
   void ClearListNodesNow();
   // Takes the shown descendants of a node out of the flat list in one pass, as the node's freeing begins.
   void RemoveListSubtree(const TdxTreeListNode* node);

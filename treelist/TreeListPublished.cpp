@@ -122,8 +122,9 @@ void TdxTreeList::SelectAll() {
     if (IsExtMultiSelect()) {
       FullExpand();
       if (Count() == 0) return;
+      // The last row shown: a node a handler kept closed ends the range at its own row.
       TdxTreeListNode* last = GetItem(Count() - 1);
-      while (last->Count() > 0) last = last->GetLastChild();
+      while (last->Count() > 0 && last->Expanded()) last = last->GetLastChild();
       SelectRange(GetItem(0), last);
     } else if (TdxTreeListNode* parent = FocusedNode() ? FocusedNode()->Parent() : nullptr) {
       SelectRange(parent->GetFirstChild(), parent->GetLastChild());

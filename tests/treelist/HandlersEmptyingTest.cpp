@@ -312,4 +312,86 @@ TEST(TreeListHandlersEmptying, ANodeFreedAgainInsideItsOwnDeletionGoesOnce) {
   }
 }
 
+// Expanding or collapsing every node walks the top level as it stood when the walk began: a
+// handler of one node's expanding or collapsing that frees a later top-level node has that node
+// passed over, never touched. The user's Ctrl+A expands everything first in extended selection.
+TEST(TreeListHandlersEmptying, AWholeExpandOrCollapseWhoseHandlerFreesALaterTopNodeTouchesNothingFreed) {
+  enum class TWalk { CtrlA, Expand, Collapse };
+  struct TCase {
+    const char* Name;
+    TWalk Walk;
+    bool InQuestion;  // OnExpanding or OnCollapsing, else OnExpanded or OnCollapsed
+  };
+  const TCase cases[] = {{"Ctrl+A, OnExpanding", TWalk::CtrlA, true},
+                         {"FullExpand, OnExpanded", TWalk::Expand, false},
+                         {"FullCollapse, OnCollapsing", TWalk::Collapse, true},
+                         {"FullCollapse, OnCollapsed", TWalk::Collapse, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::TFreedObjectWatch watch;
+    testsupport::TUserHand hand;
+    TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect));
+    TdxTreeList& tree = *form.Tree;
+    tree.Add()->AddChild()->SetString(0, L"lc");  // the third top-level node, the one freed
+    const bool expand = c.Walk != TWalk::Collapse;
+    if (!expand) tree.FullExpand();
+    // The first node whose state the walk changes: the closed parent, or the open one.
+    TdxTreeListNode* first = tree.GetItem(expand ? 1 : 0);
+    int deletions = 0;
+    tree.OnDeletion = [&](TObject*, TdxTreeListNode*) { ++deletions; };
+    const auto freeLast = [&](TdxTreeListNode* node) {
+      if (node == first && tree.Count() == 3) delete tree.GetItem(2);
+    };
+    const auto asked = [&](TObject*, TdxTreeListNode* node, bool&) { if (c.InQuestion) freeLast(node); };
+    const auto told = [&](TObject*, TdxTreeListNode* node) { if (!c.InQuestion) freeLast(node); };
+    if (expand) {
+      tree.OnExpanding = asked;
+      tree.OnExpanded = told;
+    } else {
+      tree.OnCollapsing = asked;
+      tree.OnCollapsed = told;
+    }
+    switch (c.Walk) {
+      case TWalk::CtrlA:
+        tree.SetFocusedNode(tree.GetItem(0));
+        ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+        testsupport::PressKey('A', {VK_CONTROL});
+        break;
+      case TWalk::Expand: tree.FullExpand(); break;
+      case TWalk::Collapse: tree.FullCollapse(); break;
+    }
+    tree.OnExpanding = tree.OnCollapsing = nullptr;
+    tree.OnExpanded = tree.OnCollapsed = tree.OnDeletion = nullptr;
+    EXPECT_EQ(0, watch.Touches()) << "a freed top-level node was expanded or collapsed";
+    EXPECT_EQ(2, deletions) << "the node and its child";
+    ASSERT_EQ(2, tree.Count());
+    EXPECT_EQ(expand, tree.GetItem(0)->Expanded());
+    EXPECT_EQ(expand, tree.GetItem(1)->Expanded());
+    if (c.Walk == TWalk::CtrlA) {
+      EXPECT_EQ(6, tree.SelectedCount()) << "every row left";
+    }
+  }
+}
+
+// Ctrl+A in extended selection expands every node, then selects down to the last row: a node the
+// program keeps closed (its expanding refused) ends the range at its own row, its children hidden.
+TEST(TreeListHandlersEmptying, CtrlAWithAClosedLastNodeSelectsEveryRowShown) {
+  testsupport::TUserHand hand;
+  testsupport::TFreedObjectWatch watch;
+  TEmptyingForm form(OptionBit(aoMultiSelect) | OptionBit(aoExtMultiSelect));
+  TdxTreeList& tree = *form.Tree;
+  TdxTreeListNode* closed = tree.GetItem(1);
+  tree.OnExpanding = [&](TObject*, TdxTreeListNode* node, bool& allow) {
+    if (node == closed) allow = false;
+  };
+  tree.SetFocusedNode(tree.GetItem(0));
+  ASSERT_TRUE(testsupport::TakeKeyboard(tree.Handle()));
+  testsupport::PressKey('A', {VK_CONTROL});
+  tree.OnExpanding = nullptr;
+  EXPECT_FALSE(closed->Expanded());
+  EXPECT_EQ(5, tree.SelectedCount()) << "the parent, its three children and the closed node";
+  EXPECT_TRUE(closed->Selected());
+  EXPECT_FALSE(closed->GetFirstChild()->Selected());
+}
+
 }  // namespace treelist_test
