@@ -2,10 +2,12 @@
 // the loaded module, driven as the host drives them (dispatch identifiers
 // only), on the debug port's road and on the probe's: the simulated chip's
 // RAM, resets and flash commands are the reference.
+#include "FakeHostObject.h"
 #include "JlinkFixture.h"
 #include "SimFlashProgrammer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace jlink_test {
@@ -236,6 +238,47 @@ TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBac
     Flash.ClearCommands();
     Detach();
   }
+}
+
+// The host writes into the RAM a writer's program borrows from the writer's
+// callback while one of its commands runs: the program keeps the RAM it is
+// running in, the write answers failure and moves nothing, the command ends
+// as ever, and the user's RAM is the user's after the removal.
+TEST_F(WriterOnBoard, AWriteIntoBorrowedRamWhileTheWritersCommandRunsFailsAndMovesNothing) {
+  constexpr DISPID kSetCallback = 508732;
+  Attach(false);
+  Saved.clear();
+  FillUserRam(kDefaultBase);
+  hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+  IDispatch* writer = selected.Object();
+  ASSERT_NE(nullptr, writer);
+  std::optional<bool> written;
+  std::vector<std::uint8_t> duringCommand;
+  tvk::ComRef<hostsim::FakeHostObject> callback = tvk::ComRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  callback->Serve(508715, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
+  callback->Serve(508716, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
+    if (!written && !Chip.Halted()) {
+      std::uint32_t cells[2] = {0x11, 0x22};
+      written = hostsim::WriteMemory(Memory, cells, kDefaultBase + 0x20, 2);
+      duringCommand = OnChip(kDefaultBase + 0x20, 2);
+    }
+    hostsim::SetResultBool(result, false);
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(callback.Get())}).Result);
+
+  ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+  const std::vector<std::uint8_t> installed = OnChip(kDefaultBase + 0x20, 2);
+  Flash.SlowCommand(53, 1, std::chrono::milliseconds(400));
+  EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
+  ASSERT_TRUE(written.has_value()) << "no abort question while the command ran";
+  EXPECT_FALSE(*written) << "a write into the running program answered success";
+  EXPECT_EQ(installed, duringCommand) << "the write moved the running program's bytes";
+  EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+  ExpectUserRamKept("uninstalled");
+  ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+  Flash.ClearCommands();
+  Detach();
 }
 
 // Nothing programs a device through the driver's download on this module: it
