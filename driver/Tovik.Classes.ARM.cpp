@@ -2,6 +2,7 @@
 
 #include "Tovik.ARM.Jlink.h"
 #include "Tovik.Classes.Breakpoints.h"
+#include "Tovik.Classes.RemoteExecute.h"
 #include "Extension.Util.h"
 #include "Tovik.Utils.h"
 #include "ZUL.HostModules.h"
@@ -1351,6 +1352,9 @@ void TARM_Cortex_M3::Landed(uint32_t Address, uint32_t Value, int32_t Size) {
   // The probe keeps its own breakpoints, and what it answered as replaced is
   // a handle, not an instruction.
   if (FCore->JlinkActive()) return;
+  // A flash writer's program and data borrow RAM and put it back as it was:
+  // the breakpoint instruction they cover goes back with it.
+  if (TQLBAbstractRemoteExecuteBaseDriver::OwnAccessUnderWay()) return;
   const bool little = TargetLittleEndian();
   uint8_t bytes[4] = {};
   for (int32_t i = 0; i < Size; ++i) bytes[i] = uint8_t(Value >> (8 * (little ? i : Size - 1 - i)));
@@ -1430,6 +1434,13 @@ HRESULT TARM_Cortex_M3::ProcessorIsRunning(bool& Result) {
 
 namespace {
 
+// A breakpoint instruction planted or taken away at Address is a write of the
+// host's: a flash writer's program that borrows the bytes gives them back first.
+void GiveBackBreakpointRam(IDispatch* driver, int32_t space, int64_t address) {
+  TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(driver, space, uint64_t(address) & ~uint64_t(1), 2,
+                                                                   true);
+}
+
 // The driver's served add and remove plant through the core, inside the
 // transaction each of its operations runs in.
 class TCorePlanter final : public ISoftBreakpointPlanter {
@@ -1454,6 +1465,7 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
   Result = 0;
   return Guard([&] {
     AddressInSpace(Address, 1);  // refused before anything moves
+    GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     uint32_t replaced = 0;
     const bool planted = SoftPlantings().Join(planter, this, {MemorySpace, Address}, replaced);
@@ -1468,6 +1480,16 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                       int32_t Count, BOOL* Success) {
+  // What a flash writer's program kept in RAM borrows is read as the user's:
+  // it gives the bytes back first (one in an operation keeps them).
+  try {
+    TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(
+        static_cast<IDispatch*>(this), MemorySpace, uint64_t(Address), Count > 0 ? uint64_t(Count) : 0, false);
+  } catch (...) {
+    if (Buffer && Count > 0) std::fill(Buffer, Buffer + Count, 0u);
+    if (Success) *Success = FALSE;
+    return S_OK;
+  }
   FCore->ResetTransferFailed();
   const HRESULT hr = TARMADI_V5::MemoryRead(MemorySpace, Buffer, Address, Count, Success);
   if (!FCore->TransferFailed()) return hr;
@@ -1479,6 +1501,15 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                        int32_t Count, BOOL* Success) {
+  // A flash writer's program that borrows these bytes gives them back first;
+  // one in an operation keeps them, and nothing is written.
+  try {
+    TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(
+        static_cast<IDispatch*>(this), MemorySpace, uint64_t(Address), Count > 0 ? uint64_t(Count) : 0, true);
+  } catch (...) {
+    if (Success) *Success = FALSE;
+    return S_OK;
+  }
   FCore->ResetTransferFailed();
   const HRESULT hr = TARMADI_V5::MemoryWrite(MemorySpace, Buffer, Address, Count, Success);
   if (!FCore->TransferFailed()) return hr;
@@ -1487,6 +1518,7 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint3
 }
 
 bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {
+  GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
   bool planted = false;
   Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
   return planted;
@@ -1504,6 +1536,7 @@ bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }
 void TARM_Cortex_M3::LetCoreRunOn() { FCore->LetRunOn(); }
 
 bool TARM_Cortex_M3::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
+  GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
   return FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
 }
 
@@ -1512,6 +1545,7 @@ HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Addres
   Result = false;
   return Guard([&] {
     AddressInSpace(Address, 1);  // refused before anything moves
+    GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     // Where nothing is planted, the remove writes what it is handed.
     const std::optional<bool> left = SoftPlantings().LeaveAt(planter, this, {MemorySpace, Address}, Replaced);

@@ -34,6 +34,8 @@ TRemoteCommandTimeLimits gCommandTimeLimits;
 // others of its driver give theirs back. Made when one holds it, freed when
 // none does: no destructor of its own runs at unload, after a writer's.
 constinit TModuleHeld<std::vector<TQLBAbstractRemoteExecuteBaseDriver*>> gRamHolders;
+// Reads and writes of a writer's own under way: the host's are the others.
+constinit int gWriterOwnAccess = 0;
 TRemoteCommandClock gCommandClock;
 
 uint64_t ClockNow() {
@@ -634,6 +636,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::ReadTarget(uint32_t MemorySpace, uint3
                                                      uint32_t Count) {
   if (Count == 0) return;
   BOOL success = FALSE;
+  const TValueScope<int> own(gWriterOwnAccess, gWriterOwnAccess + 1);
   CheckResult(MemoryRead(int32_t(MemorySpace), Cells, Address, int32_t(Count), &success));
   if (!success) throw Exception(L"Target memory could not be read");
 }
@@ -642,6 +645,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::WriteTarget(uint32_t MemorySpace, uint
                                                       uint32_t Count) {
   if (Count == 0) return;
   BOOL success = FALSE;
+  const TValueScope<int> own(gWriterOwnAccess, gWriterOwnAccess + 1);
   // The interface takes a writable buffer but only reads it.
   CheckResult(MemoryWrite(int32_t(MemorySpace), const_cast<uint32_t*>(Cells), Address, int32_t(Count), &success));
   if (!success) throw Exception(L"Target memory could not be written");
@@ -746,6 +750,39 @@ void TQLBAbstractRemoteExecuteBaseDriver::GiveBackOtherWritersRam() {
       throw;
     }
     FRunAfterRemoval = FRunAfterRemoval || run;
+  }
+}
+
+bool TQLBAbstractRemoteExecuteBaseDriver::OwnAccessUnderWay() { return gWriterOwnAccess > 0; }
+
+bool TQLBAbstractRemoteExecuteBaseDriver::HoldsRam(int32_t Space, uint64_t Address, uint64_t Length) const {
+  if (!FRestoreMemorySaved || Length == 0 || Space < 0 || uint32_t(Space) != FDriverMemorySpaceIndex) return false;
+  for (const TDataChunkImage* saved : {&FDriverRestoreMemory, &FParamRestoreMemory, &FDataRestoreMemory}) {
+    const uint64_t start = saved->TargetAddr;
+    if (saved->DataLen > 0 && Address < start + saved->DataLen && start < Address + Length) return true;
+  }
+  return false;
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(IDispatch* Driver, int32_t Space,
+                                                                      uint64_t Address, uint64_t Length, bool Write) {
+  // A writer's program kept in RAM between the host's install and uninstall
+  // would be read as the user's bytes and take the host's writes in their
+  // place, and the removal would put the saved bytes back over them: a
+  // breakpoint instruction left behind, or one set that is gone, or the
+  // host's bytes lost.
+  if (gWriterOwnAccess > 0 || Length == 0) return;
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();  // removal changes the list
+  if (holders.empty()) gRamHolders.Free();
+  for (TQLBAbstractRemoteExecuteBaseDriver* holder : holders) {
+    if (holder->FTovikBaseDriver.ToPointer() != Driver || !holder->HoldsRam(Space, Address, Length)) continue;
+    // Asked from the callback of the writer's operation, whose commands still
+    // need its program: a read sees the program, a write is refused.
+    if (holder->FTransactionDepth > 0) {
+      if (Write) throw Exception(L"A flash writer's program is using that RAM");
+      continue;
+    }
+    holder->Uninstall();
   }
 }
 

@@ -135,6 +135,19 @@ public:
 
   void AfterConstruction() override;
 
+  // Before the host reads or writes Length bytes at Address of memory space
+  // Space through Driver (an access of no writer's own): the writers of that
+  // driver whose program, or a restore still owed, holds any of those bytes
+  // give the RAM back first, so that the host reads the user's bytes and what
+  // it writes stays there; their next operation installs them again. One in
+  // an operation keeps its RAM: a read goes on, a write raises and is not to
+  // be made.
+  static void GiveBackRamBeforeHostAccess(IDispatch* Driver, int32_t Space, uint64_t Address, uint64_t Length,
+                                          bool Write);
+  // True while a writer reads or writes target memory for its own program:
+  // bytes it borrows and puts back, never a program written over a breakpoint.
+  static bool OwnAccessUnderWay();
+
   // IUnknown of every interface entry.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return TAbstractSupportService::AddRef(); }
@@ -344,6 +357,8 @@ protected:
   // The other writers of this driver whose program or owed restore holds
   // target RAM remove it; raises when one is in an operation.
   void GiveBackOtherWritersRam();
+  // True when an install's save is held and covers any of Length bytes at Address of Space.
+  bool HoldsRam(int32_t Space, uint64_t Address, uint64_t Length) const;
   // Waits between two questions to a running core.
   virtual void WaitForCommand(uint32_t Milliseconds);
   // The layout in force: while an install's save is held (installed, or a

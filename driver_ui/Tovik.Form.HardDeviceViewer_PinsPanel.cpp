@@ -343,6 +343,7 @@ void BuildPinsPanel(TComponent& root) {
   };
   list->OnKeyUp = [&f](TObject* s, WORD& key, TShiftState sh) { f.PinListKeyUp(s, key, sh); };
   list->OnCaptureLost = [&f](TObject* s) { f.PinListCaptureLost(s); };
+  list->OnExit = [&f](TObject* s) { f.PinListExit(s); };
   list->OnSelectionChanged = [&f](TObject* s, TdxTreeListNode* n) { f.PinListSelectionChanged(s, n); };
 
   // The list's menu.
@@ -2173,6 +2174,8 @@ void THardDevicePinsPanel::PinListKeyUp(TObject*, WORD&, TShiftState) { HandleSe
 void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, int, int) { HandleSelectionChanges(); }
 
 void THardDevicePinsPanel::PinListCaptureLost(TObject*) { HandleSelectionChanges(); }
+
+void THardDevicePinsPanel::PinListExit(TObject*) { HandleSelectionChanges(); }
 
 void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) {
   PinList->ClearSelection();

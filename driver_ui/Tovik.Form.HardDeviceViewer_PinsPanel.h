@@ -329,6 +329,9 @@ public:
   // Another window took the mouse from the list: a selection its press made
   // reaches the pictures as at a release.
   void PinListCaptureLost(TObject* Sender);
+  // The keyboard went to another control of the panel: a selection a key
+  // made reaches the pictures as at its release, which the list never sees.
+  void PinListExit(TObject* Sender);
   void Button_UpdateClick(TObject*) { ScanPins(); }
   void CheckBox_ScanPinsClick(TObject* Sender);
   void Button_RebuildPCBLinksClick(TObject*) { RebuildLinks(true); }

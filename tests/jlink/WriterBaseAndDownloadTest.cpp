@@ -2,10 +2,13 @@
 // the loaded module, driven as the host drives them (dispatch identifiers
 // only), on the debug port's road and on the probe's: the simulated chip's
 // RAM, resets and flash commands are the reference.
+#include "FakeHostObject.h"
 #include "JlinkFixture.h"
 #include "SimFlashProgrammer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace jlink_test {
 using hostsim::CallModule;
@@ -237,6 +240,47 @@ TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBac
   }
 }
 
+// The host writes into the RAM a writer's program borrows from the writer's
+// callback while one of its commands runs: the program keeps the RAM it is
+// running in, the write answers failure and moves nothing, the command ends
+// as ever, and the user's RAM is the user's after the removal.
+TEST_F(WriterOnBoard, AWriteIntoBorrowedRamWhileTheWritersCommandRunsFailsAndMovesNothing) {
+  constexpr DISPID kSetCallback = 508732;
+  Attach(false);
+  Saved.clear();
+  FillUserRam(kDefaultBase);
+  hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+  IDispatch* writer = selected.Object();
+  ASSERT_NE(nullptr, writer);
+  std::optional<bool> written;
+  std::vector<std::uint8_t> duringCommand;
+  tvk::ComRef<hostsim::FakeHostObject> callback = tvk::ComRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  callback->Serve(508715, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
+  callback->Serve(508716, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
+    if (!written && !Chip.Halted()) {
+      std::uint32_t cells[2] = {0x11, 0x22};
+      written = hostsim::WriteMemory(Memory, cells, kDefaultBase + 0x20, 2);
+      duringCommand = OnChip(kDefaultBase + 0x20, 2);
+    }
+    hostsim::SetResultBool(result, false);
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(callback.Get())}).Result);
+
+  ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+  const std::vector<std::uint8_t> installed = OnChip(kDefaultBase + 0x20, 2);
+  Flash.SlowCommand(53, 1, std::chrono::milliseconds(400));
+  EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
+  ASSERT_TRUE(written.has_value()) << "no abort question while the command ran";
+  EXPECT_FALSE(*written) << "a write into the running program answered success";
+  EXPECT_EQ(installed, duringCommand) << "the write moved the running program's bytes";
+  EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+  ExpectUserRamKept("uninstalled");
+  ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+  Flash.ClearCommands();
+  Detach();
+}
+
 // Nothing programs a device through the driver's download on this module: it
 // answers that nothing was downloaded and leaves the core as it was.
 TEST_F(WriterOnBoard, ADownloadThatProgramsNothingAnswersFalseAndResetsNothing) {
@@ -250,6 +294,100 @@ TEST_F(WriterOnBoard, ADownloadThatProgramsNothingAnswersFalseAndResetsNothing) 
     EXPECT_EQ(resets, Chip.Resets());
     EXPECT_TRUE(Chip.Halted());
     EXPECT_EQ(pc, Chip.CoreRegisterValue(hostsim::cm3::REG_PC));
+    Detach();
+  }
+}
+
+// What the host does to the RAM a writer's program borrows while the host
+// keeps it installed is done to the user's RAM: the program gives the RAM
+// back first, and its next operation installs it again. A breakpoint set
+// there before and cleared meanwhile leaves no instruction behind; one set
+// meanwhile stops the core there after the removal and, cleared, leaves the
+// user's instruction; bytes the host wrote are still there after the removal,
+// and what it reads are the user's bytes.
+TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThereAfterItsRemoval) {
+  constexpr DISPID kGetNewBreakpoint = 508567, kSetPC = 503766;
+  // MOVS R0,#0; ADDS R0,#1; B . inside the program's image: a run from its start loops at At.
+  constexpr std::uint32_t kAt = kDefaultBase + 0x24;
+  const auto runTo = [&](std::uint32_t at) -> std::optional<std::uint32_t> {
+    EXPECT_EQ(true, CallModule(Driver, kSetPC, {ArgInt(15), ArgInt(long(at - 4))}).Bool());
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_ContinueProcessor).Result);
+    for (int poll = 0; poll < 50; ++poll)
+      if (CallModule(Driver, served::Driver_ProcessorIsPaused).Bool() == true)
+        return Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    return std::nullopt;
+  };
+  const auto newBreakpoint = [&] {
+    hostsim::ModuleAnswer lent = CallModule(Driver, kGetNewBreakpoint, {ArgInt(0), ArgInt64(kAt)});
+    EXPECT_EQ(S_OK, lent.Result);
+    return lent.Object();
+  };
+  const auto clear = [&](IDispatch* breakpoint) {
+    EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_Disable).Result);
+    EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
+  };
+  enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, Read };
+  const struct {
+    const char* Name;
+    bool Probe;
+    Action Meanwhile;
+  } cases[] = {{"a breakpoint set before, cleared while installed", false, ClearBreakpointSetBefore},
+               {"a breakpoint set while installed", false, SetBreakpoint},
+               {"a write while installed, debug port", false, Write},
+               {"a write while installed, probe", true, Write},
+               {"a read while installed", false, Read}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Attach(c.Probe);
+    EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+    ASSERT_TRUE(Chip.LoadHalfwords(kAt - 4, {0x2000, 0x3001, 0xE7FE}));
+    const std::vector<std::uint8_t> user = OnChip(kAt - 4, 6);
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    IDispatch* breakpoint = c.Meanwhile == ClearBreakpointSetBefore ? newBreakpoint() : nullptr;
+    if (breakpoint) {
+      ASSERT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+    }
+
+    ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+    std::vector<std::uint8_t> expected = user;
+    switch (c.Meanwhile) {
+      case ClearBreakpointSetBefore: clear(breakpoint); break;
+      case SetBreakpoint:
+        breakpoint = newBreakpoint();
+        ASSERT_NE(nullptr, breakpoint);
+        EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+        break;
+      case Write: {
+        std::uint32_t cells[2] = {0x11, 0x22};
+        EXPECT_TRUE(hostsim::WriteMemory(Memory, cells, kAt - 4, 2));
+        expected[0] = 0x11;
+        expected[1] = 0x22;
+        break;
+      }
+      case Read: {
+        std::vector<std::uint32_t> cells(user.size());
+        EXPECT_TRUE(hostsim::ReadMemory(Memory, cells.data(), kAt - 4, std::int32_t(cells.size())));
+        EXPECT_EQ(user, std::vector<std::uint8_t>(cells.begin(), cells.end())) << "the program's bytes were read";
+        break;
+      }
+    }
+    EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
+    EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+
+    if (c.Meanwhile == SetBreakpoint) {
+      EXPECT_EQ(kAt, runTo(kAt).value_or(0)) << "the breakpoint set does not stop the core";
+      clear(breakpoint);
+      EXPECT_EQ(user, OnChip(kAt - 4, 6)) << "the breakpoint cleared left another instruction";
+    } else {
+      EXPECT_EQ(expected, OnChip(kAt - 4, 6));
+    }
+    if (c.Meanwhile == ClearBreakpointSetBefore || c.Meanwhile == SetBreakpoint) {
+      EXPECT_EQ(std::nullopt, runTo(kAt)) << "a breakpoint cleared stops the core";
+    }
+    Flash.ClearCommands();
     Detach();
   }
 }
