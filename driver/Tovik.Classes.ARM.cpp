@@ -1435,10 +1435,10 @@ HRESULT TARM_Cortex_M3::ProcessorIsRunning(bool& Result) {
 namespace {
 
 // A breakpoint instruction planted or taken away at Address is a write of the
-// host's: a flash writer's program that borrows the bytes gives them back first.
-void GiveBackBreakpointRam(IDispatch* driver, int32_t space, int64_t address) {
-  TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(driver, space, uint64_t(address) & ~uint64_t(1), 2,
-                                                                   true);
+// host's: refused where a flash writer's program holds the bytes.
+void RefuseBreakpointInHeldRam(IDispatch* driver, int32_t space, int64_t address) {
+  if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(driver, space, uint64_t(address) & ~uint64_t(1), 2))
+    throw Exception(L"A flash writer's program holds that RAM: remove the writer first");
 }
 
 // The driver's served add and remove plant through the core, inside the
@@ -1465,7 +1465,7 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
   Result = 0;
   return Guard([&] {
     AddressInSpace(Address, 1);  // refused before anything moves
-    GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
+    RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     uint32_t replaced = 0;
     const bool planted = SoftPlantings().Join(planter, this, {MemorySpace, Address}, replaced);
@@ -1480,19 +1480,15 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                       int32_t Count, BOOL* Success) {
-  // What a flash writer's program kept in RAM borrows is read as the user's:
-  // it gives the bytes back first (one in an operation keeps them).
-  try {
-    TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(
-        static_cast<IDispatch*>(this), MemorySpace, uint64_t(Address), Count > 0 ? uint64_t(Count) : 0, false);
-  } catch (...) {
-    if (Buffer && Count > 0) std::fill(Buffer, Buffer + Count, 0u);
-    if (Success) *Success = FALSE;
-    return S_OK;
-  }
   FCore->ResetTransferFailed();
   const HRESULT hr = TARMADI_V5::MemoryRead(MemorySpace, Buffer, Address, Count, Success);
-  if (!FCore->TransferFailed()) return hr;
+  if (!FCore->TransferFailed()) {
+    // What a flash writer's program borrows reads as the user's saved bytes.
+    if (SUCCEEDED(hr) && Success && *Success && Count > 0)
+      TQLBAbstractRemoteExecuteBaseDriver::ShowUserBytesOfHeldRam(static_cast<IDispatch*>(this), MemorySpace,
+                                                                  uint64_t(Address), Buffer, uint64_t(Count));
+    return hr;
+  }
   // No cell keeps what a failed request read before it ended.
   if (Buffer && Count > 0) std::fill(Buffer, Buffer + Count, 0u);
   if (Success) *Success = FALSE;
@@ -1501,12 +1497,10 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryRead(int32_t MemorySpace, uint32
 
 HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint32_t* Buffer, int64_t Address,
                                                        int32_t Count, BOOL* Success) {
-  // A flash writer's program that borrows these bytes gives them back first;
-  // one in an operation keeps them, and nothing is written.
-  try {
-    TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(
-        static_cast<IDispatch*>(this), MemorySpace, uint64_t(Address), Count > 0 ? uint64_t(Count) : 0, true);
-  } catch (...) {
+  // Bytes a flash writer's program holds: the removal would undo the write,
+  // or the write would break the running program; refused, nothing moves.
+  if (Count > 0 && TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), MemorySpace,
+                                                                       uint64_t(Address), uint64_t(Count))) {
     if (Success) *Success = FALSE;
     return S_OK;
   }
@@ -1518,7 +1512,7 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint3
 }
 
 bool TARM_Cortex_M3::PlantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t& Replaced) {
-  GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
+  RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
   bool planted = false;
   Replaced = FCore->AddSoftBreakpoint(MemorySpace, Address, &planted);
   return planted;
@@ -1536,7 +1530,7 @@ bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }
 void TARM_Cortex_M3::LetCoreRunOn() { FCore->LetRunOn(); }
 
 bool TARM_Cortex_M3::UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) {
-  GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
+  RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
   return FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
 }
 
@@ -1545,7 +1539,7 @@ HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Addres
   Result = false;
   return Guard([&] {
     AddressInSpace(Address, 1);  // refused before anything moves
-    GiveBackBreakpointRam(static_cast<IDispatch*>(this), MemorySpace, Address);
+    RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     // Where nothing is planted, the remove writes what it is handed.
     const std::optional<bool> left = SoftPlantings().LeaveAt(planter, this, {MemorySpace, Address}, Replaced);

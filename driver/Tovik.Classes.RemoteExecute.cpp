@@ -764,25 +764,35 @@ bool TQLBAbstractRemoteExecuteBaseDriver::HoldsRam(int32_t Space, uint64_t Addre
   return false;
 }
 
-void TQLBAbstractRemoteExecuteBaseDriver::GiveBackRamBeforeHostAccess(IDispatch* Driver, int32_t Space,
-                                                                      uint64_t Address, uint64_t Length, bool Write) {
-  // A writer's program kept in RAM between the host's install and uninstall
-  // would be read as the user's bytes and take the host's writes in their
-  // place, and the removal would put the saved bytes back over them: a
-  // breakpoint instruction left behind, or one set that is gone, or the
-  // host's bytes lost.
-  if (gWriterOwnAccess > 0 || Length == 0) return;
-  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();  // removal changes the list
+// A writer's program kept in RAM between the host's install and uninstall
+// holds the user's bytes in its saved copies until the removal puts them
+// back: the host reads the user's bytes from there, and a write or a
+// breakpoint there would be undone by the removal (or would break the running
+// program), so it is refused and moves nothing. Neither touches other target
+// addresses than the request's, nor the core.
+bool TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(IDispatch* Driver, int32_t Space, uint64_t Address,
+                                                         uint64_t Length) {
+  if (gWriterOwnAccess > 0 || Length == 0) return false;
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();
   if (holders.empty()) gRamHolders.Free();
-  for (TQLBAbstractRemoteExecuteBaseDriver* holder : holders) {
-    if (holder->FTovikBaseDriver.ToPointer() != Driver || !holder->HoldsRam(Space, Address, Length)) continue;
-    // Asked from the callback of the writer's operation, whose commands still
-    // need its program: a read sees the program, a write is refused.
-    if (holder->FTransactionDepth > 0) {
-      if (Write) throw Exception(L"A flash writer's program is using that RAM");
-      continue;
+  return std::any_of(holders.begin(), holders.end(), [&](const TQLBAbstractRemoteExecuteBaseDriver* holder) {
+    return holder->FTovikBaseDriver.ToPointer() == Driver && holder->HoldsRam(Space, Address, Length);
+  });
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::ShowUserBytesOfHeldRam(IDispatch* Driver, int32_t Space, uint64_t Address,
+                                                                 uint32_t* Cells, uint64_t Count) {
+  if (gWriterOwnAccess > 0 || Count == 0 || !Cells) return;
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();
+  if (holders.empty()) gRamHolders.Free();
+  for (const TQLBAbstractRemoteExecuteBaseDriver* holder : holders) {
+    if (holder->FTovikBaseDriver.ToPointer() != Driver || !holder->HoldsRam(Space, Address, Count)) continue;
+    for (const TDataChunkImage* saved :
+         {&holder->FDriverRestoreMemory, &holder->FParamRestoreMemory, &holder->FDataRestoreMemory}) {
+      const uint64_t start = saved->TargetAddr, end = start + saved->DataLen;
+      const uint64_t from = std::max(start, Address), to = std::min(end, Address + Count);
+      for (uint64_t at = from; at < to; ++at) Cells[at - Address] = saved->DataArray[std::size_t(at - start)] & 0xFFu;
     }
-    holder->Uninstall();
   }
 }
 

@@ -135,15 +135,15 @@ public:
 
   void AfterConstruction() override;
 
-  // Before the host reads or writes Length bytes at Address of memory space
-  // Space through Driver (an access of no writer's own): the writers of that
-  // driver whose program, or a restore still owed, holds any of those bytes
-  // give the RAM back first, so that the host reads the user's bytes and what
-  // it writes stays there; their next operation installs them again. One in
-  // an operation keeps its RAM: a read goes on, a write raises and is not to
-  // be made.
-  static void GiveBackRamBeforeHostAccess(IDispatch* Driver, int32_t Space, uint64_t Address, uint64_t Length,
-                                          bool Write);
+  // True when a writer of Driver keeps its program, or a restore still owed,
+  // in any of Length bytes at Address of memory space Space: the host's write
+  // or breakpoint there is refused (the removal would undo it, or it would
+  // break the running program). Never for a writer's own access.
+  static bool WriterHoldsRam(IDispatch* Driver, int32_t Space, uint64_t Address, uint64_t Length);
+  // Puts the user's bytes that such writers saved into Cells, the host's read
+  // of Count bytes at Address of Space, over what their programs hold there.
+  static void ShowUserBytesOfHeldRam(IDispatch* Driver, int32_t Space, uint64_t Address, uint32_t* Cells,
+                                     uint64_t Count);
   // True while a writer reads or writes target memory for its own program:
   // bytes it borrows and puts back, never a program written over a breakpoint.
   static bool OwnAccessUnderWay();

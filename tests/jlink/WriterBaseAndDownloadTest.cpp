@@ -298,14 +298,13 @@ TEST_F(WriterOnBoard, ADownloadThatProgramsNothingAnswersFalseAndResetsNothing) 
   }
 }
 
-// What the host does to the RAM a writer's program borrows while the host
-// keeps it installed is done to the user's RAM: the program gives the RAM
-// back first, and its next operation installs it again. A breakpoint set
-// there before and cleared meanwhile leaves no instruction behind; one set
-// meanwhile stops the core there after the removal and, cleared, leaves the
-// user's instruction; bytes the host wrote are still there after the removal,
-// and what it reads are the user's bytes.
-TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThereAfterItsRemoval) {
+// While the host keeps a writer's program installed, the RAM it borrows holds
+// the program and the user's bytes wait in the writer's saved copies until
+// the removal puts them back. The host reads the user's bytes there, with no
+// other access and no reset; a write or a breakpoint there is refused and
+// moves nothing (the removal would undo it): after the removal the RAM is the
+// user's, a breakpoint set before still stops the core and clears cleanly.
+TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesThere) {
   constexpr DISPID kGetNewBreakpoint = 508567, kSetPC = 503766;
   // MOVS R0,#0; ADDS R0,#1; B . inside the program's image: a run from its start loops at At.
   constexpr std::uint32_t kAt = kDefaultBase + 0x24;
@@ -324,7 +323,7 @@ TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThere
     return lent.Object();
   };
   const auto clear = [&](IDispatch* breakpoint) {
-    EXPECT_EQ(S_OK, CallModule(breakpoint, served::Breakpoint_Disable).Result);
+    EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   };
   enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, Read };
@@ -336,7 +335,8 @@ TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThere
                {"a breakpoint set while installed", false, SetBreakpoint},
                {"a write while installed, debug port", false, Write},
                {"a write while installed, probe", true, Write},
-               {"a read while installed", false, Read}};
+               {"a read while installed, debug port", false, Read},
+               {"a read while installed, probe", true, Read}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Attach(c.Probe);
@@ -352,19 +352,23 @@ TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThere
     }
 
     ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
-    std::vector<std::uint8_t> expected = user;
+    const std::vector<std::uint8_t> program = OnChip(kAt - 4, 6);
+    ASSERT_NE(user, program) << "the writer's program does not cover the user's code";
+    const std::uint64_t resets = Chip.Resets();
     switch (c.Meanwhile) {
-      case ClearBreakpointSetBefore: clear(breakpoint); break;
+      case ClearBreakpointSetBefore:
+        EXPECT_NE(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool()) << "a clear the removal undoes";
+        break;
       case SetBreakpoint:
+        // Refused when it is made (no place for one there), or when it is enabled.
         breakpoint = newBreakpoint();
-        ASSERT_NE(nullptr, breakpoint);
-        EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool());
+        if (breakpoint) {
+          EXPECT_NE(true, CallModule(breakpoint, served::Breakpoint_Enable).Bool()) << "a breakpoint the removal undoes";
+        }
         break;
       case Write: {
         std::uint32_t cells[2] = {0x11, 0x22};
-        EXPECT_TRUE(hostsim::WriteMemory(Memory, cells, kAt - 4, 2));
-        expected[0] = 0x11;
-        expected[1] = 0x22;
+        EXPECT_FALSE(hostsim::WriteMemory(Memory, cells, kAt - 4, 2)) << "a write the removal undoes";
         break;
       }
       case Read: {
@@ -374,18 +378,20 @@ TEST_F(WriterOnBoard, WhatTheHostDoesToBorrowedRamWhileAWriterIsInstalledIsThere
         break;
       }
     }
+    EXPECT_EQ(program, OnChip(kAt - 4, 6)) << "the running program's bytes moved";
+    EXPECT_EQ(resets, Chip.Resets()) << "the host's access reset the core";
     EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
     EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
 
-    if (c.Meanwhile == SetBreakpoint) {
-      EXPECT_EQ(kAt, runTo(kAt).value_or(0)) << "the breakpoint set does not stop the core";
+    if (c.Meanwhile == ClearBreakpointSetBefore) {
+      EXPECT_EQ(kAt, runTo(kAt).value_or(0)) << "the breakpoint kept does not stop the core";
       clear(breakpoint);
-      EXPECT_EQ(user, OnChip(kAt - 4, 6)) << "the breakpoint cleared left another instruction";
-    } else {
-      EXPECT_EQ(expected, OnChip(kAt - 4, 6));
+    } else if (c.Meanwhile == SetBreakpoint && breakpoint) {
+      EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
     }
+    EXPECT_EQ(user, OnChip(kAt - 4, 6));
     if (c.Meanwhile == ClearBreakpointSetBefore || c.Meanwhile == SetBreakpoint) {
-      EXPECT_EQ(std::nullopt, runTo(kAt)) << "a breakpoint cleared stops the core";
+      EXPECT_EQ(std::nullopt, runTo(kAt)) << "a breakpoint cleared or refused stops the core";
     }
     Flash.ClearCommands();
     Detach();
