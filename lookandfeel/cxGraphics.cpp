@@ -404,7 +404,9 @@ bool TcxCanvas::RectFullyVisible(const RECT& R) {
 // ---- Fills and frames
 
 void TcxCanvas::FillRect(const RECT& R, TColor AColor) {
-  if (AColor == clNone) return;
+  // A range that came out empty (right before left, bottom above top) fills
+  // nothing: the system would fill it turned round, outside where it was meant.
+  if (AColor == clNone || IsRectEmpty(&R)) return;
   if (AColor != clDefault) SetBrushColor(AColor);
   FCanvas->FillRect(R);
 }

@@ -75,6 +75,22 @@ TEST_F(Canvas, NoColourDrawsNothingDefaultColourKeepsTheBrush) {
   EXPECT_EQ(kSentinel, At(0, 0));
 }
 
+// A range a painter computed that came out empty, right before left or bottom
+// above top, fills nothing, with a colour as with a picture.
+TEST_F(Canvas, AnEmptyRangeFillsNothing) {
+  const RECT cases[] = {{20, 10, 10, 11}, {10, 20, 30, 10}, {30, 30, 20, 20}, {10, 10, 10, 20}};
+  TBitmap tile;
+  MakeBitmap(tile, 2, 2, std::vector<TColor>(4, kMark));
+  for (const RECT& r : cases) {
+    FCanvas->FillRect(r, kMark);
+    FCanvas->FillRect(r, &tile, false);
+    int marked = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) marked += At(x, y) != kSentinel;
+    EXPECT_EQ(0, marked) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
 TEST_F(Canvas, FrameStripsAreClippedToTheRectangleAndShareTheCorners) {
   FCanvas->FrameRect(RECT{10, 10, 30, 30}, clRed, 2, bLeft | bTop);
   struct {
