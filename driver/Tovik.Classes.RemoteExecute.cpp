@@ -36,6 +36,13 @@ TRemoteCommandTimeLimits gCommandTimeLimits;
 constinit TModuleHeld<std::vector<TQLBAbstractRemoteExecuteBaseDriver*>> gRamHolders;
 // Reads and writes of a writer's own under way: the host's are the others.
 constinit int gWriterOwnAccess = 0;
+
+// The holders as they are now, a copy a removal cannot change under its walk.
+std::vector<TQLBAbstractRemoteExecuteBaseDriver*> RamHoldersNow() {
+  std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();
+  if (holders.empty()) gRamHolders.Free();
+  return holders;
+}
 TRemoteCommandClock gCommandClock;
 
 uint64_t ClockNow() {
@@ -735,8 +742,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::GiveBackOtherWritersRam() {
   // command would run this one's program. It is removed first, putting the
   // user's RAM back; its next operation installs it again.
   IDispatch* driver = FTovikBaseDriver.ToPointer();
-  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();  // removal changes the list
-  if (holders.empty()) gRamHolders.Free();
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = RamHoldersNow();
   for (TQLBAbstractRemoteExecuteBaseDriver* other : holders) {
     if (other == this || other->FTovikBaseDriver.ToPointer() != driver) continue;
     // Asked from the callback of the other's operation, whose commands still need its program.
@@ -773,8 +779,7 @@ bool TQLBAbstractRemoteExecuteBaseDriver::HoldsRam(int32_t Space, uint64_t Addre
 bool TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(IDispatch* Driver, int32_t Space, uint64_t Address,
                                                          uint64_t Length) {
   if (gWriterOwnAccess > 0 || Length == 0) return false;
-  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();
-  if (holders.empty()) gRamHolders.Free();
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = RamHoldersNow();
   return std::any_of(holders.begin(), holders.end(), [&](const TQLBAbstractRemoteExecuteBaseDriver* holder) {
     return holder->FTovikBaseDriver.ToPointer() == Driver && holder->HoldsRam(Space, Address, Length);
   });
@@ -783,8 +788,7 @@ bool TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(IDispatch* Driver, int3
 void TQLBAbstractRemoteExecuteBaseDriver::ShowUserBytesOfHeldRam(IDispatch* Driver, int32_t Space, uint64_t Address,
                                                                  uint32_t* Cells, uint64_t Count) {
   if (gWriterOwnAccess > 0 || Count == 0 || !Cells) return;
-  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = gRamHolders.Get();
-  if (holders.empty()) gRamHolders.Free();
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = RamHoldersNow();
   for (const TQLBAbstractRemoteExecuteBaseDriver* holder : holders) {
     if (holder->FTovikBaseDriver.ToPointer() != Driver || !holder->HoldsRam(Space, Address, Count)) continue;
     for (const TDataChunkImage* saved :
