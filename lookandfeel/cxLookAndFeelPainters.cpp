@@ -991,8 +991,9 @@ void TcxCustomLookAndFeelPainter::DrawIndicatorCustomizationMark(TcxCanvas& ACan
   const int x = R.left + 3, w = PntWidth(R) - 6, y0 = CenteredStart(R.top, R.bottom, 9);
   for (int k = 0; k < 5; ++k) {
     const int y = y0 + 2 * k;
-    // A cell too narrow for the lines keeps its dots alone: a line never runs back.
-    if (w > 2) ACanvas.FillRect(RECT{x + 2, y, x + w, y + 1}, AColor);
+    // A cell too narrow for the lines keeps its dots alone: the canvas fills
+    // no line whose range came out empty.
+    ACanvas.FillRect(RECT{x + 2, y, x + w, y + 1}, AColor);
     if (k % 2 == 0) ACanvas.FillRect(RECT{x, y, x + 1, y + 1}, AColor);
   }
 }
