@@ -244,6 +244,14 @@ bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) 
   return FQueryOk;
 }
 
+// The queried regions lie from the base the chip answered at: moved to a
+// base the design names, they would number other sectors than the chip's,
+// and a job's offsets would reach flash the user did not name.
+bool TRemoteExecuteBaseDriverCFIFlash::GetFlashData(const IProject& Project) {
+  if (FQueryOk) return false;
+  return TRemoteExecuteBaseDriverParallelFlash::GetFlashData(Project);
+}
+
 TRemoteExecuteBaseDriverCFIFlash::TEraseRegion TRemoteExecuteBaseDriverCFIFlash::Region(uint32_t Index) const {
   const uint32_t word = FEraseBlockRegions[Index];
   return {(word & 0xFFFF) + 1, (word >> 16) * 256};

@@ -99,6 +99,10 @@ public:
   // found. Called directly by the CFI query dialog.
   bool QueryFlash(TRemoteCommandResult& Result) override;
   TFlashWriterKind WriterKind() override { return TFlashWriterKind::fwkCFI; }
+  // Before a query, the design's memory named "pflash", as for any parallel
+  // flash. After one the flash is where the chip answered: the design's
+  // memory moves neither its base nor its size, and nothing is taken.
+  bool GetFlashData(const IProject& Project) override;
 
   // ---- Served operations: the geometry of the query
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
