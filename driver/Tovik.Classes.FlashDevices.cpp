@@ -312,6 +312,10 @@ bool TRemoteExecuteBaseDriverCFIFlash::DeviceFlash(TDeviceFlash& Flash) {
   Flash.Start = uint32_t(FBaseAddress);
   Flash.End = uint64_t(FBaseAddress);
   Flash.Sectors = 0;
+  // A space moved off the base the chip answered at numbers sectors and
+  // offsets from another base: no job reaches the chip there until the
+  // space is back, or the flash is queried where it now starts.
+  if (int64_t(FlashStart()) != FBaseAddress) return true;
   for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
     const TEraseRegion r = Region(k);
     Flash.End += uint64_t(r.Blocks) * r.BlockSize;

@@ -126,7 +126,8 @@ public:
   uint32_t GetSectorSize(uint32_t Sector) override;
 
   bool QueryOk() const override { return FQueryOk; }
-  // After a query: the regions it answered, from the flash base.
+  // After a query: the regions it answered, from the flash base; none while
+  // the first flash space starts elsewhere.
   bool DeviceFlash(TDeviceFlash& Flash) override;
   uint32_t CommandSet() const { return FCommandSet; }
   uint32_t SupportedWidths() const { return FSupportedWidths; }
