@@ -244,6 +244,14 @@ bool TRemoteExecuteBaseDriverCFIFlash::QueryFlash(TRemoteCommandResult& Result) 
   return FQueryOk;
 }
 
+// The queried regions lie from the base the chip answered at: moved to a
+// base the design names, they would number other sectors than the chip's,
+// and a job's offsets would reach flash the user did not name.
+bool TRemoteExecuteBaseDriverCFIFlash::GetFlashData(const IProject& Project) {
+  if (FQueryOk) return false;
+  return TRemoteExecuteBaseDriverParallelFlash::GetFlashData(Project);
+}
+
 TRemoteExecuteBaseDriverCFIFlash::TEraseRegion TRemoteExecuteBaseDriverCFIFlash::Region(uint32_t Index) const {
   const uint32_t word = FEraseBlockRegions[Index];
   return {(word & 0xFFFF) + 1, (word >> 16) * 256};
@@ -304,6 +312,10 @@ bool TRemoteExecuteBaseDriverCFIFlash::DeviceFlash(TDeviceFlash& Flash) {
   Flash.Start = uint32_t(FBaseAddress);
   Flash.End = uint64_t(FBaseAddress);
   Flash.Sectors = 0;
+  // A space moved off the base the chip answered at numbers sectors and
+  // offsets from another base: no job reaches the chip there until the
+  // space is back, or the flash is queried where it now starts.
+  if (int64_t(FlashStart()) != FBaseAddress) return true;
   for (uint32_t k = 0; k < FNumberOfEraseBlockRegions; ++k) {
     const TEraseRegion r = Region(k);
     Flash.End += uint64_t(r.Blocks) * r.BlockSize;

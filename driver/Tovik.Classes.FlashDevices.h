@@ -99,6 +99,10 @@ public:
   // found. Called directly by the CFI query dialog.
   bool QueryFlash(TRemoteCommandResult& Result) override;
   TFlashWriterKind WriterKind() override { return TFlashWriterKind::fwkCFI; }
+  // Before a query, the design's memory named "pflash", as for any parallel
+  // flash. After one the flash is where the chip answered: the design's
+  // memory moves neither its base nor its size, and nothing is taken.
+  bool GetFlashData(const IProject& Project) override;
 
   // ---- Served operations: the geometry of the query
   HRESULT GetFlashSectorFromAddress(uint32_t FlashSpace, uint32_t Address, uint32_t& Result) override;
@@ -122,7 +126,8 @@ public:
   uint32_t GetSectorSize(uint32_t Sector) override;
 
   bool QueryOk() const override { return FQueryOk; }
-  // After a query: the regions it answered, from the flash base.
+  // After a query: the regions it answered, from the flash base; none while
+  // the first flash space starts elsewhere.
   bool DeviceFlash(TDeviceFlash& Flash) override;
   uint32_t CommandSet() const { return FCommandSet; }
   uint32_t SupportedWidths() const { return FSupportedWidths; }

@@ -335,6 +335,62 @@ TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData)
   DeleteFileW(file.c_str());
 }
 
+// The design names its parallel flash one 64 KB sector above the NOR. The
+// user queries the NOR at its base: the chip's answer stands over the
+// design's memory, so the dialog keeps the base the chip answered at, and a
+// file placed in the NOR's second 64 KB lands there, not at its base.
+TEST_F(CfiRoad, ADesignsFlashMemoryElsewhereLeavesTheQueriedNorWhereTheChipAnswered) {
+  constexpr std::uint32_t kDesignFlash = kNor + 0x10000;
+  const std::vector<std::uint8_t> old(0x20000, 0x5A), data(256, 0x12);
+  ASSERT_TRUE(Chip.Load(kNor, old));
+  auto memory = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  memory->ReturnString(508602, L"pflash");  // name, base, size
+  memory->ReturnInt64(508609, kDesignFlash);
+  memory->ReturnInt64(508610, 0x400000);
+  auto memories = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  memories->Accept(hostsim::disp::EmbeddedMemories_LoadFromProject);
+  memories->ReturnInt(hostsim::disp::EmbeddedMemories_GetCount, 1);
+  memories->ReturnObject(hostsim::disp::EmbeddedMemories_GetMemory, memory.Get());
+  auto workspace = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  workspace->ReturnObject(hostsim::disp::EmbeddedMemoryManager_GetMemories, memories.Get());
+  wchar_t system[MAX_PATH + 1] = {};
+  GetFullPathNameW(HOSTSIM_SYSTEM_DIR, MAX_PATH + 1, system, nullptr);
+  ASSERT_TRUE(hostsim::SetHostWorkspace(system, workspace.Get()));
+  struct TWorkspaceReset {
+    std::wstring System;
+    ~TWorkspaceReset() { hostsim::SetHostWorkspace(System, nullptr); }
+  } workspaceReset{system};
+  const std::wstring file = testsupport::WriteHexFile(L"tvk_cfi_design_flash.hex", kDesignFlash, data);
+  std::wstring shownBase;
+  hostsim::SimScript script;
+  QueryTheNor(script)
+      .Do([&] {
+        wchar_t text[64] = {};
+        GetWindowTextW(hostsim::SimScript::FindControl(L"EditFlashBaseAddress"), text, 64);
+        shownBase = text;
+      })
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x10010000")
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the download's end", &JobEnded)
+      .Click(L"buttonClose");
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject);
+  auto link = hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(Chip.Config().DeviceName));
+  link->SetProject(project);
+  script.Start();
+  EXPECT_EQ(S_OK, testsupport::Call(Driver, kShowFlashMemoryUtilityDialog, {testsupport::Obj(link.Get())}).Hr);
+  EXPECT_TRUE(script.Finished()) << "stopped after " << script.Ticks() << " ticks";
+  EXPECT_FALSE(script.Failed()) << testing::PrintToString(script.Failure());
+  DeleteFileW(file.c_str());
+
+  EXPECT_EQ(L"0x10000000", shownBase) << "the base the chip answered at";
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(std::vector<std::uint8_t>(old.begin(), old.begin() + 0x10000), OnChip(kNor, 0x10000))
+      << "the NOR's first 64 KB keep their data";
+  EXPECT_EQ(data, OnChip(kDesignFlash, data.size())) << "the file's bytes where the file puts them";
+}
+
 // The same road to the on-chip writer, whose program never finishes a
 // sector's erase: at the erase's limit (shortened here) the user hears which
 // step did not end, the job stops with the core halted, and the sector and

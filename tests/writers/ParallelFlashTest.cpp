@@ -115,4 +115,14 @@ TEST_F(ParallelFlashData, ABaseOrSizeTheHostFailsLeavesTheFlashItKnew) {
   }
 }
 
+// The CFI writer is a parallel flash too: before a query the design's memory
+// gives it a base and size to query at.
+TEST_F(ParallelFlashData, AnUnqueriedCFIWriterTakesTheDesignsFlashToo) {
+  SetMemories({{L"pflash", 0x10000000, 0x400000}});
+  ComRef<TRemoteExecuteBaseDriverCFIFlash> cfi{New<TRemoteExecuteBaseDriverCFIFlash>(ITovikDriver(), true)};
+  EXPECT_TRUE(cfi->GetFlashData(IProject(AsDispatch(Project))));
+  EXPECT_EQ(0x10000000, cfi->BaseAddress());
+  EXPECT_EQ(0x400000, cfi->Size());
+}
+
 }  // namespace

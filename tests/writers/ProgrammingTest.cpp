@@ -264,6 +264,45 @@ TEST_F(Erasing, CFISectorsAreErasedAndCheckedByTheirOffsets) {
   EXPECT_EQ(Args(0x10000, 0x10000), commands[5].Args) << "blank check: offset and size of the sector";
 }
 
+// The queried regions lie from the base the chip answered at. A flash space
+// the host moves elsewhere afterwards numbers its sectors and offsets from
+// another base: every job is refused there, nothing runs and the NOR keeps
+// its data, until the space is back at the queried base.
+TEST_F(Erasing, CFIJobsOnASpaceMovedOffTheQueriedBaseAreRefusedBeforeAnythingRuns) {
+  IDispatch* cfi = CFIWriter();
+  const auto space = [&](std::uint32_t base) {
+    Call(cfi, 508725);  // ClearFlashMemorySpaces
+    ASSERT_EQ(S_OK, Call(cfi, 508727, {I4(0), I4(long(base)), I4(long(base + 0x400000)), I4(16)}).Hr);
+  };
+  space(0x10000000);
+  TRemoteCommandResult result;
+  ASSERT_TRUE(WriterObject<TCFI_FLASH_ARM_CORTEX_M3>(cfi)->QueryFlash(result));
+  const std::vector<std::uint8_t> old = Pattern(0x20000, 5), data = Pattern(0x100, 9);
+  auto image = Image(0x10010100, data);
+  for (const std::uint32_t moved : {0x10010000u, 0x0FFF0000u}) {
+    SCOPED_TRACE(moved);
+    space(moved);
+    Preload(0x10000000, old);
+    TakeCommands();
+    EXPECT_EQ(kRemoteInvalidSector, Call(cfi, id::EraseSectorRange, {I4(0), I4(8), I4(8)}).Int());
+    EXPECT_EQ(kRemoteInvalidSector, Call(cfi, id::BlankCheckSectors, {I4(0), I4(8), I4(8)}).Int());
+    EXPECT_EQ(kRemoteInvalidSector,
+              Call(cfi, id::EraseAddressRange, {I4(0), I4(0x10010000), I4(0x1001FFFF), Bool(false)}).Int());
+    EXPECT_EQ(kRemoteInvalidSector, Call(cfi, id::ProgramImage, {I4(0), Obj(ImageDispatch(image)), Bool(false),
+                                                                 Bool(true), Bool(false), Bool(true)})
+                                        .Int());
+    EXPECT_EQ(old, Peek(0x10000000, old.size()));
+    EXPECT_TRUE(TakeCommands().empty());
+  }
+  space(0x10000000);
+  Preload(0x10000000, old);
+  EXPECT_EQ(0, Call(cfi, id::ProgramImage,
+                    {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(true), Bool(false), Bool(true)})
+                   .Int());
+  EXPECT_EQ(data, Peek(0x10010100, data.size()));
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + 0x10100, Peek(0x10000000, 0x10100).begin()));
+}
+
 // Before a query the CFI writer knows no sectors: erasing by programming
 // cannot widen the range to whole sectors and must not touch the target.
 TEST_F(Erasing, CFIEraseByProgrammingBeforeAQueryFailsAndRestoresRam) {
