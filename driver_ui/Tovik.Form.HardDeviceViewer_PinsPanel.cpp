@@ -343,7 +343,8 @@ void BuildPinsPanel(TComponent& root) {
   };
   list->OnKeyUp = [&f](TObject* s, WORD& key, TShiftState sh) { f.PinListKeyUp(s, key, sh); };
   list->OnCaptureLost = [&f](TObject* s) { f.PinListCaptureLost(s); };
-  list->OnExit = [&f](TObject* s) { f.PinListExit(s); };
+  f.FPinListWindowProc = list->WindowProc();
+  list->SetWindowProc(WndMethodOf<&THardDevicePinsPanel::PinListWindowProc>(&f));
   list->OnSelectionChanged = [&f](TObject* s, TdxTreeListNode* n) { f.PinListSelectionChanged(s, n); };
 
   // The list's menu.
@@ -768,6 +769,8 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
+  // The list outlives the panel's fields: its messages no longer come here.
+  if (PinList && FPinListWindowProc) PinList->SetWindowProc(FPinListWindowProc);
   // What the host asks of a panel that goes (a notification, a rebuild) waits
   // as inside a write, and is dropped.
   FWriting = true;
@@ -2175,7 +2178,16 @@ void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, i
 
 void THardDevicePinsPanel::PinListCaptureLost(TObject*) { HandleSelectionChanges(); }
 
-void THardDevicePinsPanel::PinListExit(TObject*) { HandleSelectionChanges(); }
+void THardDevicePinsPanel::PinListWindowProc(TMessage& Message) {
+  if (Message.Msg != WM_KILLFOCUS) {
+    FPinListWindowProc(Message);
+    return;
+  }
+  // The panel may go inside the list's own handling: nothing of it is touched after.
+  TControlFreeWatch alive(*this);
+  FPinListWindowProc(Message);
+  if (!alive.Freed()) HandleSelectionChanges();
+}
 
 void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) {
   PinList->ClearSelection();

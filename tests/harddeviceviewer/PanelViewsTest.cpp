@@ -271,33 +271,53 @@ TEST_F(PanelViews, ASelectionWhoseReleaseAnotherWindowTookReachesThePictures) {
   EXPECT_EQ(1u, told());
 }
 
-// The keyboard goes to another control while the key that moved the
-// selection is down: the release never reaches the list, yet the selection
-// it made reaches the pictures, once.
+// The keyboard goes elsewhere while the key that moved the selection is
+// down: to another control of the panel, or to another program's window,
+// where the panel's form keeps the list as its active control. The release
+// never reaches the list, yet the selection it made reaches the pictures, once.
 TEST_F(PanelViews, ASelectionWhoseKeyIsReleasedElsewhereReachesThePictures) {
   TUserHand hand;
+  // A window of another program, on the screen beside the host's.
+  const HWND program = CreateWindowExW(0, L"EDIT", L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 40, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, program);
+  struct Elsewhere {
+    const char* Name;
+    std::function<HWND()> Window;
+  };
+  const Elsewhere rows[] = {
+      {"another control of the panel", [&] { return Panel->CheckBox_HideUnassignedPins->Handle(); }},
+      {"another program", [&] { return program; }},
+  };
   MakePanel();
   tvk::TdxTreeList& list = *Panel->PinList;
-  ASSERT_TRUE(TakeKeyboard(list.Handle()));
-  const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
-  MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
-  Click();
-  auto told = [&] { return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected); };
-  ASSERT_EQ(1u, told());
-  KeyDown(VK_DOWN);
-  ASSERT_TRUE(Row(L"13")->Selected());
-  ASSERT_EQ(1u, told()) << "not while the key is down";
-  ASSERT_TRUE(TakeKeyboard(Panel->CheckBox_HideUnassignedPins->Handle()));
-  KeyUp(VK_DOWN);
-  Settle();
-  EXPECT_EQ(2u, told());
-  EXPECT_EQ(L",13", FootprintLine(L"selected"));
-  EXPECT_EQ(std::vector<std::wstring>(3, L",13"), SymbolLines(L"selected"));
-  // Handled: the list taking the keyboard back and a later release tell nobody.
-  ASSERT_TRUE(TakeKeyboard(list.Handle()));
-  KeyDown(VK_CONTROL);
-  KeyUp(VK_CONTROL);
-  EXPECT_EQ(2u, told());
+  for (const Elsewhere& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    WaitOutDoubleClick();
+    auto told = [&, start = Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected)] {
+      return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected) - start;
+    };
+    Click();
+    ASSERT_EQ(1u, told());
+    KeyDown(VK_DOWN);
+    ASSERT_TRUE(Row(L"13")->Selected());
+    ASSERT_EQ(1u, told()) << "not while the key is down";
+    ASSERT_TRUE(TakeKeyboard(row.Window()));
+    KeyUp(VK_DOWN);
+    Settle();
+    EXPECT_EQ(2u, told());
+    EXPECT_EQ(L",13", FootprintLine(L"selected"));
+    EXPECT_EQ(std::vector<std::wstring>(3, L",13"), SymbolLines(L"selected"));
+    // Handled: the list taking the keyboard back and a later release tell nobody.
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    KeyDown(VK_CONTROL);
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(2u, told());
+  }
+  DestroyWindow(program);
 }
 
 TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture) {
