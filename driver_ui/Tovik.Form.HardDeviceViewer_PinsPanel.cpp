@@ -1298,6 +1298,9 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
 }
 
 TScanPinLink* THardDevicePinsPanel::FindScanPinLinkByDesignator(const WideString& Number) const {
+  // An empty number (a port not placed on a pin yet, a pad without one) names
+  // no pin, not a port the package leaves without one.
+  if (Number.empty()) return nullptr;
   for (auto* list : {ScanPinLinks_ByDesignator_Full.get(), ScanPinLinks_ByDesignator_Numeric.get()}) {
     const int i = list->IndexOf(Number);
     if (i >= 0) return static_cast<TScanPinLink*>(list->Objects(i));
@@ -2215,7 +2218,10 @@ void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
       for (int i = 0; i < PinList->Count(); ++i) {
         TdxTreeListNode* row = PinList->GetItem(i);
         const auto* link = static_cast<const TScanPinLink*>(row->Data());
-        const bool wanted = link && items.IndexOf(link->PinNumber_Numeric()) >= 0;
+        // A list's leading comma leaves an empty item, which names no pin: a
+        // row without a pin number is never among the pins a picture picked.
+        const WideString number = link ? link->PinNumber_Numeric() : WideString();
+        const bool wanted = !number.empty() && items.IndexOf(number) >= 0;
         row->SetSelected(wanted);
         if (wanted) row->SetFocused(true);
       }

@@ -340,6 +340,63 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
   EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
 }
 
+// A description port that no pin of the package carries: its row has no pin
+// number, and a pin list's leading comma names no pin.
+class PanelViewsWithAnUnmappedPort : public PanelViews {
+protected:
+  void BeforeServers() override {
+    auto* port = new tvk::TScanPin(Description.get());
+    port->SetPinName(L"UNBONDED");
+    port->SetPinNumber(L"");
+    port->SetDirection(tvk::eElectricIO);
+    port->SetKind(tvk::eScanPinKind_Normal);
+    Description->AddPin(port);
+  }
+  tvk::TdxTreeListNode* UnmappedRow() const {
+    for (int i = 0; i < Panel->PinList->Count(); ++i) {
+      tvk::TdxTreeListNode* row = Panel->PinList->GetItem(i);
+      if (const auto* link = static_cast<const tvk::TScanPinLink*>(row->Data()); link && link->PinNumber_Full().empty())
+        return row;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(PanelViewsWithAnUnmappedPort, APictureSelectionSelectsOnlyThePinsItNames) {
+  MakePanel();
+  tvk::TdxTreeListNode* unmapped = UnmappedRow();
+  ASSERT_NE(nullptr, unmapped);
+  ASSERT_EQ(S_OK, Sch->Views()[1]->UserSelects(L",40"));
+  EXPECT_TRUE(Row(L"40")->Selected());
+  EXPECT_FALSE(unmapped->Selected());
+  EXPECT_EQ(1, Panel->PinList->SelectedCount());
+  EXPECT_EQ(L",40", FootprintLine(L"selected"));
+
+  ASSERT_EQ(S_OK, Footprint->UserSelects(L",12,13"));
+  EXPECT_FALSE(unmapped->Selected());
+  EXPECT_EQ(2, Panel->PinList->SelectedCount());
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,13"), SymbolLines(L"selected"));
+}
+
+// The user's designs name pins by number; an empty number (a port not placed
+// on a pin yet, a pad without a number) names none, not the unmapped port.
+TEST_F(PanelViewsWithAnUnmappedPort, AnEmptyPinNumberInTheDesignsLinksNothingToIt) {
+  // A port on the FPGA project's sheet not placed yet, and a pad of U1 on a board layout without a number.
+  hostsim::SimDesignItem& sheet = *LedNet->Document;
+  Design->AddParameter(Design->AddPort(sheet, L"SPARE", &Design->AddNet(sheet, L"SPARE")), L"FPGA_PINNUM", L"");
+  hostsim::SimDesignItem& board = Design->AddDocument(*BoardProject, L"C:\\Design\\Board\\Spare.PcbDoc", L"PCB");
+  Design->AddPin(&Design->AddComponent(board, L"U1", L"XC3S200"), L"", &Design->AddNet(board, L"PADNET"));
+  MakePanel();
+  tvk::TdxTreeListNode* unmapped = UnmappedRow();
+  ASSERT_NE(nullptr, unmapped);
+  const auto& link = *static_cast<const tvk::TScanPinLink*>(unmapped->Data());
+  EXPECT_EQ(L"", link.NetName_FPGA);
+  EXPECT_EQ(L"", link.NetName_PCB);
+  EXPECT_EQ(nullptr, Panel->FindScanPinLinkByDesignator(L""));
+  EXPECT_EQ(L"LED0", Link(L"12").NetName_FPGA) << "the numbered pins are linked as before";
+  EXPECT_EQ(std::vector<std::wstring>(3, L"12=LED0|20=D(0)|21=D(1)|22=D(2)|23=D(3)|40=CLK"), SymbolLines(L"renamed"));
+}
+
 // A rebuild makes the rows anew, none selected: no picture goes on showing
 // the pins the list selected before it, by any road of a rebuild.
 TEST_F(PanelViews, ARebuildThatDropsTheSelectionClearsItInThePictures) {
