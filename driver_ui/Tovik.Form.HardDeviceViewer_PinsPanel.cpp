@@ -343,7 +343,8 @@ void BuildPinsPanel(TComponent& root) {
   };
   list->OnKeyUp = [&f](TObject* s, WORD& key, TShiftState sh) { f.PinListKeyUp(s, key, sh); };
   list->OnCaptureLost = [&f](TObject* s) { f.PinListCaptureLost(s); };
-  list->OnExit = [&f](TObject* s) { f.PinListExit(s); };
+  f.FPinListWindowProc = list->WindowProc();
+  list->SetWindowProc(WndMethodOf<&THardDevicePinsPanel::PinListWindowProc>(&f));
   list->OnSelectionChanged = [&f](TObject* s, TdxTreeListNode* n) { f.PinListSelectionChanged(s, n); };
 
   // The list's menu.
@@ -768,6 +769,8 @@ void THardDevicePinsPanel::AfterDesign() {
 }
 
 THardDevicePinsPanel::~THardDevicePinsPanel() {
+  // The list outlives the panel's fields: its messages no longer come here.
+  if (PinList && FPinListWindowProc) PinList->SetWindowProc(FPinListWindowProc);
   // What the host asks of a panel that goes (a notification, a rebuild) waits
   // as inside a write, and is dropped.
   FWriting = true;
@@ -1295,6 +1298,9 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
 }
 
 TScanPinLink* THardDevicePinsPanel::FindScanPinLinkByDesignator(const WideString& Number) const {
+  // An empty number (a port not placed on a pin yet, a pad without one) names
+  // no pin, not a port the package leaves without one.
+  if (Number.empty()) return nullptr;
   for (auto* list : {ScanPinLinks_ByDesignator_Full.get(), ScanPinLinks_ByDesignator_Numeric.get()}) {
     const int i = list->IndexOf(Number);
     if (i >= 0) return static_cast<TScanPinLink*>(list->Objects(i));
@@ -2175,7 +2181,16 @@ void THardDevicePinsPanel::PinListMouseUp(TObject*, TMouseButton, TShiftState, i
 
 void THardDevicePinsPanel::PinListCaptureLost(TObject*) { HandleSelectionChanges(); }
 
-void THardDevicePinsPanel::PinListExit(TObject*) { HandleSelectionChanges(); }
+void THardDevicePinsPanel::PinListWindowProc(TMessage& Message) {
+  if (Message.Msg != WM_KILLFOCUS) {
+    FPinListWindowProc(Message);
+    return;
+  }
+  // The panel may go inside the list's own handling: nothing of it is touched after.
+  TControlFreeWatch alive(*this);
+  FPinListWindowProc(Message);
+  if (!alive.Freed()) HandleSelectionChanges();
+}
 
 void THardDevicePinsPanel::MenuItem_ClearSelectionsClick(TObject*) {
   PinList->ClearSelection();
@@ -2203,7 +2218,10 @@ void THardDevicePinsPanel::SelectPins(bool FromSymbol, const WideString& Pins) {
       for (int i = 0; i < PinList->Count(); ++i) {
         TdxTreeListNode* row = PinList->GetItem(i);
         const auto* link = static_cast<const TScanPinLink*>(row->Data());
-        const bool wanted = link && items.IndexOf(link->PinNumber_Numeric()) >= 0;
+        // A list's leading comma leaves an empty item, which names no pin: a
+        // row without a pin number is never among the pins a picture picked.
+        const WideString number = link ? link->PinNumber_Numeric() : WideString();
+        const bool wanted = !number.empty() && items.IndexOf(number) >= 0;
         row->SetSelected(wanted);
         if (wanted) row->SetFocused(true);
       }

@@ -329,9 +329,11 @@ public:
   // Another window took the mouse from the list: a selection its press made
   // reaches the pictures as at a release.
   void PinListCaptureLost(TObject* Sender);
-  // The keyboard went to another control of the panel: a selection a key
-  // made reaches the pictures as at its release, which the list never sees.
-  void PinListExit(TObject* Sender);
+  // Every message of the list: when the keyboard leaves it (for another
+  // control of the panel, or another program's window, where the panel's
+  // form keeps the list as its active control), a selection a key made
+  // reaches the pictures as at its release, which the list never sees.
+  void PinListWindowProc(TMessage& Message);
   void Button_UpdateClick(TObject*) { ScanPins(); }
   void CheckBox_ScanPinsClick(TObject* Sender);
   void Button_RebuildPCBLinksClick(TObject*) { RebuildLinks(true); }
@@ -418,6 +420,8 @@ public:
   WideString FPanelName;
   WideString FSchLibraryPath, FFootprintName, FDatafilePath;
   bool FHasSelectionChangesToHandle = false;
+  // The list's own window method, which PinListWindowProc passes every message on to.
+  TWndMethod FPinListWindowProc;
   // The pictures are being told the list's selection.
   bool FShowingSelection = false;
   // A picture was told to show only some pins (or may have been, by a call

@@ -271,33 +271,53 @@ TEST_F(PanelViews, ASelectionWhoseReleaseAnotherWindowTookReachesThePictures) {
   EXPECT_EQ(1u, told());
 }
 
-// The keyboard goes to another control while the key that moved the
-// selection is down: the release never reaches the list, yet the selection
-// it made reaches the pictures, once.
+// The keyboard goes elsewhere while the key that moved the selection is
+// down: to another control of the panel, or to another program's window,
+// where the panel's form keeps the list as its active control. The release
+// never reaches the list, yet the selection it made reaches the pictures, once.
 TEST_F(PanelViews, ASelectionWhoseKeyIsReleasedElsewhereReachesThePictures) {
   TUserHand hand;
+  // A window of another program, on the screen beside the host's.
+  const HWND program = CreateWindowExW(0, L"EDIT", L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 40, 300,
+                                       200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, program);
+  struct Elsewhere {
+    const char* Name;
+    std::function<HWND()> Window;
+  };
+  const Elsewhere rows[] = {
+      {"another control of the panel", [&] { return Panel->CheckBox_HideUnassignedPins->Handle(); }},
+      {"another program", [&] { return program; }},
+  };
   MakePanel();
   tvk::TdxTreeList& list = *Panel->PinList;
-  ASSERT_TRUE(TakeKeyboard(list.Handle()));
-  const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
-  MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
-  Click();
-  auto told = [&] { return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected); };
-  ASSERT_EQ(1u, told());
-  KeyDown(VK_DOWN);
-  ASSERT_TRUE(Row(L"13")->Selected());
-  ASSERT_EQ(1u, told()) << "not while the key is down";
-  ASSERT_TRUE(TakeKeyboard(Panel->CheckBox_HideUnassignedPins->Handle()));
-  KeyUp(VK_DOWN);
-  Settle();
-  EXPECT_EQ(2u, told());
-  EXPECT_EQ(L",13", FootprintLine(L"selected"));
-  EXPECT_EQ(std::vector<std::wstring>(3, L",13"), SymbolLines(L"selected"));
-  // Handled: the list taking the keyboard back and a later release tell nobody.
-  ASSERT_TRUE(TakeKeyboard(list.Handle()));
-  KeyDown(VK_CONTROL);
-  KeyUp(VK_CONTROL);
-  EXPECT_EQ(2u, told());
+  for (const Elsewhere& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    WaitOutDoubleClick();
+    auto told = [&, start = Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected)] {
+      return Footprint->Editor()->CallCount(hd::ModelEditor_ShowPinsAsSelected) - start;
+    };
+    Click();
+    ASSERT_EQ(1u, told());
+    KeyDown(VK_DOWN);
+    ASSERT_TRUE(Row(L"13")->Selected());
+    ASSERT_EQ(1u, told()) << "not while the key is down";
+    ASSERT_TRUE(TakeKeyboard(row.Window()));
+    KeyUp(VK_DOWN);
+    Settle();
+    EXPECT_EQ(2u, told());
+    EXPECT_EQ(L",13", FootprintLine(L"selected"));
+    EXPECT_EQ(std::vector<std::wstring>(3, L",13"), SymbolLines(L"selected"));
+    // Handled: the list taking the keyboard back and a later release tell nobody.
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    KeyDown(VK_CONTROL);
+    KeyUp(VK_CONTROL);
+    EXPECT_EQ(2u, told());
+  }
+  DestroyWindow(program);
 }
 
 TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture) {
@@ -318,6 +338,63 @@ TEST_F(PanelViews, ASelectionInOnePictureSelectsTheRowsAndGoesToTheOtherPicture)
   EXPECT_FALSE(Row(L"40")->Selected());
   EXPECT_EQ(std::vector<std::wstring>(3, L",12"), SymbolLines(L"selected"));
   EXPECT_EQ(L",40,21", FootprintLine(L"selected"));
+}
+
+// A description port that no pin of the package carries: its row has no pin
+// number, and a pin list's leading comma names no pin.
+class PanelViewsWithAnUnmappedPort : public PanelViews {
+protected:
+  void BeforeServers() override {
+    auto* port = new tvk::TScanPin(Description.get());
+    port->SetPinName(L"UNBONDED");
+    port->SetPinNumber(L"");
+    port->SetDirection(tvk::eElectricIO);
+    port->SetKind(tvk::eScanPinKind_Normal);
+    Description->AddPin(port);
+  }
+  tvk::TdxTreeListNode* UnmappedRow() const {
+    for (int i = 0; i < Panel->PinList->Count(); ++i) {
+      tvk::TdxTreeListNode* row = Panel->PinList->GetItem(i);
+      if (const auto* link = static_cast<const tvk::TScanPinLink*>(row->Data()); link && link->PinNumber_Full().empty())
+        return row;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(PanelViewsWithAnUnmappedPort, APictureSelectionSelectsOnlyThePinsItNames) {
+  MakePanel();
+  tvk::TdxTreeListNode* unmapped = UnmappedRow();
+  ASSERT_NE(nullptr, unmapped);
+  ASSERT_EQ(S_OK, Sch->Views()[1]->UserSelects(L",40"));
+  EXPECT_TRUE(Row(L"40")->Selected());
+  EXPECT_FALSE(unmapped->Selected());
+  EXPECT_EQ(1, Panel->PinList->SelectedCount());
+  EXPECT_EQ(L",40", FootprintLine(L"selected"));
+
+  ASSERT_EQ(S_OK, Footprint->UserSelects(L",12,13"));
+  EXPECT_FALSE(unmapped->Selected());
+  EXPECT_EQ(2, Panel->PinList->SelectedCount());
+  EXPECT_EQ(std::vector<std::wstring>(3, L",12,13"), SymbolLines(L"selected"));
+}
+
+// The user's designs name pins by number; an empty number (a port not placed
+// on a pin yet, a pad without a number) names none, not the unmapped port.
+TEST_F(PanelViewsWithAnUnmappedPort, AnEmptyPinNumberInTheDesignsLinksNothingToIt) {
+  // A port on the FPGA project's sheet not placed yet, and a pad of U1 on a board layout without a number.
+  hostsim::SimDesignItem& sheet = *LedNet->Document;
+  Design->AddParameter(Design->AddPort(sheet, L"SPARE", &Design->AddNet(sheet, L"SPARE")), L"FPGA_PINNUM", L"");
+  hostsim::SimDesignItem& board = Design->AddDocument(*BoardProject, L"C:\\Design\\Board\\Spare.PcbDoc", L"PCB");
+  Design->AddPin(&Design->AddComponent(board, L"U1", L"XC3S200"), L"", &Design->AddNet(board, L"PADNET"));
+  MakePanel();
+  tvk::TdxTreeListNode* unmapped = UnmappedRow();
+  ASSERT_NE(nullptr, unmapped);
+  const auto& link = *static_cast<const tvk::TScanPinLink*>(unmapped->Data());
+  EXPECT_EQ(L"", link.NetName_FPGA);
+  EXPECT_EQ(L"", link.NetName_PCB);
+  EXPECT_EQ(nullptr, Panel->FindScanPinLinkByDesignator(L""));
+  EXPECT_EQ(L"LED0", Link(L"12").NetName_FPGA) << "the numbered pins are linked as before";
+  EXPECT_EQ(std::vector<std::wstring>(3, L"12=LED0|20=D(0)|21=D(1)|22=D(2)|23=D(3)|40=CLK"), SymbolLines(L"renamed"));
 }
 
 // A rebuild makes the rows anew, none selected: no picture goes on showing
