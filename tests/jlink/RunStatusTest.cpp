@@ -186,6 +186,30 @@ TEST_F(RunStatus, ARunOrResetTheProbeAnswersAsFailedLeavesTheCoreAsItWas) {
   }
 }
 
+// A reset whose later steps fail (an initial value the chip does not take,
+// a start register the probe does not set) still reset the core: it answers
+// the failure, and the core held at its reset shows as reset on both roads.
+TEST_F(RunStatus, ACoreResetByARequestThatFailedLaterShowsAsReset) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    const std::uint64_t resets = Chip.Resets();
+    // The registers' reset after the core's: the probe does not write the
+    // start registers; on the debug port the vector table does not read.
+    if (probe)
+      ASSERT_TRUE(Library->RefuseIn("JLINKARM_WriteReg"));
+    else
+      Chip.SetDebugBusErrorRange(0, 8);
+    EXPECT_EQ(kFailed, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    Library->ResetCounts();
+    Chip.SetDebugBusErrorRange(0, 0);
+    ASSERT_EQ(resets + 1, Chip.Resets());
+    ASSERT_TRUE(Chip.Halted());
+    EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsReset).Bool());
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
