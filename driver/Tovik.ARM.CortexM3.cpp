@@ -531,6 +531,9 @@ void TCortexM3Core::ResetProcessor() {
     // What was seen of the core before this reset is no news after it.
     FDhcsrSticky = 0;
   }
+  // The core is reset now: held there, it shows as reset even when a later
+  // step (its registers, the initial values) fails.
+  FHeldAtReset = true;
   FLevels.ARMv7MResetProcessor();
   FHeldAtReset = true;
 }

@@ -293,9 +293,11 @@ HRESULT TARMJlink::ARM_SingleStep() {
 
 HRESULT TARMJlink::ARM_Reset() {
   return OnBindingDone([](TJlink& jlink) {
+    // A reset with no target behind the probe resets nothing. The target is
+    // asked first: a reset answered as failed has reset nothing either.
+    if (!TargetAnswers(jlink)) return false;
     jlink.JLINKARM_ResetPullsRESET(uint32_t(1));
-    // A reset with no target behind the probe reset nothing.
-    return jlink.JLINKARM_Reset() == kJlinkCallDone && TargetAnswers(jlink);
+    return jlink.JLINKARM_Reset() == kJlinkCallDone;
   });
 }
 
@@ -326,9 +328,10 @@ HRESULT TARMJlink::ARM_Halt() {
 
 HRESULT TARMJlink::ARM_Continue() {
   return OnBindingDone([](TJlink& jlink) {
-    // With no target behind the probe nothing runs.
-    return jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone &&
-           TargetAnswers(jlink);
+    // With no target behind the probe nothing runs. The target is asked
+    // first: a run request answered as failed has started nothing either.
+    return TargetAnswers(jlink) &&
+           jlink.JLINKARM_GoEx(jlink::kGoMaxEmulatedInstructions, jlink::kGoFlags) == kJlinkCallDone;
   });
 }
 

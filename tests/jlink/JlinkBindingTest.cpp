@@ -150,14 +150,14 @@ TEST_F(JlinkBinding, RunControlPassesTheValuesTheProbeExpects) {
     std::function<HRESULT(TARMJlink&)> Run;
     Log Want;
   } cases[] = {
-      // A run and a reset are done only where a target answers behind the
-      // probe: its DHCSR is read after them.
+      // A run and a reset are made only where a target answers behind the
+      // probe: its DHCSR is read before them.
       {"continue", [](auto& j) { return j.ARM_Continue(); },
-       {"JLINKARM_GoEx(0x5, 0x1)", "JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)"}},
+       {"JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)", "JLINKARM_GoEx(0x5, 0x1)"}},
       {"halt", [](auto& j) { return j.ARM_Halt(); }, {"JLINKARM_Halt()"}},
       {"step", [](auto& j) { return j.ARM_SingleStep(); }, {"JLINKARM_Step()"}},
       {"reset", [](auto& j) { return j.ARM_Reset(); },
-       {"JLINKARM_ResetPullsRESET(0x1)", "JLINKARM_Reset()", "JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)"}},
+       {"JLINKARM_ReadMemU32(0xE000EDF0, 0x1, buffer, buffer)", "JLINKARM_ResetPullsRESET(0x1)", "JLINKARM_Reset()"}},
       {"reset type", [](auto& j) { return j.ARM_SetResetType(2); }, {"JLINKARM_SetResetType(0x2)"}},
       {"halted?",
        [](auto& j) {

@@ -148,6 +148,68 @@ TEST_F(RunStatus, AStateWhoseByteOrderCouldNotBeReadIsNotKept) {
   Chip.SetReportedBigEndian(false);
 }
 
+// On the probe a run or reset request is answered by the chip: when the
+// probe's read of the core fails once (refused or faulting), the request
+// either failed and moved nothing, or it answers success for what it did.
+TEST_F(RunStatus, ARunOrResetTheProbeAnswersAsFailedLeavesTheCoreAsItWas) {
+  const struct {
+    const char* Name;
+    DISPID Id;
+    bool Running;  // the core as the request leaves it, when done
+  } requests[] = {
+      {"continue", served::Driver_ContinueProcessor, true},
+      {"reset", served::Driver_ResetProcessor, false},
+  };
+  for (const auto& request : requests) {
+    for (bool refuse : {true, false}) {
+      SCOPED_TRACE(testing::Message() << request.Name << (refuse ? ", read refused" : ", read faulting"));
+      Attach(true);
+      ASSERT_TRUE(Chip.Halted());
+      const std::uint64_t resets = Chip.Resets();
+      if (refuse)
+        ASSERT_TRUE(Library->RefuseIn("JLINKARM_ReadMemU32"));
+      else
+        Library->FaultIn("JLINKARM_ReadMemU32");
+      const HRESULT hr = CallModule(Driver, request.Id).Result;
+      Library->ResetCounts();
+      if (hr == S_OK) {
+        EXPECT_EQ(request.Running, !Chip.Halted());
+      } else {
+        EXPECT_TRUE(Chip.Halted()) << "answered failed, yet it runs";
+        EXPECT_EQ(resets, Chip.Resets()) << "answered failed, yet it was reset";
+      }
+      // The fault gone, the same request does what it says.
+      EXPECT_EQ(S_OK, CallModule(Driver, request.Id).Result);
+      EXPECT_EQ(request.Running, !Chip.Halted());
+      Detach();
+    }
+  }
+}
+
+// A reset whose later steps fail (an initial value the chip does not take,
+// a start register the probe does not set) still reset the core: it answers
+// the failure, and the core held at its reset shows as reset on both roads.
+TEST_F(RunStatus, ACoreResetByARequestThatFailedLaterShowsAsReset) {
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    const std::uint64_t resets = Chip.Resets();
+    // The registers' reset after the core's: the probe does not write the
+    // start registers; on the debug port the vector table does not read.
+    if (probe)
+      ASSERT_TRUE(Library->RefuseIn("JLINKARM_WriteReg"));
+    else
+      Chip.SetDebugBusErrorRange(0, 8);
+    EXPECT_EQ(kFailed, CallModule(Driver, served::Driver_ResetProcessor).Result);
+    Library->ResetCounts();
+    Chip.SetDebugBusErrorRange(0, 0);
+    ASSERT_EQ(resets + 1, Chip.Resets());
+    ASSERT_TRUE(Chip.Halted());
+    EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsReset).Bool());
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
