@@ -181,6 +181,7 @@ void TSchComponentPainter::GiveBackLoadedComponent() {
 }
 
 void TSchComponentPainter::CreatePartPages(int32_t Count) {
+  ++FPagesMade;
   RemovePartPages();
   FComponentPartCount = 0;
   // Room for every page first: the two lists grow together.

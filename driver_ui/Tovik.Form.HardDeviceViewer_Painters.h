@@ -68,6 +68,9 @@ public:
   void Show();
 
   int32_t PartCount() const { return FComponentPartCount; }
+  // Counts each making of the pages: views made anew know nothing of what
+  // the earlier ones were told.
+  uint32_t PagesMade() const { return FPagesMade; }
   TWinXPPageControl* TabSheetsHolder() const { return FTabSheetsHolder.get(); }
   // The painter view of page I; empty when its component shows none.
   IComponentPainterView PainterView(int I) const;
@@ -86,6 +89,7 @@ private:
   WideString FComponentName;
   WideString FComponentLibPath;
   int32_t FComponentPartCount = 0;
+  uint32_t FPagesMade = 0;
   // The component and file whose parts the pages show.
   WideString FPagesComponentName;
   WideString FPagesLibPath;

@@ -2020,8 +2020,15 @@ void THardDevicePinsPanel::DrawSymbol() {
   TControlFreeWatch alive(*this);
   const WideString reference = LibraryReference();
   if (alive.Freed()) return;
+  const uint32_t pages = FSchSymbol->PagesMade();
   FSchSymbol->SetComponent(reference, FSchLibraryPath);
   if (alive.Freed()) return;
+  // New views show every pin, none high and none selected.
+  const bool newViews = FSchSymbol->PagesMade() != pages;
+  if (newViews) {
+    FSymbolShowsSome = false;
+    FSymbolHighPins.clear();
+  }
   FSchSymbol->DrawComponentPart();
   if (alive.Freed()) return;
   ShowShownPins(true, false);
@@ -2029,6 +2036,15 @@ void THardDevicePinsPanel::DrawSymbol() {
   WideString renamings;
   AssignedPinList(&renamings);
   FSchSymbol->RenameSpecifiedPins(renamings);
+  if (!newViews || alive.Freed()) return;
+  // A symbol found by a retry that kept the rows: its views are told what
+  // the footprint already shows.
+  if (!FHighPins.empty() && !CollapseSection_SchematicSymbol->Collapsed()) {
+    FSchSymbol->HighlightPins(FHighPins);
+    if (alive.Freed()) return;
+    FSymbolHighPins = FHighPins;
+  }
+  if (PinList->SelectedCount() > 0) ShowSelectionInViews(true, false);
 }
 
 void THardDevicePinsPanel::DrawFootprint() {

@@ -602,6 +602,66 @@ TEST_F(PanelViews, NotFoundMessagesOfferARetryAndTheInstallBoxRetriesWhileOneSho
   DeleteFileW(symbols.c_str());
 }
 
+// The symbol found only after the list was shown, by a retry that rebuilds
+// nothing: its new pages show the rows the user selected and the pins the
+// last update read high, as the footprint does, without another update.
+TEST_F(PanelViews, ASymbolFoundByARetryShowsTheSelectionAndTheHighPins) {
+  TUserHand hand;
+  auto clear = LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries");
+  auto add = LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                             const wchar_t*, int32_t)>("HostSim_AddLibraryComponent");
+  const std::wstring symbols = MakeLibraryFile(L"Spartan3.slib");
+  const struct {
+    const char* Road;
+    const wchar_t* Library;
+    std::function<void()> Retry;
+  } roads[] = {
+      {"the message clicked after installing by hand", kSymbolLibrary,
+       [&] {
+         clear();
+         add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 1);
+         ASSERT_TRUE(UserClicksModuleControl(Dock(), L"Label_SchematicSymbolNotFound"));
+       }},
+      {"Auto Install ticked", symbols.c_str(),
+       [&] { ASSERT_TRUE(UserClicksModuleControl(Dock(), L"CheckBox_InstallLibrary")); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    Sch->AddComponent(L"XC3S200", road.Library, 3);
+    clear();
+    add(L"Spartan3.slib", L"XC3S200", road.Library, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", 0);
+    Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+    MakePanel();
+    ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+    const std::size_t views = Sch->Views().size();
+    tvk::TdxTreeList& list = *Panel->PinList;
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    WaitOutDoubleClick();
+    Click();
+    Settle();
+    ASSERT_TRUE(Row(L"12")->Selected());
+    Sample({1, 0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(UserClicks(L"Button_Update"));
+    ASSERT_EQ(L",12,40 (0,255)", FootprintLine(L"highlight"));
+
+    road.Retry();
+    ASSERT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+    ASSERT_EQ(views + 3, Sch->Views().size());
+    std::vector<std::wstring> selected, high;
+    for (std::size_t i = views; i < Sch->Views().size(); ++i) {
+      selected.push_back(Sch->Views()[i]->Line(L"selected"));
+      high.push_back(Sch->Views()[i]->Line(L"highlight"));
+    }
+    EXPECT_EQ(std::vector<std::wstring>(3, L",12"), selected);
+    EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), high);
+    EXPECT_EQ(L",12", FootprintLine(L"selected"));
+    DestroyPanel();
+  }
+  DeleteFileW(symbols.c_str());
+}
+
 TEST_F(PanelViews, WithoutTheHostsPaintersTheMessagesShowAndNothingFails) {
   hostsim::SetHostModelTypeManagerAbsent(true);
   auto clear = reinterpret_cast<void(__stdcall*)()>(
