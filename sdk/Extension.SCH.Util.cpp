@@ -89,8 +89,9 @@ constexpr std::size_t kReportedPrefixLength = 7;
 // A line of nothing but white space (an editor's or a tool's trailing line)
 // holds no record and is no error.
 bool IsBlankLine(std::wstring_view line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r'; });
+  return std::all_of(line.begin(), line.end(), [](wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f' || c == L'\r' || c == L'\n';
+  });
 }
 
 // One region of an Intel HEX file: 64 KB and the longest record past its end.
@@ -113,9 +114,12 @@ bool THexRecord::Import_FromHex(std::wstring_view line) {
     DataBytes[k] = std::uint8_t(field(9 + 2 * k, 2));
     sum += DataBytes[k];
   }
-  sum += field(9 + 2 * std::size_t(BytesInLine), 2) & 0xFF;
+  const std::size_t checksumAt = 9 + 2 * std::size_t(BytesInLine);
+  sum += field(checksumAt, 2) & 0xFF;
   CheckSum = std::uint8_t(sum);
-  return CheckSum == 0;
+  // A line holds one record: text after its checksum (a second record run
+  // into it when a line break was lost) would be dropped without a word.
+  return CheckSum == 0 && IsBlankLine(line.substr(checksumAt + 2));
 }
 
 THexLoader::THexLoader(const WideString& fileName, TBytesLoaded callBack, int bytesPerInstruction)

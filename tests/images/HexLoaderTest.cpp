@@ -32,7 +32,11 @@ TEST(HexRecord, LinesParseByTheirFields) {
       {"16 data bytes, checksum right", line, true},
       {"checksum off by one", Bare(HexLine(0, 0, Bytes(0x10, 16), 1)), false},
       {"lower-case digits", Lower(Bare(HexData(0x10, {1, 0xAB, 0xCD, 0xEF}))), true},
-      {"text after the checksum is ignored", line + "ZZ junk", true},
+      // A line holds one record: a second one run into it (a lost line
+      // break) would be dropped without a word.
+      {"blanks after the checksum", line + " \t\r", true},
+      {"text after the checksum", line + "ZZ junk", false},
+      {"a second record after the checksum", line + Bare(HexData(0x10, Bytes(0x20, 16))), false},
       {"no colon", line.substr(1) + "0", false},
       {"eight characters", ":0000000", false},
       {"cut inside the data", line.substr(0, 20), false},
@@ -193,6 +197,9 @@ TEST_F(HexFiles, BadLinesReportNothingAndNameTheFirst) {
       {"two bad lines, one message for the first", HexData(0, Bytes(0, 4)) + "junk\n" + HexData(4, Bytes(0, 4)) +
                                                        HexLine(0, 8, Bytes(0, 4), -1) + HexEnd(),
        {L"Hex File Error : Line 2", summary + L"2"}},
+      {"two records run into line 2", HexLinear(0x0800) + Bare(HexData(0, Bytes(0, 16))) + HexData(16, Bytes(0, 16)) +
+                                           HexEnd(),
+       {L"Hex File Error : Line 2", summary + L"1"}},
   };
   for (const Case& c : cases) {
     dialogs.Clear();

@@ -202,10 +202,10 @@ std::string HexRegionBufferAtItsLongest() {
          HexEnd();
 }
 
-std::string HexLineWithALongTail() {
+std::string HexLineWithALongTail(char tail) {
   std::string line = HexData(0, Bytes(1, 16));
   line.pop_back();
-  return line + std::string(256 * 1024, 'Z') + "\n" + HexEnd();
+  return line + std::string(256 * 1024, tail) + "\n" + HexEnd();
 }
 
 std::string HexCountsPastTheirLines() {
@@ -240,7 +240,10 @@ std::vector<Damaged> DamagedFiles() {
        [] { return ElfHeader(0xFFFFFF00, 40, 0xFFFF, 0) + std::string(64, '\0'); }, false},
       {L"Intel HEX", "256 KB of blank lines", L"damaged.hex", [] { return std::string(256 * 1024, '\n'); }, false},
       {L"Intel HEX", "byte counts claiming more than their lines hold", L"damaged.hex", HexCountsPastTheirLines, false},
-      {L"Intel HEX", "a line with 256 KB after its checksum", L"damaged.hex", HexLineWithALongTail, true},
+      {L"Intel HEX", "a line with 256 KB after its checksum", L"damaged.hex", [] { return HexLineWithALongTail('Z'); },
+       false},
+      {L"Intel HEX", "a line with 256 KB of blanks after its checksum", L"damaged.hex",
+       [] { return HexLineWithALongTail(' '); }, true},
       {L"Intel HEX", "a byte at the start of one region, the longest record at the end of another", L"damaged.hex",
        HexRegionBufferAtItsLongest, true},
       {L"Intel HEX", "100 regions with data at both ends of their offsets", L"damaged.hex",
