@@ -34,6 +34,7 @@ void TJlink::Rebind(HMODULE handle) {
   // The entry points go first: none may outlive a library freed here.
   FFunctionList.clear();
   FJlinkHandle = TForeignLibrary::Borrow(handle);
+  ++FBinding;
   ImportJlinkFunctions();
 }
 
@@ -202,8 +203,14 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
       if (jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;
       if (const IJlinkDriver driver = jlinkPort.GetJlinkDriver()) {
         const HMODULE handle = ModuleHandleFromHost(driver.GetJlinkHandle());
-        if (!FJlink) FJlink = TJlink::CreateJlinkDriver(handle);
-        else if (FJlink->Handle() != handle) FJlink->Rebind(handle);
+        if (!FJlink) {
+          FJlink = TJlink::CreateJlinkDriver(handle);
+        } else if (FJlink->Handle() != handle) {
+          FJlink->Rebind(handle);
+          // The breakpoints listed are the last library's: their handles
+          // are the new one's numbers for breakpoints of its own.
+          FBPList.clear();
+        }
       }
       isOpen = FJlink != nullptr;
     }
@@ -570,9 +577,14 @@ HRESULT TARMJlinkHardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
   return S_OK;
 }
 
+void TARMJlinkHardBreakpoint::ForgetHandleOfAnotherLibrary() {
+  if (FId > 0 && !HandleOfThisLibrary()) FId = kJlinkNoBreakpoint;
+}
+
 HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
+    ForgetHandleOfAnotherLibrary();
     // Enabled again: the probe breakpoint set before goes back first, so that
     // one is set, at the current address, or none where it cannot stop the
     // core. One that could not go back (not cleared, or refused) stays ours,
@@ -588,6 +600,7 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
     if (FJlink) FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
     if (handle == 0) return;
     FId = handle;
+    FIdBinding = FJlink->Binding();
     Result = true;
   });
 }
@@ -595,6 +608,7 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
 HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
+    ForgetHandleOfAnotherLibrary();
     if (FId <= 0) return;
     // Only a clear the library answered keeps nothing: otherwise the handle
     // stays, for a later Disable.
@@ -606,6 +620,7 @@ HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
 
 HRESULT TARMJlinkHardBreakpoint::Reset() {
   return Guard([&] {
+    ForgetHandleOfAnotherLibrary();
     // A breakpoint still set goes back; one the probe did not clear (the
     // call did not take place, or the library refused) keeps its handle, and
     // the reset fails.

@@ -94,6 +94,9 @@ public:
   // binding loaded itself is freed first.
   void Rebind(HMODULE handle);
   HMODULE Handle() const { return FJlinkHandle.Get(); }
+  // Which library the binding is on: counts the rebinds. A breakpoint handle
+  // is the library's that gave it out, and names nothing in another one.
+  uint32_t Binding() const { return FBinding; }
   bool OwnsLibrary() const { return FJlinkHandle.Owned(); }
   const std::vector<TJlinkFunction>& FunctionList() const { return FFunctionList; }
 
@@ -139,6 +142,7 @@ private:
   int32_t FDeviceCount = 0;                    // devices found on the probe's chain
   std::vector<TJlinkDeviceInfo> FDeviceInfoList;
   bool FInitialized = false;                   // open, with a powered target
+  uint32_t FBinding = 0;                       // rebinds so far
 };
 
 template <std::size_t Entry, class... A>
@@ -292,12 +296,18 @@ public:
   TVK_HARD_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   int32_t Id() const { return FId; }
-  bool STDMETHODCALLTYPE Held() override { return FId > 0; }
+  bool STDMETHODCALLTYPE Held() override { return HandleOfThisLibrary(); }
   bool STDMETHODCALLTYPE StopsAt(int64_t address) override { return fpb::InCodeRegion(address); }
 
 private:
+  // FId is a handle of the library bound now: one of a library the host let
+  // go since is no longer held, and never passed to the next one.
+  bool HandleOfThisLibrary() const { return FId > 0 && FJlink && FJlink->Binding() == FIdBinding; }
+  void ForgetHandleOfAnotherLibrary();
+
   std::shared_ptr<TJlink> FJlink;  // the binding that sets it
   int32_t FId = kJlinkNoBreakpoint;
+  uint32_t FIdBinding = 0;         // the binding FId was given out on
   THardBreakpointValues FValues;
 };
 

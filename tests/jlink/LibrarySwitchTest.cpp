@@ -1,0 +1,139 @@
+// The host's J-Link driver loads another library while the driver holds
+// probe breakpoints: the handles the first library gave out name nothing in
+// the second one, where the same numbers are its own breakpoints. Clearing
+// a breakpoint of the first library must not clear one of the second.
+#include "JlinkFixture.h"
+
+#include <functional>
+
+namespace jlink_test {
+using hostsim::CallModule;
+namespace served = hostsim::served;
+
+namespace {
+
+// A second copy of the stand-in library, loaded apart from the first: a
+// library of its own, with breakpoint handles of its own.
+class SecondLibraryFile {
+public:
+  SecondLibraryFile() {
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW(L"JLINKARM-second.dll", MAX_PATH, full, nullptr);
+    Path = full;
+    Copied = CopyFileW(StandInPath().c_str(), Path.c_str(), FALSE) != FALSE;
+  }
+  ~SecondLibraryFile() { DeleteFileW(Path.c_str()); }
+  SecondLibraryFile(const SecondLibraryFile&) = delete;
+  SecondLibraryFile& operator=(const SecondLibraryFile&) = delete;
+  std::wstring Path;
+  bool Copied = false;
+};
+
+class LibrarySwitch : public LoadedDriverTest {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(FModule->Ready());
+    PowerOnAtABranchToItself();
+  }
+  // The chip's flash patch comparators that match the instruction at At.
+  int Matching(std::uint32_t at) const {
+    const std::uint32_t value = (at & 0x1FFFFFFC) | ((at & 2) ? 0x80000000u : 0x40000000u) | cm3::FP_COMP_ENABLE;
+    int matching = 0;
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n) matching += Chip.FpComparator(n) == value;
+    return matching;
+  }
+  bool Stops(std::uint32_t at) const { return Matching(at) > 0; }
+};
+
+// One kind of probe breakpoint the host holds at an address: set, then cleared.
+struct SwitchedHolder {
+  const char* Name;
+  std::function<bool(LibrarySwitch&, std::uint32_t at)> Set;
+  std::function<bool(LibrarySwitch&, std::uint32_t at)> Clear;
+  std::function<void(LibrarySwitch&)> Release;
+};
+
+TEST_F(LibrarySwitch, ABreakpointOfTheLibraryLetGoIsNotClearedInTheOneThatFollows) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  SecondLibraryFile file;
+  ASSERT_TRUE(file.Copied);
+  std::uint32_t softHandle = 0;
+  IDispatch* unit = nullptr;
+  const SwitchedHolder holders[] = {
+      {"a soft breakpoint",
+       [&](LibrarySwitch& t, std::uint32_t at) {
+         const hostsim::ModuleAnswer added = CallModule(t.Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(at)});
+         softHandle = added.Unsigned().value_or(0);
+         return added.Result == S_OK && softHandle != 0;
+       },
+       [&](LibrarySwitch& t, std::uint32_t at) {
+         return CallModule(t.Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(at), ArgInt(long(softHandle))})
+                    .Bool()
+                    .value_or(false);
+       },
+       [](LibrarySwitch&) {}},
+      {"a hardware breakpoint",
+       [&](LibrarySwitch& t, std::uint32_t at) {
+         if (!unit) {
+           unit = CallModule(t.Driver, served::DebugManager_GetNewHardBreakpoint).Object();
+           if (!unit) return false;
+           unit->AddRef();
+         }
+         EXPECT_EQ(S_OK, CallModule(unit, served::Breakpoint_SetAddress, {ArgInt64(at)}).Result);
+         return CallModule(unit, served::Breakpoint_Enable).Bool().value_or(false);
+       },
+       [&](LibrarySwitch&, std::uint32_t) {
+         return unit && CallModule(unit, served::Breakpoint_Disable).Bool().value_or(false);
+       },
+       [&](LibrarySwitch& t) {
+         if (!unit) return;
+         CallModule(t.Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(unit)});
+         unit->Release();
+         unit = nullptr;
+       }},
+  };
+  constexpr std::uint32_t a = kFlash + 0x100, b = kFlash + 0x200;
+  for (const SwitchedHolder& holder : holders) {
+    SCOPED_TRACE(holder.Name);
+    Attach(true);
+    // The first status query sets the core up and lends the probe's units.
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+    ASSERT_TRUE(holder.Set(*this, a));
+    ASSERT_TRUE(Stops(a));
+    {
+      auto second = std::make_shared<SimJlinkLibrary>(file.Path);
+      ASSERT_TRUE(second->Loaded());
+      second->Connect(&Chip);
+      second->OpenProbe();
+      HostDriver->SetLibrary(second);
+      // The second library sets the user's next breakpoint.
+      const hostsim::ModuleAnswer atB = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(b)});
+      ASSERT_EQ(S_OK, atB.Result);
+      ASSERT_TRUE(Stops(b));
+      second->TakeLog();
+      // The breakpoint at a went with the first library: whatever the answer,
+      // the second library is asked to clear nothing, and b still stops the core.
+      holder.Clear(*this, a);
+      EXPECT_EQ(0, second->Calls("JLINKARM_ClrBPEx"));
+      EXPECT_TRUE(Stops(b));
+      EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                                 {ArgInt(0), ArgInt64(b), ArgInt(long(atB.Unsigned().value_or(0)))})
+                          .Bool());
+      EXPECT_FALSE(Stops(b));
+      // Set again, the breakpoint at a is the second library's, and clears.
+      // (A comparator the first library may have left set is that library's.)
+      const int before = Matching(a);
+      EXPECT_TRUE(holder.Set(*this, a));
+      EXPECT_EQ(before + 1, Matching(a));
+      EXPECT_TRUE(holder.Clear(*this, a));
+      EXPECT_EQ(before, Matching(a));
+      holder.Release(*this);
+      HostDriver->SetLibrary(Library);
+    }
+    Detach();
+  }
+}
+
+}  // namespace
+
+}  // namespace jlink_test
