@@ -297,8 +297,11 @@ TCustomForm& TExternalForm::RequireForm() const {
 HRESULT TExternalForm::SetParentWindow(const IExternalFormHolder& holder) {
   return Guard([&] {
     RefuseRingThrough(holder.ToPointer());
+    // An empty holder undocks the form first: a detach that fails answers the
+    // failure and keeps the holder, so the form is not left in the host's
+    // window with the call answered as done.
+    if (FForm && !holder) CheckResult(DetachFromParent());
     FParentWindow = holder;
-    if (FForm && !holder) DetachFromParent();
   });
 }
 

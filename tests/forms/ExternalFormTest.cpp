@@ -78,6 +78,49 @@ TEST_F(ExternalForms, ADockedPanelIsShownInTheHostsWindowAndFreedWhenTheHostLets
   EXPECT_TRUE(Host.Timers().empty());
 }
 
+// Undocking through an empty holder or a detach, while the program's hide
+// handler fails once: the call answers the failure and nothing has moved (the
+// form stays in the host's window, its holder kept for the next attach); the
+// same call asked again undocks it.
+TEST_F(ExternalForms, AnUndockingWhoseHideHandlerFailsAnswersTheFailureAndKeepsTheHolder) {
+  struct Road {
+    const char* Name;
+    DISPID Id;
+    bool EmptyHolder;
+  };
+  for (const Road& road : {Road{"an empty holder", 49, true}, Road{"a detach", 51, false}}) {
+    SCOPED_TRACE(road.Name);
+    HostWindow dock;
+    Fake holder = MakeHolder(dock);
+    auto* form = CreateComponent<TForm>(nullptr, kCreateNew);
+    int hides = 0;
+    form->OnHide = [&](TObject*) {
+      if (++hides == 1) throw Exception(L"the program's hide handler failed");
+    };
+    auto view = forms_test::Serve(New<TExternalForm>(form, true));
+    ASSERT_EQ(S_OK, Call(view.Get(), 49, {Obj(AsDispatch(holder))}).Hr);
+    ASSERT_EQ(S_OK, Call(view.Get(), 50).Hr);
+    HWND window = WindowFromWire(uint32_t(Call(view.Get(), 54).Int()));
+    ASSERT_EQ(dock.Handle, GetParent(window));
+    const auto undock = [&] {
+      return road.EmptyHolder ? Call(view.Get(), 49, {Obj(nullptr)}).Hr : Call(view.Get(), 51).Hr;
+    };
+
+    EXPECT_EQ(kE_UNEXPECTED, undock());
+    EXPECT_EQ(1, hides);
+    EXPECT_TRUE(IsWindow(window) && GetParent(window) == dock.Handle) << "the form left the host's window";
+    // The holder is still the form's: an attach docks it there again.
+    const std::size_t asked = holder->CallCount(69);
+    ASSERT_EQ(S_OK, Call(view.Get(), 50).Hr);
+    EXPECT_EQ(asked + 1, holder->CallCount(69));
+    window = WindowFromWire(uint32_t(Call(view.Get(), 54).Int()));
+    EXPECT_EQ(dock.Handle, GetParent(window));
+
+    EXPECT_EQ(S_OK, undock());
+    EXPECT_FALSE(IsWindow(window) && GetParent(window) == dock.Handle);
+  }
+}
+
 TEST_F(ExternalForms, WithoutAHolderAPanelFormPaintsNoBackground) {
   bool freed = false;
   std::unique_ptr<TPinsPanel> panel(CreateComponent<TPinsPanel>(freed));
