@@ -227,6 +227,19 @@ void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DriverDestroyed() {
   FRunAfterRemoval = false;
 }
 
+void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DeviceLeaving() {
+  if (FTransactionDepth > 0 || (!FRestoreMemorySaved && !FInternalIsDriverInstalled)) return;
+  try {
+    Uninstall();
+  } catch (...) {
+    // The device is going: what could not be put back is not written later.
+  }
+  FInternalIsDriverInstalled = false;
+  FRestoreMemorySaved = false;
+  FRunAfterRemoval = false;
+  NoteRamHeld(false);
+}
+
 // ---- Served properties
 
 #define TVK_REMOTE_SETTER(Name, Field, Type) \

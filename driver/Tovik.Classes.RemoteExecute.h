@@ -162,6 +162,11 @@ public:
 
   // IFlashWriterDriverLink: the driver is gone; the writer answers as unloaded.
   void STDMETHODCALLTYPE DriverDestroyed() override;
+  // The driver's device goes: a program kept installed is removed now, and
+  // whatever the removal did the writer keeps no install nor a restore owed
+  // (the chip given back later may hold other RAM). Inside one of the
+  // writer's operations the operation's own end removes it.
+  void STDMETHODCALLTYPE DeviceLeaving() override;
 
   // IFlashWriterFace: a writer of no family; the families override their part.
   TFlashWriterKind WriterKind() override { return TFlashWriterKind::fwkOther; }

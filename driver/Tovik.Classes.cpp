@@ -370,6 +370,7 @@ HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
 
 HRESULT TTovikDriver::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
   return Guard([&] {
+    if (!FTovikDevice.IsEmpty() && FTovikDevice.ToPointer() != Device.ToPointer()) DeviceLeaving();
     FTovikDevice = Device;
     Result = true;
     if (FRackForm) AsInstrumentForm(*FRackForm).SetTovikDevice(Device);
@@ -1693,6 +1694,22 @@ void TTovikProcessorDriver::AfterCreate() {
   TTovikDriver::AfterCreate();
   SetProcessorCore(FProcessorCore);
   if (FMakesWriterList) CreateFlashWriters();
+}
+
+void TTovikProcessorDriver::DeviceLeaving() noexcept {
+  // Each writer once, the selected one too when it is not in the list.
+  std::vector<IFlashWriter> writers;
+  if (FRemoteExecuteDrivers) writers = *FRemoteExecuteDrivers;
+  writers.push_back(FRemoteExecuteDriver);
+  for (const IFlashWriter& writer : writers) {
+    IFlashWriterDriverLink* link = nullptr;
+    if (writer.ToPointer() &&
+        SUCCEEDED(writer.ToPointer()->QueryInterface(IID_IFlashWriterDriverLink, reinterpret_cast<void**>(&link))) &&
+        link) {
+      link->DeviceLeaving();
+      link->Release();
+    }
+  }
 }
 
 void TTovikProcessorDriver::SetProcessorCore(TDeviceProcessor_Core core) {

@@ -430,6 +430,9 @@ protected:
   // Second phase of construction (see the class comment); levels that
   // override it call their parent's first.
   virtual void AfterCreate() {}
+  // The host withdraws or replaces the device; it is still the one reached.
+  // Raises nothing.
+  virtual void DeviceLeaving() noexcept {}
 
 private:
   // One register access of the generic JTAG protocol: Value in, the bits
@@ -708,9 +711,12 @@ extern const IID IID_IFlashWriterDriverLink;
 
 // The module's own flash writers offer this beside their dispatch interface:
 // a driver that goes tells each of its writers, so that a writer the host
-// still holds no longer reaches it (its back reference owns nothing).
+// still holds no longer reaches it (its back reference owns nothing); a
+// driver whose device the host withdraws or replaces tells them first, while
+// that device is still reached.
 struct IFlashWriterDriverLink : public IUnknown {
   virtual void STDMETHODCALLTYPE DriverDestroyed() = 0;
+  virtual void STDMETHODCALLTYPE DeviceLeaving() = 0;
 };
 
 class TTovikProcessorDriver;
@@ -794,6 +800,8 @@ public:
 
 protected:
   void AfterCreate() override;
+  // Each writer that keeps its program in target RAM removes it.
+  void DeviceLeaving() noexcept override;
 
 private:
   // Makes the three services for Core and loads the memory map found by the

@@ -398,6 +398,64 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
   }
 }
 
+
+// The host withdraws the device while it keeps a writer's program installed:
+// the program goes and the user's RAM comes back while the chip is still
+// reached, and the writer keeps no install. Given back (the chip as it was,
+// or powered up again with other RAM meanwhile), the host reads what the chip
+// holds, a removal writes no saved bytes over it, and the next operation
+// installs afresh.
+TEST_F(WriterOnBoard, ADeviceWithdrawnWhileAWriterIsInstalledGetsTheUsersRamBackFirst) {
+  std::vector<std::uint8_t> user(kUsedRam), other(kUsedRam);
+  for (std::size_t k = 0; k < user.size(); ++k) {
+    user[k] = std::uint8_t(0x5A ^ (k * 7) ^ (k >> 8));
+    other[k] = std::uint8_t(0xC3 ^ (k * 11) ^ (k >> 8));
+  }
+  const struct {
+    const char* Name;
+    bool Probe, PowerCycled;
+  } cases[] = {{"given back as it was, debug port", false, false},
+               {"given back as it was, probe", true, false},
+               {"powered up with other RAM meanwhile, debug port", false, true},
+               {"powered up with other RAM meanwhile, probe", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Attach(c.Probe);
+    ASSERT_TRUE(Chip.Load(kSram, user));
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+    ASSERT_TRUE(ImageAt(kDefaultBase));
+
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)}).Bool());
+    EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the program left in the user's RAM";
+    EXPECT_EQ(false, CallModule(writer, kIsDriverInstalled).Bool());
+
+    if (c.PowerCycled) {
+      PowerOnAtABranchToItself();
+      ASSERT_TRUE(Chip.Load(kSram, other));
+    }
+    const std::vector<std::uint8_t>& now = c.PowerCycled ? other : user;
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    std::vector<std::uint32_t> cells(0x40, 0xEE);
+    ASSERT_TRUE(hostsim::ReadMemory(Memory, cells.data(), kSram, 0x40));
+    std::vector<std::uint8_t> read;
+    for (std::uint32_t cell : cells) read.push_back(std::uint8_t(cell & 0xFF));
+    EXPECT_EQ(OnChip(kSram, 0x40), read) << "the host reads bytes the chip does not hold";
+    EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+    EXPECT_EQ(now, OnChip(kSram, kUsedRam)) << "saved bytes written over the RAM";
+
+    Flash.ClearCommands();
+    EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
+    EXPECT_EQ(2u, Flash.Commands().size()) << "the start-up of a fresh install and the blank check";
+    EXPECT_EQ(now, OnChip(kSram, kUsedRam)) << "after the next operation";
+    Flash.ClearCommands();
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
