@@ -119,11 +119,11 @@ WideString GetProgramFolder();
 WideString GetUserFolder();
 WideString GetHostDataFolder();
 // The folder of the host's toolchain-manager module: the System folder when it
-// lies there, else the first plug-in folder that holds it, else "\".
+// lies there, else the first plug-in folder that holds it, else empty.
 WideString SpecialFolder_EmbeddedExtension();
-// The system temporary folder as the platform gives it.
+// The system temporary folder as the platform gives it; empty when it gives none.
 WideString GetTempFolder();
-// The same in its long form.
+// The same in its long form; empty when there is none.
 WideString GetTempFolderLong();
 // A new empty file "Pro....tmp" in the temporary folder; empty when that fails.
 WideString GetTempFileName();
