@@ -385,6 +385,8 @@ WideString FindFileInFolder(const WideString& folder, std::wstring_view pattern)
 
 bool ForEachPluginFolder(const TPluginFolderVisitor& visitor) {
   return WalkEnabledPlugins([&](const WideString& folder) {
+    // No folder is no folder, not the root of the current drive.
+    if (folder.empty()) return false;
     bool stop = false;
     visitor(AppendCharIfMissing(folder, L'\\'), stop);
     return stop;

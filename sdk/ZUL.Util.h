@@ -133,9 +133,10 @@ inline constexpr std::wstring_view kToolchainManagerModule = L"HostToolchains.dl
 
 // ---- Plug-in folders and host modules
 
-// Called for each enabled plug-in's folder (ending with "\"), in registry
-// order, until it sets Stop. Nothing without a client or plug-ins registry;
-// the answer says whether the host's registry was there to walk.
+// Called for each enabled plug-in's folder (ending with "\"; a plug-in the
+// host names no folder for is passed over), in registry order, until it sets
+// Stop. Nothing without a client or plug-ins registry; the answer says
+// whether the host's registry was there to walk.
 using TPluginFolderVisitor = std::function<void(const WideString& folder, bool& stop)>;
 bool ForEachPluginFolder(const TPluginFolderVisitor& visitor);
 // The full name of FileName in the host's System folder or in an enabled
