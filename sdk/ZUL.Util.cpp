@@ -306,6 +306,8 @@ WideString GetTempFolder() {
 
 WideString GetTempFolderLong() {
   WideString folder = GetTempFolder();
+  // No temporary folder is no folder, not the root of the current drive.
+  if (folder.empty()) return {};
   wchar_t buffer[MAX_PATH + 2] = {};
   DWORD n = GetLongPathNameW(folder.c_str(), buffer, MAX_PATH + 2);
   if (n != 0 && n < MAX_PATH + 2) folder.assign(buffer, n);
@@ -313,8 +315,11 @@ WideString GetTempFolderLong() {
 }
 
 WideString GetTempFileName() {
+  // Without a temporary folder the file would be made wherever the process is.
+  const WideString folder = GetTempFolder();
+  if (folder.empty()) return {};
   wchar_t name[MAX_PATH + 1] = {};
-  if (::GetTempFileNameW(GetTempFolder().c_str(), L"Pro", 0, name) == 0) return {};
+  if (::GetTempFileNameW(folder.c_str(), L"Pro", 0, name) == 0) return {};
   return name;
 }
 
@@ -380,6 +385,8 @@ WideString FindFileInFolder(const WideString& folder, std::wstring_view pattern)
 
 bool ForEachPluginFolder(const TPluginFolderVisitor& visitor) {
   return WalkEnabledPlugins([&](const WideString& folder) {
+    // No folder is no folder, not the root of the current drive.
+    if (folder.empty()) return false;
     bool stop = false;
     visitor(AppendCharIfMissing(folder, L'\\'), stop);
     return stop;

@@ -119,11 +119,11 @@ WideString GetProgramFolder();
 WideString GetUserFolder();
 WideString GetHostDataFolder();
 // The folder of the host's toolchain-manager module: the System folder when it
-// lies there, else the first plug-in folder that holds it, else "\".
+// lies there, else the first plug-in folder that holds it, else empty.
 WideString SpecialFolder_EmbeddedExtension();
-// The system temporary folder as the platform gives it.
+// The system temporary folder as the platform gives it; empty when it gives none.
 WideString GetTempFolder();
-// The same in its long form.
+// The same in its long form; empty when there is none.
 WideString GetTempFolderLong();
 // A new empty file "Pro....tmp" in the temporary folder; empty when that fails.
 WideString GetTempFileName();
@@ -133,9 +133,10 @@ inline constexpr std::wstring_view kToolchainManagerModule = L"HostToolchains.dl
 
 // ---- Plug-in folders and host modules
 
-// Called for each enabled plug-in's folder (ending with "\"), in registry
-// order, until it sets Stop. Nothing without a client or plug-ins registry;
-// the answer says whether the host's registry was there to walk.
+// Called for each enabled plug-in's folder (ending with "\"; a plug-in the
+// host names no folder for is passed over), in registry order, until it sets
+// Stop. Nothing without a client or plug-ins registry; the answer says
+// whether the host's registry was there to walk.
 using TPluginFolderVisitor = std::function<void(const WideString& folder, bool& stop)>;
 bool ForEachPluginFolder(const TPluginFolderVisitor& visitor);
 // The full name of FileName in the host's System folder or in an enabled

@@ -46,6 +46,17 @@ TEST_F(HostModules, PluginFoldersInRegistryOrderEnabledOnly) {
   ForEachPluginFolder([&](const WideString&, bool&) { ADD_FAILURE() << "no client, no folders"; });
 }
 
+// A plug-in the host names no folder for has none to visit: an empty name
+// made a folder would be the root of whatever drive is current, whose files
+// (a device-family file, the toolchain manager) are no plug-in's.
+TEST_F(HostModules, APluginWithoutAFolderIsNotVisited) {
+  Host.AddPlugin(L"");
+  Host.AddPlugin(L"C:\\Plugins\\A");
+  std::vector<std::wstring> seen;
+  ForEachPluginFolder([&](const WideString& folder, bool&) { seen.push_back(folder); });
+  EXPECT_EQ(std::vector<std::wstring>{L"C:\\Plugins\\A\\"}, seen);
+}
+
 TEST_F(HostModules, FileSearchInSystemAndPluginFolders) {
   TestFolder off, first, second;
   off.Write(L"Probe.cfg", "off");

@@ -6,6 +6,7 @@
 #include "ZUL.Util.h"
 #include "support/TestFolder.h"
 
+#include <string>
 #include <vector>
 
 using namespace tvk;
@@ -151,6 +152,39 @@ TEST(Folders, TemporaryFolderAndFile) {
   EXPECT_EQ("", testsupport::ReadAll(a));
   DeleteFileW(a.c_str());
   DeleteFileW(b.c_str());
+}
+
+// An environment variable set for the test's scope, put back afterwards.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : FName(name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    FHad = size != 0;
+    if (FHad) {
+      FOld.resize(size);
+      FOld.resize(GetEnvironmentVariableW(name, FOld.data(), size));
+    }
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedEnvironment() { SetEnvironmentVariableW(FName, FHad ? FOld.c_str() : nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  const wchar_t* FName;
+  bool FHad = false;
+  std::wstring FOld;
+};
+
+// A temporary folder the system cannot give (its name is longer than a path
+// may be) is no folder: neither its long form nor a file in it is named,
+// never the root of the current drive.
+TEST(Folders, WithoutATemporaryFolderNoneIsNamed) {
+  const std::wstring tooLong = L"C:\\" + std::wstring(300, L't');
+  ScopedEnvironment tmp(L"TMP", tooLong), temp(L"TEMP", tooLong), profile(L"USERPROFILE", tooLong);
+  ASSERT_EQ(L"", GetTempFolder());
+  EXPECT_EQ(L"", GetTempFolderLong());
+  EXPECT_EQ(L"", GetTempFileName());
 }
 
 // ---- Deferred destruction
