@@ -239,6 +239,9 @@ void TEntity::Read() {
       default: p.NextValidToken();
     }
   }
+  // The text ended before the entity's "end": a description cut short is
+  // refused, not read as a whole one.
+  ReadEnd(kEntity, false);
 }
 
 void TEntity::ReadArchitecture() {
@@ -261,6 +264,7 @@ void TEntity::ReadArchitecture() {
       default: p.NextValidToken();
     }
   }
+  ReadEnd(kArchitecture, false);  // cut short, as an entity can be
 }
 
 void TEntity::ReadAttribute() {
@@ -409,6 +413,7 @@ void TComponentDeclaration::Read() {
       default: p.NextValidToken();
     }
   }
+  ReadEnd(kComponent, true);  // cut short, as an entity can be
 }
 
 void TEntity::ReadArchitectureStatementPart() {

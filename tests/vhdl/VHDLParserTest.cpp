@@ -260,6 +260,53 @@ TEST_F(VHDLParser, AnErrorAtTheEndOfTheTextStandsAfterItsLastCharacter) {
   }
 }
 
+// A description cut short (a copy broken off, a file saved half-written) is no
+// whole description: an entity, component or architecture whose text ends
+// before its "end" stops the run with an error at the end of the text, even
+// where the cut leaves a word of the next declaration behind.
+TEST_F(VHDLParser, ADescriptionCutBeforeItsEndIsAnError) {
+  Host.AddDocument(L"C:\\Designs\\Chip.vhd");
+  const std::wstring entity = L"entity E is\n  port (A : in bit);\n  signal S : bit;\n";
+  const std::wstring architecture = entity + L"end E;\narchitecture R of E is\n";
+  const struct {
+    const char* Name;
+    std::wstring Text;
+    int Line, Column;
+    bool Posted;  // an error inside an architecture is not posted
+  } cases[] = {
+      {"entity after a declaration", entity, 3, 18, true},
+      {"entity cut inside a keyword", entity + L"  attribut", 4, 11, true},
+      {"entity cut after its name", L"entity E is", 1, 12, true},
+      {"component declaration", architecture + L"  component C is port (X : in bit);\n", 6, 36, false},
+      {"architecture's declarations", architecture + L"  signal T : bit;\n", 6, 18, false},
+      {"architecture's statements", architecture + L"begin\n  S <= A;\n", 7, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Entities.Clear();
+    Host.MessagesManager().ClearCalls();
+    Host.Client().ClearCalls();
+    Parse(c.Text);
+    EXPECT_EQ(c.Line, Parser->Error_LineNumber);
+    EXPECT_EQ(c.Column, Parser->Error_ColumnNumber);
+    const std::vector<std::wstring> posted = Posted();
+    if (c.Posted) {
+      const std::wstring at = L"Expected end at Line: " + std::to_wstring(c.Line) + L" Offset: " + std::to_wstring(c.Column);
+      EXPECT_EQ(std::vector<std::wstring>{at}, posted);
+      EXPECT_EQ(1u, CrossProbes());
+    } else {
+      EXPECT_TRUE(posted.empty());
+      EXPECT_EQ(0u, CrossProbes());
+    }
+  }
+  // Whole, the same texts read clean.
+  for (const std::wstring& whole : {entity + L"end;", architecture + L"begin\n  S <= A;\nend R;"}) {
+    Entities.Clear();
+    Parse(whole);
+    EXPECT_EQ(-1, Parser->Error_LineNumber);
+  }
+}
+
 TEST_F(VHDLParser, AnErrorIsPostedWithoutAPictureWhenItsFileIsDamaged) {
   const std::wstring picture = Temp.Path() + L"user\\VhdlDocument.bmp";
   const std::string whole = ReadAll(picture);
