@@ -1674,18 +1674,7 @@ TTovikProcessorDriver::~TTovikProcessorDriver() {
   FDeviceMemoryInformation.Clear();
   FDeviceDebugManager.Clear();  // before the hooks it refers to
   // Writers the host still holds must not reach a driver that is gone.
-  auto detach = [](const IFlashWriter& writer) noexcept {
-    IFlashWriterDriverLink* link = nullptr;
-    if (writer.ToPointer() &&
-        SUCCEEDED(writer.ToPointer()->QueryInterface(IID_IFlashWriterDriverLink, reinterpret_cast<void**>(&link))) &&
-        link) {
-      link->DriverDestroyed();
-      link->Release();
-    }
-  };
-  if (FRemoteExecuteDrivers)
-    for (const IFlashWriter& writer : *FRemoteExecuteDrivers) detach(writer);
-  detach(FRemoteExecuteDriver);
+  ForEachWriterLink([](IFlashWriterDriverLink& link) { link.DriverDestroyed(); });
   FRemoteExecuteDriver.Clear();
   FRemoteExecuteDrivers.reset();
 }
@@ -1697,18 +1686,31 @@ void TTovikProcessorDriver::AfterCreate() {
 }
 
 void TTovikProcessorDriver::DeviceLeaving() noexcept {
-  // Each writer once, the selected one too when it is not in the list.
-  std::vector<IFlashWriter> writers;
-  if (FRemoteExecuteDrivers) writers = *FRemoteExecuteDrivers;
-  writers.push_back(FRemoteExecuteDriver);
-  for (const IFlashWriter& writer : writers) {
-    IFlashWriterDriverLink* link = nullptr;
-    if (writer.ToPointer() &&
-        SUCCEEDED(writer.ToPointer()->QueryInterface(IID_IFlashWriterDriverLink, reinterpret_cast<void**>(&link))) &&
-        link) {
-      link->DeviceLeaving();
-      link->Release();
+  ForEachWriterLink([](IFlashWriterDriverLink& link) { link.DeviceLeaving(); });
+}
+
+void TTovikProcessorDriver::ForEachWriterLink(const std::function<void(IFlashWriterDriverLink&)>& Tell) noexcept {
+  try {
+    // The list is copied: a writer told may run host calls that change it. The
+    // selected writer is told too, once more when it is in the list (each
+    // telling is done once by the writer).
+    std::vector<IFlashWriter> writers;
+    if (FRemoteExecuteDrivers) writers = *FRemoteExecuteDrivers;
+    writers.push_back(FRemoteExecuteDriver);
+    for (const IFlashWriter& writer : writers) {
+      IFlashWriterDriverLink* link = nullptr;
+      if (!writer.ToPointer() ||
+          FAILED(writer.ToPointer()->QueryInterface(IID_IFlashWriterDriverLink, reinterpret_cast<void**>(&link))) ||
+          !link)
+        continue;
+      const struct TRelease {
+        IFlashWriterDriverLink* Link;
+        ~TRelease() { Link->Release(); }
+      } release{link};
+      Tell(*link);
     }
+  } catch (...) {
+    // Told from a destructor or a device change: nothing raises out of it.
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -809,6 +810,8 @@ private:
   void SetProcessorCore(TDeviceProcessor_Core core);
   // The writer list, one writer per class; the first writer selected.
   void CreateFlashWriters();
+  // Tell on each writer's link to this driver (the list's and the selected one).
+  void ForEachWriterLink(const std::function<void(IFlashWriterDriverLink&)>& Tell) noexcept;
 
   TDeviceProcessor_Type FProcessorType;
   IDeviceProcessorInformation FDeviceProcessorInformation;
