@@ -221,10 +221,7 @@ HRESULT STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::MemoryWrite(int32
 void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DriverDestroyed() {
   // The driver counts no references: dropping the record touches nothing.
   FTovikBaseDriver.Clear();
-  FInternalIsDriverInstalled = false;
-  FRestoreMemorySaved = false;
-  NoteRamHeld(false);
-  FRunAfterRemoval = false;
+  ForgetInstall();
 }
 
 void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DeviceLeaving() {
@@ -234,6 +231,10 @@ void STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::DeviceLeaving() {
   } catch (...) {
     // The device is going: what could not be put back is not written later.
   }
+  ForgetInstall();
+}
+
+void TQLBAbstractRemoteExecuteBaseDriver::ForgetInstall() {
   FInternalIsDriverInstalled = false;
   FRestoreMemorySaved = false;
   FRunAfterRemoval = false;

@@ -359,6 +359,8 @@ protected:
   void SaveRestoreMemory();
   // Keeps the list of writers holding target RAM: in it while a restore is owed.
   void NoteRamHeld(bool Held);
+  // Keeps no install and owes no restore (the driver or its device went).
+  void ForgetInstall();
   // The other writers of this driver whose program or owed restore holds
   // target RAM remove it; raises when one is in an operation.
   void GiveBackOtherWritersRam();

@@ -2038,12 +2038,9 @@ void THardDevicePinsPanel::DrawSymbol() {
   FSchSymbol->RenameSpecifiedPins(renamings);
   if (!newViews || alive.Freed()) return;
   // A symbol found by a retry that kept the rows: its views are told what
-  // the footprint already shows.
-  if (!FHighPins.empty() && !CollapseSection_SchematicSymbol->Collapsed()) {
-    FSchSymbol->HighlightPins(FHighPins);
-    if (alive.Freed()) return;
-    FSymbolHighPins = FHighPins;
-  }
+  // the footprint already shows, the high pins as an expanding brings them.
+  if (!CollapseSection_SchematicSymbol->Collapsed()) SectionExpanded(CollapseSection_SchematicSymbol);
+  if (alive.Freed()) return;
   if (PinList->SelectedCount() > 0) ShowSelectionInViews(true, false);
 }
 
