@@ -148,7 +148,17 @@ public:
   TVK_ANSWER(GetName, WideString, M().Name)
   TVK_ANSWER(GetInstructionLength, int32_t, M().InstructionLength)
   TVK_ANSWER(GetIdCode, uint32_t, M().IdCode)
-  TVK_ANSWER(GetBoundaryLength, int32_t, Processed().BoundaryLength)
+  // The length is the description's own attribute: a register whose cells
+  // cannot be placed fails the operations on its cells, not the length.
+  HRESULT GetBoundaryLength(int32_t& Result) override {
+    return Guard([&] {
+      try {
+        M().ProcessBoundaryInfo();
+      } catch (const EBoundaryRegister&) {
+      }
+      Result = M().BoundaryLength;
+    });
+  }
   TVK_ANSWER_AT(GetPin, IScanPin, Indexed<IScanPin>(M().Pins, Index))
   TVK_ANSWER_AT(GetPinMapping, IPinMapping, Indexed<IPinMapping>(M().PinMappings, Index))
   TVK_ANSWER_AT(GetBoundaryCell, IBoundaryCell, Indexed<IBoundaryCell>(Processed().BoundaryCells, Index))
@@ -426,7 +436,7 @@ void TBSDLEntity::PlaceBoundaryCells(std::vector<std::unique_ptr<TBoundaryCell>>
   for (const auto& cell : NewCells) {
     if (std::size_t(cell->CellNumber) >= n || seen[std::size_t(cell->CellNumber)] ||
         (cell->ControlCellNumber >= 0 && std::size_t(cell->ControlCellNumber) >= n))
-      throw Exception(L"The boundary register does not number its cells 0 to " + IntToStr(int64_t(n) - 1));
+      throw EBoundaryRegister(L"The boundary register does not number its cells 0 to " + IntToStr(int64_t(n) - 1));
     seen[std::size_t(cell->CellNumber)] = true;
   }
   // Cells placed after any that a builder added; numbers count within the register.

@@ -191,6 +191,13 @@ public:
 
 // ---- The entity
 
+// A boundary register whose cells cannot be placed: numbers that are not
+// exactly 0 to N - 1, or a control cell N or above.
+class EBoundaryRegister : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Whether an entry of an entity's lists is the entity's own. A parsed entity
 // owns its objects; an entity a driver builds from its compiled-in
 // descriptions shares them with the driver's caches, which own them.
@@ -238,8 +245,9 @@ public:
 
   // Decodes "Boundary_Length" and "Boundary_Register" once, for a parsed
   // entity. Cell numbers that are not exactly 0 to N - 1, or a control cell
-  // N or above, raise: the new cells are freed, the list stays as it was and
-  // the next demand tries again.
+  // N or above, raise EBoundaryRegister: the new cells are freed, the list
+  // stays as it was and the next demand tries again. The length is read
+  // first and stays read.
   void ProcessBoundaryInfo();
   void ParseBoundaryRegister(const WideString& Text);
   // The first attribute of that designator (ASCII case ignored), or none.

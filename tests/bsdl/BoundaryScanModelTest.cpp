@@ -157,7 +157,13 @@ TEST(BoundaryRegister, LazyProcessingOnFirstDemandAndAgainAfterAFailure) {
   AddAttribute(entity, L"boundary_length", L"232");
   AddAttribute(entity, L"BOUNDARY_REGISTER", L"5 (BC_1, *, internal, X)");
   ComRef<IDispatch> served(entity.GetImpl());
+  // A register whose cells cannot be placed fails the cells' operations; the
+  // length is the description's own attribute and is still answered.
+  TCall length = Call(served.Get(), 503461);
+  EXPECT_EQ(S_OK, length.Hr);
+  EXPECT_EQ(232, length.Int());
   EXPECT_EQ(kE_UNEXPECTED, Call(served.Get(), 503469).Hr);  // GetBoundaryCellCount
+  EXPECT_EQ(kE_UNEXPECTED, Call(served.Get(), 503464, {I4(0)}).Hr);  // GetBoundaryCell
   EXPECT_FALSE(entity.FProcessedBoundaryInfo);
   EXPECT_TRUE(entity.BoundaryCells.empty());
   // A later demand tries again from clean.

@@ -768,6 +768,42 @@ TEST_F(ParsedDescription, ThePanelShowsTheFilesPinsAndCellsLinksThemAndRebuildsT
   EXPECT_EQ(16u, Parsed->BoundaryCells.size());
 }
 
+// A description whose boundary register a user damaged (one cell renumbered
+// past the others): its cells cannot be placed, and the rest of the file still
+// shows: every pin, the details and the boundary length the file states.
+TEST_F(PinLinks, ADescriptionWhoseRegisterCannotBePlacedStillShowsItsPinsAndDetails) {
+  testsupport::TestFolder temp;
+  bsdl_test::TempRedirect redirect(temp.Path());  // the parser's log goes there
+  std::string text = testsupport::ReadAll(bsdl_test::Fixture(L"STM32F103_LQFP48.bsd"));
+  const std::string cell15 = "\"15   (BC_1";
+  ASSERT_NE(std::string::npos, text.find(cell15));
+  text.replace(text.find(cell15), cell15.size(), "\"16   (BC_1");
+  const std::wstring file = temp.Path() + L"STM32F103_LQFP48.bsd";
+  testsupport::WriteBytes(file, text);
+  tvk::TStringList lines;
+  tvk::TSortedStringList entities;  // owns what the parser made
+  entities.SetOwnsObjects(true);
+  const auto parser = bsdl_test::ParseDescription(file, lines, entities, nullptr);
+  ASSERT_EQ(1, entities.Count());
+  auto* parsed = dynamic_cast<tvk::TBSDLEntity*>(entities.Objects(0));
+  ASSERT_NE(nullptr, parsed);
+  AddThePinMapsPins(*parsed);
+  JTag->SetBsdlEntity(parsed->GetImpl());
+  Create();
+  EXPECT_NO_THROW(Panel->SetState_Controls());
+  EXPECT_EQ(16, Panel->PinList->Count());
+  EXPECT_EQ(L"stm32f1_lqfp48", Panel->Edit_EntityName->Text());
+  EXPECT_EQ(L"16", Panel->Edit_BoundaryLength->Text());
+  EXPECT_EQ(L"16", Panel->Edit_PinCount->Text());
+  EXPECT_EQ(L"38", Panel->Edit_Pin_TDI->Text());
+  EXPECT_TRUE(Panel->CellWrappers.empty()) << "a cell of a register that was not placed";
+  EXPECT_TRUE(parsed->BoundaryCells.empty());
+  // The panel goes before the description.
+  Destroy();
+  Panel = nullptr;
+  JTag->SetBsdlEntity(nullptr);
+}
+
 }  // namespace
 
 }  // namespace pinspanel_test
