@@ -684,7 +684,11 @@ uint32_t TCortexM3Core::AddSoftBreakpoint(int32_t space, int64_t address, bool* 
 }
 
 bool TCortexM3Core::RemoveSoftBreakpoint(int32_t space, int64_t address, uint32_t replaced) {
-  AddressInSpace(address, 1);  // refused before anything moves, as a planting there is
+  const uint32_t at = AddressInSpace(address, 1);  // refused before anything moves, as a planting there is
+  // Where no instruction runs nothing is ever planted, so there is nothing to
+  // take back: the halfword handed in would only land in a register there
+  // (over a USART's data register, a byte sent) and be answered as a remove.
+  if (!MayHoldInstructions(at)) return false;
   bool written = false;  // the instruction's write went out on the debug port
   bool removedOnProbe = false;
   bool removed = false;

@@ -162,11 +162,13 @@ TEST_F(PeripheralWrite, AWriteThatFailsPartWayStopsThereAndTouchesNothingElse) {
 
 // No instruction runs from the peripheral region, so no breakpoint there can
 // ever stop the core: asking for one (the debug manager's trial of the
-// memory, its choice of a breakpoint, a soft breakpoint's enable) touches
-// nothing there. A trial write over DR would send bytes and its reads would
-// take the FIFO's.
+// memory, its choice of a breakpoint, a soft breakpoint's enable, the
+// driver's own add) touches nothing there, and neither does a remove, since
+// none can be planted there. A trial write over DR would send bytes and its
+// reads would take the FIFO's.
 TEST_F(PeripheralWrite, ABreakpointAskedAtARegisterTouchesNothingThere) {
   constexpr DISPID kGetNewSoftBreakpoint = 503950, kGetNewBreakpoint = 508567;
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
   const std::uint32_t dr = kUsart + usart::DR;
   const struct Ask {
     const char* Name;
@@ -191,6 +193,15 @@ TEST_F(PeripheralWrite, ABreakpointAskedAtARegisterTouchesNothingThere) {
          CallModule(soft.Get(), served::Breakpoint_SetAddress, {ArgInt64(dr)});
          EXPECT_NE(true, CallModule(soft.Get(), served::Breakpoint_Enable).Bool());
          CallModule(t.Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(soft.Get())});
+       }},
+      {"the driver's own soft breakpoint added there",
+       [dr](PeripheralWrite& t) {
+         EXPECT_NE(S_OK, CallModule(t.Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(dr)}).Result);
+       }},
+      {"the driver's own soft breakpoint removed there",
+       [dr](PeripheralWrite& t) {
+         // The instruction a failed add would have handed back: nothing.
+         EXPECT_NE(true, CallModule(t.Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(dr), ArgInt(0x55)}).Bool());
        }},
   };
   const auto start = Chip.Save();
