@@ -287,6 +287,15 @@ bool TryParseWord(const WideString& text, uint32_t& value) {
   return true;
 }
 
+// The base a design gives an SPI controller, as the base field shows it. A
+// text that names no 32-bit address is shown as written, for a job's first
+// step to refuse: the field must never keep the start value or the base of
+// the controller shown before, which that step would hand this controller.
+WideString DesignSPIBaseText(const WideString& text) {
+  uint32_t base = 0;
+  return TryParseWord(text, base) ? FormatHex0x(base, 8) : text;
+}
+
 // Runs Call; a writer that fails without words of its own is reported as
 // Operation failing. Its bare code says nothing of the cause: a refused file
 // or address comes back as the same code as a target that never answered.
@@ -532,7 +541,7 @@ TFlashMemoryUtilityForm::TFlashInformation TFlashMemoryUtilityForm::ReadFlashInf
     if (face->GetSPIData(FDeviceLink, info.DesignFile, spiClockFound)) {
       const TSPIData& selected = face->SelectedSPI();
       int64_t value = 0;
-      if (TryParseSizeValue(selected.FSPIBaseAddress, value)) info.SpiBase = FormatHex0x(value, 8);
+      info.SpiBase = DesignSPIBaseText(selected.FSPIBaseAddress);
       if (TryParseSizeValue(selected.FSPIClockFreq, value)) info.SpiClock = value;
       if (TryParseSizeValue(selected.FProcessorClockFreq, value)) info.ProcessorClock = value;
       info.SpiFixed = true;
@@ -951,7 +960,7 @@ void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
   // step hands them back to it, and must not hand it another's base.
   const TSPIData& selected = face->SelectedSPI();
   int64_t value = 0;
-  if (TryParseSizeValue(selected.FSPIBaseAddress, value)) EditSPIBaseAddress->SetText(FormatHex0x(value, 8));
+  EditSPIBaseAddress->SetText(DesignSPIBaseText(selected.FSPIBaseAddress));
   const std::pair<const WideString&, std::pair<TXPHistoryEdit*, TXPComboBox*>> clocks[] = {
       {selected.FSPIClockFreq, {EditSPIClockFreq, comboSPIClockFreqUnits}},
       {selected.FProcessorClockFreq, {EditProcessorClockFreq, comboProcClockFreqUnits}}};

@@ -384,6 +384,46 @@ TEST_F(FlashDialog, ADesignsSPIControllersAreListedAndTheChosenOneKeepsItsOwnBas
   Form.reset();  // before its writer
 }
 
+// A controller whose base the design writes so that it names no 32-bit
+// address (past 32 bits, a stray letter): a job's first step refuses it,
+// whether the list starts on it or the user chooses it, and never hands that
+// controller the start value or the base of the controller shown before.
+struct UnreadableBaseRow {
+  const wchar_t *First, *Second, *Choose;  // the controllers' bases; the one the user chooses
+};
+class FlashDialogUnreadableBase : public FlashDialog, public ::testing::WithParamInterface<UnreadableBaseRow> {};
+
+TEST_P(FlashDialogUnreadableBase, IsRefusedNotTakenFromAnotherController) {
+  const UnreadableBaseRow& row = GetParam();
+  const std::wstring platform = L"C:\\Design\\Platform.SwPlatform";
+  testsupport::Controller first, second;
+  first.Base = row.First;
+  second.Base = row.Second;
+  testsupport::FakeStack stack(testsupport::StackItems({first, second}));
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\Design\\Out.hex"));
+  project->ReturnString(501469, platform);
+  Link->SetProject(project);
+  Host.AddDocument(platform).ReturnObject(508788, testsupport::AsDispatch(stack.Sync));
+  OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
+  Boxes.Clear();
+  hostsim::SimScript script;
+  if (row.Choose) script.Choose(L"SPIInstanceDropDownList", row.Choose);
+  script.Paste(L"EditBlankCheckStart", L"1").Click(L"buttonClose");  // a job's first step
+  script.Start();
+  Form->ShowModal();
+  EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+  const std::wstring unreadable = row.Choose ? row.First : row.Second;
+  EXPECT_EQ(std::vector<std::wstring>{L"Please enter a valid base SPI address!"}, Boxes.Texts()) << unreadable;
+  EXPECT_EQ(unreadable, writer->SelectedSPI().FSPIBaseAddress) << "the controller keeps the design's own base";
+  Form.reset();  // before its writer
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FlashDialogUnreadableBase,
+                         ::testing::Values(UnreadableBaseRow{L"0x1_0000_0000", L"0xFF100000", L"L1"},  // past 32 bits
+                                           UnreadableBaseRow{L"0xFF00000G", L"0xFF100000", L"L1"},     // a stray letter
+                                           UnreadableBaseRow{L"0xFF000000", L"0xFF10000G", nullptr}));  // the list's own
+
 TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   TFlashMemoryUtilityForm& f = Open();
   struct Row {
