@@ -456,8 +456,9 @@ TEST_F(WriterOnBoard, ADeviceWithdrawnWhileAWriterIsInstalledGetsTheUsersRamBack
   }
 }
 
-// The host withdraws the device from a writer's callback while one of the
-// writer's commands runs on the chip: refused, nothing moved, as a removal
+// The host withdraws the device, or gives the driver another, from a writer's
+// callback while one of the writer's commands runs on the chip: refused,
+// nothing moved (the other board's bus sees no access), as a removal
 // asked there is. The command ends as ever on the chip it started on and the
 // user's RAM comes back at the operation's end (or at the withdrawal that
 // follows, when the host keeps the program installed). Given back after a
@@ -476,10 +477,12 @@ TEST_F(WriterOnBoard, ADeviceWithdrawnFromTheCallbackWhileACommandRunsIsRefusedA
   };
   const struct {
     const char* Name;
-    bool Probe, HostInstalls;
-  } cases[] = {{"debug port, the operation installs the program", false, false},
-               {"debug port, the host keeps the program installed", false, true},
-               {"probe, the operation installs the program", true, false}};
+    bool Probe, HostInstalls, Replaced;
+  } cases[] = {{"debug port, the operation installs the program", false, false, false},
+               {"debug port, the host keeps the program installed", false, true, false},
+               {"probe, the operation installs the program", true, false, false},
+               {"another board given, the operation installs the program", false, false, true}};
+  std::unique_ptr<hostsim::SimBoard> another = hostsim::SimBoard::Stm32F103BehindBypass();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const bool hostInstalls = c.HostInstalls;
@@ -493,7 +496,8 @@ TEST_F(WriterOnBoard, ADeviceWithdrawnFromTheCallbackWhileACommandRunsIsRefusedA
     callback->Serve(508715, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
     callback->Serve(508716, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
       if (!withdrawal && !Chip.Halted())
-        withdrawal = CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)}).Result;
+        withdrawal = CallModule(Driver, served::Driver_SetTovikDevice,
+                                {ArgObject(c.Replaced ? another->DeviceDispatch() : nullptr)}).Result;
       hostsim::SetResultBool(result, false);
       return S_OK;
     });
@@ -507,6 +511,7 @@ TEST_F(WriterOnBoard, ADeviceWithdrawnFromTheCallbackWhileACommandRunsIsRefusedA
     ASSERT_TRUE(withdrawal.has_value()) << "no abort question while the command ran";
     EXPECT_NE(S_OK, *withdrawal) << "the device was let go under a running command";
     EXPECT_EQ(Board->DeviceDispatch(), CallModule(Driver, served::Driver_GetTovikDevice).Object());
+    EXPECT_EQ(0u, another->Counters().DrScans + another->Counters().IrScans) << "the other board was reached";
     if (!hostInstalls) {
       EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "after the operation";
     }
