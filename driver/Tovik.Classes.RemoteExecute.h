@@ -164,9 +164,10 @@ public:
   void STDMETHODCALLTYPE DriverDestroyed() override;
   // The driver's device goes: a program kept installed is removed now, and
   // whatever the removal did the writer keeps no install nor a restore owed
-  // (the chip given back later may hold other RAM). Inside one of the
-  // writer's operations the operation's own end removes it.
+  // (the chip given back later may hold other RAM). The driver keeps its
+  // device while one of the writer's operations runs (OperationRunning).
   void STDMETHODCALLTYPE DeviceLeaving() override;
+  bool STDMETHODCALLTYPE OperationRunning() override { return FTransactionDepth > 0; }
 
   // IFlashWriterFace: a writer of no family; the families override their part.
   TFlashWriterKind WriterKind() override { return TFlashWriterKind::fwkOther; }

@@ -370,7 +370,14 @@ HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
 
 HRESULT TTovikDriver::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
   return Guard([&] {
-    if (!FTovikDevice.IsEmpty() && FTovikDevice.ToPointer() != Device.ToPointer()) DeviceLeaving();
+    if (!FTovikDevice.IsEmpty() && FTovikDevice.ToPointer() != Device.ToPointer()) {
+      // Asked from a flash writer's callback while its command runs on the
+      // chip: the program is in the user's RAM and the core runs it, and only
+      // this device reaches them. Refused, nothing moved; the operation ends
+      // on its own device and gives the RAM back there.
+      if (DeviceBusy()) throw Exception(L"A flash writer's operation is running on the device");
+      DeviceLeaving();
+    }
     FTovikDevice = Device;
     Result = true;
     if (FRackForm) AsInstrumentForm(*FRackForm).SetTovikDevice(Device);
@@ -1687,6 +1694,12 @@ void TTovikProcessorDriver::AfterCreate() {
 
 void TTovikProcessorDriver::DeviceLeaving() noexcept {
   ForEachWriterLink([](IFlashWriterDriverLink& link) { link.DeviceLeaving(); });
+}
+
+bool TTovikProcessorDriver::DeviceBusy() noexcept {
+  bool busy = false;
+  ForEachWriterLink([&busy](IFlashWriterDriverLink& link) { busy = busy || link.OperationRunning(); });
+  return busy;
 }
 
 void TTovikProcessorDriver::ForEachWriterLink(const std::function<void(IFlashWriterDriverLink&)>& Tell) noexcept {

@@ -434,6 +434,10 @@ protected:
   // The host withdraws or replaces the device; it is still the one reached.
   // Raises nothing.
   virtual void DeviceLeaving() noexcept {}
+  // Whether something of this driver works on the device now and must keep
+  // it until it ends (a flash writer's operation whose callback the host
+  // answers).
+  virtual bool DeviceBusy() noexcept { return false; }
 
 private:
   // One register access of the generic JTAG protocol: Value in, the bits
@@ -718,6 +722,9 @@ extern const IID IID_IFlashWriterDriverLink;
 struct IFlashWriterDriverLink : public IUnknown {
   virtual void STDMETHODCALLTYPE DriverDestroyed() = 0;
   virtual void STDMETHODCALLTYPE DeviceLeaving() = 0;
+  // One of the writer's operations runs on the device now (asked from a
+  // host call made inside it).
+  virtual bool STDMETHODCALLTYPE OperationRunning() = 0;
 };
 
 class TTovikProcessorDriver;
@@ -803,6 +810,8 @@ protected:
   void AfterCreate() override;
   // Each writer that keeps its program in target RAM removes it.
   void DeviceLeaving() noexcept override;
+  // One of the writers runs an operation.
+  bool DeviceBusy() noexcept override;
 
 private:
   // Makes the three services for Core and loads the memory map found by the

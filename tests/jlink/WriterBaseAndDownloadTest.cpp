@@ -456,6 +456,80 @@ TEST_F(WriterOnBoard, ADeviceWithdrawnWhileAWriterIsInstalledGetsTheUsersRamBack
   }
 }
 
+// The host withdraws the device, or gives the driver another, from a writer's
+// callback while one of the writer's commands runs on the chip: refused,
+// nothing moved (the other board's bus sees no access), as a removal
+// asked there is. The command ends as ever on the chip it started on and the
+// user's RAM comes back at the operation's end (or at the withdrawal that
+// follows, when the host keeps the program installed). Given back after a
+// power-up with other RAM, a removal writes no saved bytes over that RAM.
+TEST_F(WriterOnBoard, ADeviceWithdrawnFromTheCallbackWhileACommandRunsIsRefusedAndMovesNothing) {
+  constexpr DISPID kSetCallback = 508732;
+  std::vector<std::uint8_t> user(kUsedRam), other(kUsedRam);
+  for (std::size_t k = 0; k < user.size(); ++k) {
+    user[k] = std::uint8_t(0x5A ^ (k * 7) ^ (k >> 8));
+    other[k] = std::uint8_t(0xC3 ^ (k * 11) ^ (k >> 8));
+  }
+  unsigned checks = 0;  // the blank checks run so far: the programmer counts from its first
+  const auto countChecks = [&] {
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) checks += c.Command == 53;
+    Flash.ClearCommands();
+  };
+  const struct {
+    const char* Name;
+    bool Probe, HostInstalls, Replaced;
+  } cases[] = {{"debug port, the operation installs the program", false, false, false},
+               {"debug port, the host keeps the program installed", false, true, false},
+               {"probe, the operation installs the program", true, false, false},
+               {"another board given, the operation installs the program", false, false, true}};
+  std::unique_ptr<hostsim::SimBoard> another = hostsim::SimBoard::Stm32F103BehindBypass();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool hostInstalls = c.HostInstalls;
+    Attach(c.Probe);
+    ASSERT_TRUE(Chip.Load(kSram, user));
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    std::optional<HRESULT> withdrawal;
+    tvk::ComRef<hostsim::FakeHostObject> callback = tvk::ComRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    callback->Serve(508715, "i", [](std::vector<VARIANT*>&, VARIANT*) { return S_OK; });
+    callback->Serve(508716, "", [&](std::vector<VARIANT*>&, VARIANT* result) {
+      if (!withdrawal && !Chip.Halted())
+        withdrawal = CallModule(Driver, served::Driver_SetTovikDevice,
+                                {ArgObject(c.Replaced ? another->DeviceDispatch() : nullptr)}).Result;
+      hostsim::SetResultBool(result, false);
+      return S_OK;
+    });
+    ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(callback.Get())}).Result);
+    if (hostInstalls) {
+      ASSERT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned());
+    }
+    countChecks();
+    Flash.SlowCommand(53, checks + 1, std::chrono::milliseconds(400));
+    EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
+    ASSERT_TRUE(withdrawal.has_value()) << "no abort question while the command ran";
+    EXPECT_NE(S_OK, *withdrawal) << "the device was let go under a running command";
+    EXPECT_EQ(Board->DeviceDispatch(), CallModule(Driver, served::Driver_GetTovikDevice).Object());
+    EXPECT_EQ(0u, another->Counters().DrScans + another->Counters().IrScans) << "the other board was reached";
+    if (!hostInstalls) {
+      EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "after the operation";
+    }
+
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)}).Bool());
+    EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "after the withdrawal";
+    PowerOnAtABranchToItself();
+    ASSERT_TRUE(Chip.Load(kSram, other));
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+    EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+    EXPECT_EQ(other, OnChip(kSram, kUsedRam)) << "saved bytes written over the RAM";
+    ASSERT_EQ(S_OK, CallModule(writer, kSetCallback, {ArgObject(nullptr)}).Result);
+    countChecks();
+    Detach();
+  }
+}
+
 }  // namespace
 
 }  // namespace jlink_test
