@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -491,6 +492,59 @@ TEST_F(FlashDialogRoad, AChipThatStopsAnsweringNeverEndsAJobAsIfItHadWorked) {
     std::copy_n(after.begin() + kCommandBlock, kCommandBlockSize, expected.begin() + kCommandBlock);
     EXPECT_EQ(expected, after) << "target RAM restored";
   }
+  DeleteFileW(file.c_str());
+}
+
+// The host withdraws the device while a download's command runs on the chip:
+// refused, the job ends on its chip as if nothing had been asked. Withdrawn
+// after the job, the user's RAM is back; given back with other RAM (powered
+// up again, the user's program run), the next jobs read that RAM as the chip
+// holds it and put it back: nothing saved earlier is written over it.
+TEST_F(FlashDialogRoad, ADeviceWithdrawnDuringAJobIsRefusedAndTheRamItComesBackWithIsKept) {
+  const std::vector<std::uint8_t> bytes = Pattern(8 * kSector);
+  const std::wstring file = WriteHexFile(L"tvk_road_withdrawn.hex", kFlash + 4 * kSector, bytes);
+  std::vector<std::uint8_t> ram(0x5000), other(0x5000);
+  for (std::size_t k = 0; k < ram.size(); ++k) {
+    ram[k] = std::uint8_t(k * 13 + 5);
+    other[k] = std::uint8_t(ram[k] ^ 0xA5);
+  }
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(16 * kSector, 0x5A)));
+  ASSERT_TRUE(Chip.Load(0x20000000, ram));
+  Flash.SlowCommand(51, Flash.Runs(51) + 2, std::chrono::milliseconds(2000));
+  std::optional<HRESULT> duringJob, afterJob;
+  const auto idle = [] {
+    return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar") && !hostsim::SimScript::FindMessageBox();
+  };
+  std::vector<std::uint8_t> withdrawnRam, afterDownload;
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Paste(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"a chunk's command under way", [this] { return Flash.SlowRunUnderWay(); })
+      .Do([&] { duringJob = CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)}).Result; })
+      .WaitFor(L"the job's end", idle)
+      .Do([&] {
+        afterJob = CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)}).Result;
+        withdrawnRam = OnChip(0x20000000, ram.size());
+        CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())});
+        ASSERT_TRUE(Chip.Load(0x20000000, other));
+      })
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the job's end", idle)
+      .Do([&] { afterDownload = OnChip(0x20000000, other.size()); })
+      .Click(L"ButtonVerify")
+      .Box(IDOK)
+      .Click(L"buttonClose");
+  RunDialog(script);
+  ASSERT_TRUE(duringJob.has_value() && afterJob.has_value());
+  EXPECT_NE(S_OK, *duringJob) << "the device was let go under a running command";
+  EXPECT_EQ(S_OK, *afterJob);
+  EXPECT_EQ((std::vector<std::wstring>{L"Compared Bytes: 8192\r\nFile and Flash are identical"}), Texts(script));
+  EXPECT_EQ(ram, withdrawnRam) << "the user's RAM when the device went";
+  EXPECT_EQ(other, afterDownload) << "saved bytes written over the RAM the chip came back with";
+  EXPECT_EQ(other, OnChip(0x20000000, other.size())) << "after the verify";
+  EXPECT_EQ(bytes, OnChip(kFlash + 4 * kSector, bytes.size()));
   DeleteFileW(file.c_str());
 }
 
