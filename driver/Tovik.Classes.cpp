@@ -1495,7 +1495,8 @@ TSectionValues SectionRange(const TParameterList& list, bool logical) {
   const WideString start = StringField(list, L"ProgramDownloadAddress"), size = StringField(list, L"Memory_Depth");
   if (!SizeField(list, L"ProgramDownloadAddress") || !SizeField(list, L"Memory_Depth"))
     throw Exception(L"The memory section at \"" + start + L"\" of \"" + size + L"\" bytes is no address and size");
-  throw Exception(L"The memory section at " + start + L" of " + size + L" bytes runs past the end of the address space");
+  throw Exception(L"The memory section at " + start + L" of " + size +
+                  L" bytes runs past the end of the address space");
 }
 
 }  // namespace
