@@ -1456,10 +1456,14 @@ WideString StringField(const TParameterList& list, std::wstring_view name) {
 }
 
 // A size value, whole: one written past 32 bits stays past them, never cut
-// to another address. Missing or unreadable gives 0.
-uint64_t SizeField(const TParameterList& list, std::wstring_view name) {
+// to another address. Missing or empty gives 0; a text that is no size value
+// ("0x4O000000", "40000000h", "20KB") gives none: read as 0 it would be
+// another, plausible section.
+std::optional<uint64_t> SizeField(const TParameterList& list, std::wstring_view name) {
+  const WideString text = StringField(list, name);
   uint64_t value = 0;
-  TryParseWholeSizeValue(StringField(list, name), value);
+  if (TrimBlanks(text).empty()) return 0;
+  if (!TryParseWholeSizeValue(text, value)) return std::nullopt;
   return value;
 }
 
@@ -1477,21 +1481,29 @@ struct TSectionValues {
   uint32_t Start, Size, MAU;
 };
 
-// A section that would run past 0xFFFFFFFF, or whose start, size or (a
-// core's) unit is written past 32 bits, is no memory of the device: nothing.
+// A section that would run past 0xFFFFFFFF, whose start or size is no size
+// value, or whose start, size or (a core's) unit is written past 32 bits, is
+// no memory of the device: nothing. A unit that is no number is the default.
 std::optional<TSectionValues> SectionValues(const TParameterList& list, bool logical) {
-  const uint64_t start = SizeField(list, L"ProgramDownloadAddress"), size = SizeField(list, L"Memory_Depth"),
-                 mau = logical ? SizeField(list, L"Memory_Mau") : 0;
-  if (start > kLastAddress || size > kLastAddress || start + size > kAddressSpaceEnd || mau > kLastAddress)
+  const std::optional<uint64_t> start = SizeField(list, L"ProgramDownloadAddress"),
+                                size = SizeField(list, L"Memory_Depth");
+  uint64_t mau = 0;
+  if (logical) TryParseWholeSizeValue(StringField(list, L"Memory_Mau"), mau);
+  if (!start || !size) return std::nullopt;
+  if (*start > kLastAddress || *size > kLastAddress || *start + *size > kAddressSpaceEnd || mau > kLastAddress)
     return std::nullopt;
-  return TSectionValues{uint32_t(start), uint32_t(size), uint32_t(mau)};
+  return TSectionValues{uint32_t(*start), uint32_t(*size), uint32_t(mau)};
 }
 
-// The values of a section line; the file is refused for a section past the end.
+// The values of a section line; the file is refused for a section past the
+// end, or one whose start or size cannot be read.
 TSectionValues SectionRange(const TParameterList& list, bool logical) {
   if (const std::optional<TSectionValues> values = SectionValues(list, logical)) return *values;
-  throw Exception(L"The memory section at " + StringField(list, L"ProgramDownloadAddress") + L" of " +
-                  StringField(list, L"Memory_Depth") + L" bytes runs past the end of the address space");
+  const WideString start = StringField(list, L"ProgramDownloadAddress"), size = StringField(list, L"Memory_Depth");
+  if (!SizeField(list, L"ProgramDownloadAddress") || !SizeField(list, L"Memory_Depth"))
+    throw Exception(L"The memory section at \"" + start + L"\" of \"" + size + L"\" bytes is no address and size");
+  throw Exception(L"The memory section at " + start + L" of " + size +
+                  L" bytes runs past the end of the address space");
 }
 
 }  // namespace

@@ -105,10 +105,19 @@ constexpr std::uint32_t kNoLowOffset = std::numeric_limits<std::int32_t>::max();
 bool THexRecord::Import_FromHex(std::wstring_view line) {
   if (line.size() <= 8 || line[0] != L':') return false;
   auto field = [&](std::size_t at, std::size_t width) { return ParseLeadingHex(line.substr(at, width)); };
+  // Every character of a field is a digit: a field cut short at another
+  // character reads as another value whose line can still sum right (an
+  // offset "0100" damaged to "01?0" reads 0x01, and its bytes would go there).
+  auto digits = [&](std::size_t from, std::size_t to) {
+    return std::all_of(line.begin() + std::ptrdiff_t(from), line.begin() + std::ptrdiff_t(to), [](wchar_t c) {
+      return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+    });
+  };
   BytesInLine = std::uint8_t(field(1, 2));
   StartAddress = std::uint16_t(field(3, 4));
   HexLineKind = THexLineKind(field(7, 2));
   if (line.size() < 11 + 2 * std::size_t(BytesInLine)) return false;
+  if (!digits(1, 11 + 2 * std::size_t(BytesInLine))) return false;
   unsigned sum = BytesInLine + (StartAddress >> 8) + (StartAddress & 0xFF) + HexLineKind;
   for (unsigned k = 0; k < BytesInLine; ++k) {
     DataBytes[k] = std::uint8_t(field(9 + 2 * k, 2));

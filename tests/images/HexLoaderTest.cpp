@@ -42,8 +42,14 @@ TEST(HexRecord, LinesParseByTheirFields) {
       {"cut inside the data", line.substr(0, 20), false},
       {"cut inside the checksum", line.substr(0, line.size() - 1), false},
       {"count claims more than the line holds", ":FF000000" + std::string(40, '0'), false},
-      // A field's value stops at its first non-hex character: "0G" is 0.
-      {"non-hex inside a data field", ":0200000001" "0G" "FD", true},
+      // Each line below sums right only when its field is read up to the
+      // other character ("0G" as 0, "01p0" as 0x01): a damaged line, not a record.
+      {"non-hex inside a data field", ":0200000001" "0G" "FD", false},
+      {"non-hex inside the load offset", ":01" "01p0" "00" "AA" "54", false},
+      {"a blank inside the load offset", ":01" "110 " "00" "AA" "44", false},
+      {"non-hex inside the count", ":0Z" "0000" "00" "00", false},
+      {"non-hex inside the type", ":00" "0000" "0." "00", false},
+      {"non-hex inside the checksum", ":01" "0000" "00" "F0" "FZ", false},
   };
   for (const Case& c : cases) {
     THexRecord record;
@@ -199,6 +205,11 @@ TEST_F(HexFiles, BadLinesReportNothingAndNameTheFirst) {
        {L"Hex File Error : Line 2", summary + L"2"}},
       {"two records run into line 2", HexLinear(0x0800) + Bare(HexData(0, Bytes(0, 16))) + HexData(16, Bytes(0, 16)) +
                                            HexEnd(),
+       {L"Hex File Error : Line 2", summary + L"1"}},
+      // Read up to the "p", its offset 0x0100 would be 0x0001 with the line
+      // still summing right: its bytes would go over the vector table.
+      {"an offset damaged on line 2", HexLinear(0x0800) + ":10" "01p0" "00" "000102030405060708090A0B0C0D0E0F" "77\n" +
+                                          HexEnd(),
        {L"Hex File Error : Line 2", summary + L"1"}},
   };
   for (const Case& c : cases) {

@@ -163,6 +163,46 @@ TEST_F(DamagedFiles, AValueWrittenPast32BitsIsASectionPastTheEnd) {
   }
 }
 
+// A start or size that is no number as the format writes one (a letter for
+// a digit, a unit it does not know) is a damaged line, never a section at 0
+// or of 0 bytes: a new driver's map leaves it out, and the file given by name
+// is refused with the map kept. A value the line leaves out or empty is 0.
+TEST_F(DamagedFiles, AStartOrSizeThatIsNoNumberIsNoSection) {
+  const struct Row {
+    const char* What;
+    std::string Line;
+    const wchar_t* Kept;  // the section the line still gives, when it is whole
+  } rows[] = {
+      {"a letter O in the start",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0x4O000000|Memory_Depth=0x400", nullptr},
+      {"a start with an \"h\" unit",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=40000000h|Memory_Depth=0x400", nullptr},
+      {"a size in \"KB\"",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0x40000000|Memory_Depth=20KB", nullptr},
+      {"a size with a fraction",
+       "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress=0x40000000|Memory_Depth=1.5k", nullptr},
+      {"a core's start with a letter O",
+       "Record=TOVIK_CORE|Memory_BusType=AHB|ProgramDownloadAddress=0x2O000000|Memory_Depth=4k", nullptr},
+      {"no start", "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|Memory_Depth=0x400", L"A 0+1024"},
+      {"an empty start", "Record=BUS_LAYOUT_INFO|Memory_BusType=APB|ProgramDownloadAddress= |Memory_Depth=0x400",
+       L"A 0+1024"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    ClearPlaced();
+    const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + row.Line + "\r\n");
+    IDispatch* driver = Created();
+    ASSERT_NE(nullptr, driver);
+    std::set<std::wstring> want = kGoodMap;
+    if (row.Kept) want.insert(row.Kept);
+    EXPECT_EQ(want, Sections(driver));
+    if (!row.Kept) {
+      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(path)}).Hr);
+      EXPECT_EQ(kGoodMap, Sections(driver));
+    }
+  }
+}
+
 // Every kind of damage a constraint file may have, at the family's name: the
 // export answers a driver and success, and the map holds every section of the
 // lines the file still has whole.
