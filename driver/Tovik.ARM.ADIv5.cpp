@@ -101,9 +101,11 @@ bool TJTagChannelDapTransport::Channel(IJTagChannel& channel, int32_t& index) co
 
 bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address, bool read, uint32_t value,
                                           TDapScanAnswer& answer) {
+  FLastPort.reset();
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;
+  FLastPort = TDapPort{channel.ToPointer(), index};
   WideString out;
   {
     TTapWalk walk(channel, index, FTapLeft, FTapLeftRequest);
@@ -154,8 +156,42 @@ bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
 
 // ---- engine -----------------------------------------------------------------
 
+bool TJTagChannelDapTransport::LastPort(TDapPort& port) const {
+  if (!FLastPort) return false;
+  port = *FLastPort;
+  return true;
+}
+
 TADIv5Engine::TADIv5Engine(std::unique_ptr<IDapTransport> transport, TADIv5Hooks hooks)
-    : FTransport(std::move(transport)), FHooks(std::move(hooks)) {}
+    : FTransport(std::move(transport)), FHooks(std::move(hooks)) {
+  FNextEngine = sEngines;
+  sEngines = this;
+}
+
+TADIv5Engine::~TADIv5Engine() {
+  for (TADIv5Engine** link = &sEngines; *link; link = &(*link)->FNextEngine)
+    if (*link == this) {
+      *link = FNextEngine;
+      break;
+    }
+  if (sLastScanner == this) sLastScanner = nullptr;
+}
+
+void TADIv5Engine::ForgetPortRegisters() {
+  FDPSelectValue = FApCswValue = FApTarValue = CACHE_INVALID;
+  FApTarKnown = false;
+}
+
+void TADIv5Engine::ScanBegun() noexcept {
+  TDapPort port;
+  if (!FTransport->LastPort(port)) return;
+  // Scans of one engine in a row on one port change nothing another knows.
+  if (sLastScanner == this && FPort == port) return;
+  for (TADIv5Engine* engine = sEngines; engine; engine = engine->FNextEngine)
+    if (engine != this && engine->FPort == port) engine->ForgetPortRegisters();
+  FPort = port;
+  sLastScanner = this;
+}
 
 void TADIv5Engine::Log(TDapLogKind kind, const WideString& text) { CallHandler(FHooks.Log, kind, text); }
 
@@ -166,8 +202,7 @@ void TADIv5Engine::Wait(unsigned milliseconds) {
 
 void TADIv5Engine::HostDeviceChanged() {
   FJTAGCheckPending = false;
-  FDPSelectValue = FApCswValue = FApTarValue = CACHE_INVALID;
-  FApTarKnown = false;
+  ForgetPortRegisters();
   // A pending overrun stays pending: when the device is the same port, it
   // still drops every access-port request, and the next read would pass the
   // stale answer on as data. Clearing it on another port costs one scan.
@@ -176,6 +211,11 @@ void TADIv5Engine::HostDeviceChanged() {
 // Every scan passes here. A WAIT with overrun detection on has set
 // STICKYORUN, and the port runs no access-port request until it is cleared.
 bool TADIv5Engine::Scan(uint32_t instruction, uint32_t address, bool read, uint32_t value, TDapScanAnswer& answer) {
+  // Made, failed or raised, the scan may have reached the port.
+  struct TAfterScan {
+    TADIv5Engine& Engine;
+    ~TAfterScan() { Engine.ScanBegun(); }
+  } after{*this};
   if (!FTransport->AccessScan(instruction, address, read, value, answer)) return false;
   if (answer.Ack == JTAG_ACK_WAIT && OverrunDetectionOn()) FOverrunPending = true;
   return true;

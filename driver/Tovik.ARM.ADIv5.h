@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -100,10 +101,23 @@ struct TDapScanAnswer {
   uint32_t Data = 0;  // bits 34:3: the result of the transfer before this one
 };
 
+// The debug port a scan went to: the host's channel object (its identity
+// only, never called through) and the device's position on the chain.
+struct TDapPort {
+  const void* Channel = nullptr;
+  int32_t Index = 0;
+  bool operator==(const TDapPort&) const = default;
+};
+
 // How the engine's scans reach the debug port.
 class IDapTransport {
 public:
   virtual ~IDapTransport() = default;
+  // The port of the last access scan begun; false while none is known.
+  virtual bool LastPort(TDapPort& port) const {
+    (void)port;
+    return false;
+  }
   // One 35-bit scan under Instruction: Value (a read sends zeros), address
   // bits 3:2 and RnW. False, Answer untouched, when no scan could be made or
   // what came back is not a whole answer.
@@ -129,6 +143,7 @@ public:
                   TDapScanAnswer& answer) override;
   // MoveTAPState (2, 12), LoadIR, MoveTAPState (13, 2).
   bool InstructionScan(uint32_t instruction) override;
+  bool LastPort(TDapPort& port) const override;
 
   // The 35 characters of one access request.
   static WideString AccessRequest(uint32_t value, uint32_t address, bool read);
@@ -145,6 +160,8 @@ private:
   int32_t FTapLeft = adiv5::TAP_RUN_TEST_IDLE;
   // For a TAP left in Shift-DR: the harmless read to shift in before it leaves.
   WideString FTapLeftRequest;
+  // The port the last access scan went to.
+  std::optional<TDapPort> FLastPort;
 };
 
 enum class TDapLogKind { Debug, Error };
@@ -161,6 +178,9 @@ struct TADIv5Hooks {
 class TADIv5Engine {
 public:
   explicit TADIv5Engine(std::unique_ptr<IDapTransport> transport, TADIv5Hooks hooks = {});
+  // Every engine of the module is known to the others: another driver may be
+  // lent the same port, and its scans change what this one's caches say.
+  ~TADIv5Engine();
   TADIv5Engine(const TADIv5Engine&) = delete;
   TADIv5Engine& operator=(const TADIv5Engine&) = delete;
 
@@ -309,6 +329,19 @@ private:
   // and runs no access-port request until it is cleared.
   bool FOverrunPending = false;
   bool FTransferFailed = false;
+
+  // The module's engines, linked through FNextEngine, and the one whose
+  // access scan came last. SELECT, CSW and TAR belong to the port, not to an
+  // engine: after a scan another engine made on this engine's port, this
+  // engine's caches of them are unknown.
+  static inline constinit TADIv5Engine* sEngines = nullptr;
+  static inline constinit const TADIv5Engine* sLastScanner = nullptr;
+  TADIv5Engine* FNextEngine = nullptr;
+  std::optional<TDapPort> FPort;  // where this engine's last access scan went
+  // An access scan was begun (made or not): the other engines of its port
+  // forget what they cached of it.
+  void ScanBegun() noexcept;
+  void ForgetPortRegisters();
 };
 
 }  // namespace tvk

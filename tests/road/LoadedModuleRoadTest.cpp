@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -277,6 +279,60 @@ TEST_F(LoadedModuleRoad, ADriverLentAnotherBoardSetsItsCoreUp) {
   CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
   EXPECT_EQ(std::vector<std::wstring>{}, other->ProtocolErrors());
   EXPECT_EQ(other->Channel().Opens(), other->Channel().Closes());
+}
+
+// Two drivers of the kind lent the same device, the host's calls on them
+// interleaved: what either does on the port between two calls of the other
+// (a status query, a register read, a memory read elsewhere) leaves the other
+// reading and writing what its calls name, and answering what the chip holds.
+TEST_F(LoadedModuleRoad, TwoDriversLentOneDeviceEachReachOnlyWhatItsCallsName) {
+  IDispatch* other = FModule->Driver(FKind);
+  ASSERT_NE(nullptr, other);
+  ASSERT_NE(Driver, other);
+  ASSERT_EQ(true, CallModule(other, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  hostsim::IMemoryAccess* memory = hostsim::MemoryAccessOf(Driver);
+  hostsim::IMemoryAccess* otherMemory = hostsim::MemoryAccessOf(other);
+  ASSERT_TRUE(memory && otherMemory);
+  const std::vector<std::uint8_t> pattern = {0xA0, 0xA1, 0xA2, 0xA3, 0xB4, 0xB5, 0xB6, 0xB7};
+  ASSERT_TRUE(Chip.Load(kSram + 0x100, pattern));
+  const std::uint32_t at = kSram + 0x100;
+
+  struct Between {
+    const char* Name;
+    std::function<void()> Call;
+  };
+  const Between rows[] = {
+      {"status query", [&] { CallModule(other, served::Driver_ProcessorIsPaused); }},
+      {"register read", [&] { CallModule(other, served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(4)}); }},
+      {"memory read", [&] {
+         std::uint32_t cells[4] = {};
+         hostsim::ReadMemory(otherMemory, cells, kSram + 0x300, 4);
+       }},
+  };
+  for (const Between& row : rows) {
+    SCOPED_TRACE(row.Name);
+    // Each call of the first driver follows one of the other's on the same port.
+    std::uint32_t cells[8] = {};
+    ASSERT_TRUE(hostsim::ReadMemory(memory, cells, at, 4));
+    row.Call();
+    std::fill(std::begin(cells), std::end(cells), 0xFFFFFFFF);
+    Chip.StartBusLog();
+    EXPECT_TRUE(hostsim::ReadMemory(memory, cells, at, 8));
+    Chip.StopBusLog();
+    EXPECT_EQ(std::vector<std::uint32_t>(pattern.begin(), pattern.end()), std::vector<std::uint32_t>(cells, cells + 8));
+    EXPECT_EQ((std::vector<hostsim::SimBusAccess>{{at, 4, false, false}, {at + 4, 4, false, false}}), Chip.TakeBusLog());
+
+    row.Call();
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetProcessorRegisterValue,
+                               {hostsim::ArgInt(4), hostsim::ArgInt(0x12345678)}).Bool());
+    EXPECT_EQ(0x12345678u, Chip.CoreRegisterValue(4));
+    row.Call();
+    EXPECT_EQ(0x12345678u, Register(4));
+    EXPECT_EQ(pattern, OnChip(at, pattern.size()));
+    Chip.SetCoreRegisterValue(4, 0);
+  }
+  CallModule(other, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
 }
 
 // The comparators a driver handed over serve the board it is lent next: a
