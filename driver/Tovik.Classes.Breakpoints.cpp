@@ -395,12 +395,39 @@ TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
   if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
   if (value) FSet = true;
-  // A comparator set while the unit is off stops nothing: no enable then.
-  const bool written = WithJtagChannel(FDriver, [&] {
-    return FDriver.WriteComparator(FFlashPatchRegister_COMP, value) && (value == 0 || FDriver.FlashPatchUnitOn());
-  });
-  if (!value && written) FSet = false;
+  bool sent = false;    // the write went out: the comparator may hold Value
+  bool landed = false;  // and the chip took it
+  bool written = false;
+  try {
+    // A comparator set while the unit is off stops nothing: no enable then.
+    written = WithJtagChannel(FDriver, [&] {
+      sent = true;
+      landed = FDriver.WriteComparator(FFlashPatchRegister_COMP, value);
+      return landed && (value == 0 || FDriver.FlashPatchUnitOn());
+    });
+  } catch (...) {
+    // A host call failed after the write went out (its status check, the
+    // close): the chip may hold it all the same.
+    if (sent && value) PutBackAfterFailedEnable();
+    throw;
+  }
+  if (written) {
+    FHeld = value;
+    if (!value) FSet = false;
+  } else if (landed && value) {
+    PutBackAfterFailedEnable();  // taken, but the unit could not be turned on
+  }
   return written;
+}
+
+// A breakpoint answered as not enabled must not stop the core.
+void TARM_Cortex_M3HardBreakpoint::PutBackAfterFailedEnable() {
+  try {
+    if (WithJtagChannel(FDriver, [&] { return FDriver.WriteComparator(FFlashPatchRegister_COMP, FHeld); }))
+      FSet = FHeld != 0;
+  } catch (...) {
+    // It stays set: a later Disable clears it.
+  }
 }
 
 HRESULT TARM_Cortex_M3HardBreakpoint::GetTovikDevice(ITovikDevice& Result) {

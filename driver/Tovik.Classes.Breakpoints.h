@@ -322,6 +322,9 @@ private:
   // no comparator writes none (the probe may have given its comparator to
   // that breakpoint): an enable is refused, a clear is done.
   bool WriteComparator(uint32_t value);
+  // An enable that failed once its write may have reached the comparator
+  // puts back what the comparator held before; the failure stands.
+  void PutBackAfterFailedEnable();
 
   uint32_t FFlashPatchRegister_COMP;
   ICortexM3BreakpointDriver& FDriver;  // plain reference: a driver lives until the module is unloaded
@@ -329,6 +332,9 @@ private:
   // The comparator may be enabled: set by every enable written, a failed one
   // included; cleared only by a clear that the core took.
   bool FSet = true;
+  // What the comparator held when a write of it was last done: what a
+  // failed enable puts back.
+  uint32_t FHeld = 0;
 };
 
 // Hands the flash patch code comparators to the debug manager: the Cortex-M3

@@ -120,7 +120,11 @@ TEST_F(Comparator, ChannelErrorsFailTheOperationAndCloseTheChannel) {
   *r.Ptr() = I4(3);
   EXPECT_EQ(kE_UNEXPECTED, Invoke(D(comparator), id::Enable, {}, &r));
   EXPECT_EQ(VT_I4, r.Type());
-  EXPECT_EQ(Write(kComp1, 0x40000001), driver.Calls);
+  // The write went out before its check failed: what the comparator held
+  // before goes back, in a channel of its own.
+  std::vector<DriverCall> calls = Write(kComp1, 0x40000001);
+  for (const DriverCall& call : Write(kComp1, 0)) calls.push_back(call);
+  EXPECT_EQ(calls, driver.Calls);
 
   driver.Calls.clear();
   driver.FailOn = "OpenJtagChannel";

@@ -119,6 +119,56 @@ TEST_F(HostCallSweep, SoftBreakpointEnableAndDisableLeaveTheProgramsInstruction)
   soft->Release();
 }
 
+// A flash patch comparator's Enable and Disable with each host call failing
+// once: an Enable that answers failure leaves the comparator as it was, so
+// the core never stops at a breakpoint the host was told is not set; one
+// done, or a Disable done, holds what it answered. The same call again, once
+// the host answers, is done.
+TEST_F(HostCallSweep, HardBreakpointEnableAndDisableAnswerWhatTheComparatorHolds) {
+  constexpr std::uint32_t kAt = kFlash + 0x8, kEnabled = 0x48000009;  // the lower halfword at kAt
+  IDispatch* hard = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint).Object();
+  ASSERT_NE(nullptr, hard);
+  hard->AddRef();
+  auto comparator = [&] { return Chip.FpComparator(0); };
+  auto call = [&](DISPID id) { return CallModule(hard, id); };
+  auto done = [](const hostsim::ModuleAnswer& a) { return a.Result == S_OK && a.Bool() == std::optional<bool>(true); };
+  ASSERT_EQ(S_OK, CallModule(hard, served::Breakpoint_SetAddress, {ArgInt64(kAt)}).Result);
+  const std::uint64_t enableCalls = CallsOf([&] { ASSERT_TRUE(done(call(served::Breakpoint_Enable))); });
+  ASSERT_EQ(kEnabled, comparator());
+  const std::uint64_t disableCalls = CallsOf([&] { ASSERT_TRUE(done(call(served::Breakpoint_Disable))); });
+  ASSERT_EQ(0u, comparator());
+  const struct Step {
+    const char* Name;
+    DISPID Id;
+    std::uint64_t Calls;
+    std::uint32_t Before, After;  // the comparator before the call, and once it is done
+    bool FailureKeepsBefore;      // a clear that failed after it landed may leave it clear
+  } steps[] = {
+      {"enable", served::Breakpoint_Enable, enableCalls, 0, kEnabled, true},
+      {"disable", served::Breakpoint_Disable, disableCalls, kEnabled, 0, false},
+  };
+  for (const Step& step : steps)
+    for (hostsim::HostFault fault : kFaults)
+      for (std::uint64_t n = 1; n <= step.Calls; ++n) {
+        SCOPED_TRACE(testing::Message() << step.Name << ", fault " << int(fault) << " at call " << n);
+        ASSERT_TRUE(done(call(step.Before ? served::Breakpoint_Enable : served::Breakpoint_Disable)));
+        hostsim::ModuleAnswer answer;
+        {
+          hostsim::HostCallFailure failure(n, fault);
+          answer = call(step.Id);
+        }
+        if (done(answer) || step.FailureKeepsBefore) {
+          EXPECT_EQ(done(answer) ? step.After : step.Before, comparator());
+        }
+        // The same call again, now that the host answers: done.
+        EXPECT_TRUE(done(call(step.Id)));
+        EXPECT_EQ(step.After, comparator());
+      }
+  EXPECT_TRUE(done(call(served::Breakpoint_Disable)));
+  CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(hard)});
+  hard->Release();
+}
+
 // The same on the probe's road, where a soft breakpoint in flash is the
 // probe's breakpoint (a flash patch comparator of the chip): whatever the
 // answer of an Enable or a Disable with one host call failing, it is what
