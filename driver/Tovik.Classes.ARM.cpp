@@ -1501,7 +1501,8 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
     RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     uint32_t replaced = 0;
-    const bool planted = SoftPlantings().Join(planter, this, {MemorySpace, Address}, replaced);
+    const bool planted =
+        SoftPlantings().Join(planter, this, {SoftBreakpointPlantingSpace(MemorySpace), Address}, replaced);
     // Not planted: the probe set none (a handle of 0), or the debug port's
     // transfers failed. On the debug port a space other than 0 takes none,
     // and answers 0 as it always did.
@@ -1569,6 +1570,13 @@ void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_
   Count = cortexm3::MayHoldInstructions(Address) ? 2 : 0;
 }
 
+// The probe sets a breakpoint by its address whatever the space asked: one
+// asked in another space is the same probe breakpoint, and taken away with
+// the other it would leave a breakpoint answered as set that stops nothing.
+int32_t TARM_Cortex_M3::SoftBreakpointPlantingSpace(int32_t MemorySpace) {
+  return FCore->JlinkActive() ? int32_t(arm::ARM_MEMORY_SPACE_MAIN) : MemorySpace;
+}
+
 bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }
 
 void TARM_Cortex_M3::LetCoreRunOn() { FCore->LetRunOn(); }
@@ -1586,7 +1594,8 @@ HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Addres
     RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     // Where nothing is planted, the remove writes what it is handed.
-    const std::optional<bool> left = SoftPlantings().LeaveAt(planter, this, {MemorySpace, Address}, Replaced);
+    const std::optional<bool> left =
+        SoftPlantings().LeaveAt(planter, this, {SoftBreakpointPlantingSpace(MemorySpace), Address}, Replaced);
     Result = left ? *left : FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
   });
 }

@@ -697,6 +697,7 @@ public:
   bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) override;
   // The halfword of the Thumb breakpoint instruction.
   void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
+  int32_t SoftBreakpointPlantingSpace(int32_t MemorySpace) override;
   // The core halted while the debug manager tries its memory (TCortexM3Core::HoldStill).
   bool HoldCoreStill() override;
   void LetCoreRunOn() override;

@@ -335,7 +335,7 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
       FEnabled = false;
       return;
     }
-    const TSoftBreakpointPlace place{FMemorySpace, FAddress};
+    const TSoftBreakpointPlace place{FTovikDriver->PlantingSpace(FMemorySpace), FAddress};
     // Moved while enabled: the planting at the old place is left first.
     TChannelPlanter planter(*FTovikDriver);
     if (FEnabled && !FPlace.SameInstruction(place)) {

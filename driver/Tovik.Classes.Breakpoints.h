@@ -48,6 +48,9 @@ public:
     int32_t Count;
   };
   virtual TBreakpointBytes SoftBreakpointBytes(int64_t address) { return {address, 4}; }
+  // The memory space a breakpoint asked in Space is planted under: breakpoints
+  // the driver plants alike (the probe's, by address alone) share one planting.
+  virtual int32_t PlantingSpace(int32_t memorySpace) { return memorySpace; }
   // The plantings of the driver's software breakpoints, shared with the
   // driver's own served AddSoftBreakpoint; none: the debug manager keeps its own.
   virtual std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() { return nullptr; }
