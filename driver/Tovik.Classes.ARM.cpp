@@ -1358,8 +1358,41 @@ void TARM_Cortex_M3::Landed(uint32_t Address, uint32_t Value, int32_t Size) {
   const bool little = TargetLittleEndian();
   uint8_t bytes[4] = {};
   for (int32_t i = 0; i < Size; ++i) bytes[i] = uint8_t(Value >> (8 * (little ? i : Size - 1 - i)));
+  if (FCollectingLanded) {
+    for (int32_t i = 0; i < Size; ++i) FLandedBytes.emplace_back(Address + uint32_t(i), bytes[i]);
+    return;
+  }
   SoftPlantings().Rewritten(arm::ARM_MEMORY_SPACE_MAIN, Address, std::span<const uint8_t>(bytes, std::size_t(Size)),
                             2, cortexm3::THUMB_BKPT, little);
+}
+
+void TARM_Cortex_M3::GiveLandedBytes() {
+  std::vector<std::pair<uint32_t, uint8_t>> landed = std::move(FLandedBytes);
+  FLandedBytes.clear();
+  if (landed.empty()) return;
+  // In address order, the last landing at an address counting; each run of
+  // adjacent bytes is one write.
+  std::stable_sort(landed.begin(), landed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<uint8_t> run;
+  uint32_t start = landed.front().first;
+  const bool little = TargetLittleEndian();
+  const auto give = [&] {
+    SoftPlantings().Rewritten(arm::ARM_MEMORY_SPACE_MAIN, start, run, 2, cortexm3::THUMB_BKPT, little);
+  };
+  for (std::size_t k = 0; k < landed.size(); ++k) {
+    const auto [address, byte] = landed[k];
+    if (k > 0 && address == landed[k - 1].first) {
+      run.back() = byte;
+      continue;
+    }
+    if (k > 0 && address != landed[k - 1].first + 1) {
+      give();
+      run.clear();
+      start = address;
+    }
+    run.push_back(byte);
+  }
+  give();
 }
 
 HRESULT TARM_Cortex_M3::ReadBytes(uint32_t* Buffer, int32_t Index, int64_t Address, int32_t Count) {
@@ -1468,7 +1501,8 @@ HRESULT TARM_Cortex_M3::AddSoftBreakpoint(int32_t MemorySpace, int64_t Address, 
     RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     uint32_t replaced = 0;
-    const bool planted = SoftPlantings().Join(planter, this, {MemorySpace, Address}, replaced);
+    const bool planted =
+        SoftPlantings().Join(planter, this, {SoftBreakpointPlantingSpace(MemorySpace), Address}, replaced);
     // Not planted: the probe set none (a handle of 0), or the debug port's
     // transfers failed. On the debug port a space other than 0 takes none,
     // and answers 0 as it always did.
@@ -1505,7 +1539,18 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint3
     return S_OK;
   }
   FCore->ResetTransferFailed();
-  const HRESULT hr = TARMADI_V5::MemoryWrite(MemorySpace, Buffer, Address, Count, Success);
+  // What landed goes to the plantings once the write ends, a failed one too.
+  const bool outermost = !FCollectingLanded;
+  const HRESULT hr = Bracketed([&] { FCollectingLanded = true; },
+                               [&] {
+                                 if (!outermost) return;
+                                 FCollectingLanded = false;
+                                 try {
+                                   GiveLandedBytes();
+                                 } catch (...) {
+                                 }
+                               },
+                               [&] { return TARMADI_V5::MemoryWrite(MemorySpace, Buffer, Address, Count, Success); });
   if (!FCore->TransferFailed()) return hr;
   if (Success) *Success = FALSE;
   return S_OK;
@@ -1525,6 +1570,13 @@ void TARM_Cortex_M3::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_
   Count = cortexm3::MayHoldInstructions(Address) ? 2 : 0;
 }
 
+// The probe sets a breakpoint by its address whatever the space asked: one
+// asked in another space is the same probe breakpoint, and taken away with
+// the other it would leave a breakpoint answered as set that stops nothing.
+int32_t TARM_Cortex_M3::SoftBreakpointPlantingSpace(int32_t MemorySpace) {
+  return FCore->JlinkActive() ? int32_t(arm::ARM_MEMORY_SPACE_MAIN) : MemorySpace;
+}
+
 bool TARM_Cortex_M3::HoldCoreStill() { return FCore->HoldStill(); }
 
 void TARM_Cortex_M3::LetCoreRunOn() { FCore->LetRunOn(); }
@@ -1542,7 +1594,8 @@ HRESULT TARM_Cortex_M3::RemoveSoftBreakpoint(int32_t MemorySpace, int64_t Addres
     RefuseBreakpointInHeldRam(static_cast<IDispatch*>(this), MemorySpace, Address);
     TCorePlanter planter(*FCore);
     // Where nothing is planted, the remove writes what it is handed.
-    const std::optional<bool> left = SoftPlantings().LeaveAt(planter, this, {MemorySpace, Address}, Replaced);
+    const std::optional<bool> left =
+        SoftPlantings().LeaveAt(planter, this, {SoftBreakpointPlantingSpace(MemorySpace), Address}, Replaced);
     Result = left ? *left : FCore->RemoveSoftBreakpoint(MemorySpace, Address, Replaced);
   });
 }

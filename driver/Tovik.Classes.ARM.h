@@ -697,6 +697,7 @@ public:
   bool UnplantSoftBreakpoint(int32_t MemorySpace, int64_t Address, uint32_t Replaced) override;
   // The halfword of the Thumb breakpoint instruction.
   void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count) override;
+  int32_t SoftBreakpointPlantingSpace(int32_t MemorySpace) override;
   // The core halted while the debug manager tries its memory (TCortexM3Core::HoldStill).
   bool HoldCoreStill() override;
   void LetCoreRunOn() override;
@@ -723,6 +724,13 @@ private:
   // breakpoint they wrote over gives back what they wrote, not what it
   // replaced (the host's edit or download stays when it is removed).
   void Landed(uint32_t Address, uint32_t Value, int32_t Size);
+  // The bytes one memory write landed, given to the plantings together once
+  // it ends: a halfword written byte by byte is one write over a planting
+  // (its low byte alone, equal to the breakpoint's own, would read as the
+  // breakpoint whole again).
+  void GiveLandedBytes();
+  std::vector<std::pair<uint32_t, uint8_t>> FLandedBytes;  // in landing order
+  bool FCollectingLanded = false;
 
   // A block goes to the probe when its path is active, else JtagPath runs it.
   template <class F>

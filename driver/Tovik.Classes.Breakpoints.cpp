@@ -248,19 +248,23 @@ void TSoftBreakpointPlantings::Rewritten(int32_t space, int64_t address, std::sp
   for (TPlanting& planting : FPlantings) {
     if (planting.Place.Space != space) continue;
     const int64_t start = planting.Place.Address - planting.Place.Address % width;
+    bool touched = false;
     for (int32_t i = 0; i < width; ++i) {
       if (start + i < address || start + i >= end) continue;
       const int shift = 8 * (little ? i : width - 1 - i);
       const uint32_t byte = bytes[std::size_t(start + i - address)];
-      // The breakpoint's own byte written there (a block read with the
-      // breakpoint in it and written back, a probe of the memory putting its
-      // bytes back) makes that byte planted again, over what it replaced.
       planting.Written = (planting.Written & ~(0xFFu << shift)) | (byte << shift);
-      if (byte == ((breakpoint >> shift) & 0xFF))
-        planting.WrittenMask &= ~(0xFFu << shift);
-      else
-        planting.WrittenMask |= 0xFFu << shift;
+      planting.WrittenMask |= 0xFFu << shift;
+      touched = true;
     }
+    // The breakpoint's instruction whole again (a block read with the
+    // breakpoint in it and written back, a probe of the memory putting its
+    // bytes back): it is planted again over what it replaced. Otherwise every
+    // byte written since it was last whole is the program's, one that happens
+    // to equal the breakpoint's own byte too: the instruction there is no
+    // longer the breakpoint.
+    if (touched && (planting.Written & planting.WrittenMask) == (breakpoint & planting.WrittenMask))
+      planting.WrittenMask = 0;
   }
 }
 
@@ -331,7 +335,7 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
       FEnabled = false;
       return;
     }
-    const TSoftBreakpointPlace place{FMemorySpace, FAddress};
+    const TSoftBreakpointPlace place{FTovikDriver->PlantingSpace(FMemorySpace), FAddress};
     // Moved while enabled: the planting at the old place is left first.
     TChannelPlanter planter(*FTovikDriver);
     if (FEnabled && !FPlace.SameInstruction(place)) {

@@ -48,6 +48,9 @@ public:
     int32_t Count;
   };
   virtual TBreakpointBytes SoftBreakpointBytes(int64_t address) { return {address, 4}; }
+  // The memory space a breakpoint asked in Space is planted under: breakpoints
+  // the driver plants alike (the probe's, by address alone) share one planting.
+  virtual int32_t PlantingSpace(int32_t memorySpace) { return memorySpace; }
   // The plantings of the driver's software breakpoints, shared with the
   // driver's own served AddSoftBreakpoint; none: the debug manager keeps its own.
   virtual std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() { return nullptr; }
@@ -233,10 +236,10 @@ public:
   void Forget(const void* holder);
   // Bytes (in address order) landed at Address in Space. A planting's
   // instruction is Width bytes from its address rounded down to Width,
-  // Little or big endian. A byte that the write put there other than
-  // Breakpoint's own is the program's now: the planting's remove puts that
-  // byte back, not the one it replaced, and a joining holder is answered it.
-  // Breakpoint's own byte there is planted again over the one it replaced.
+  // Little or big endian. A byte written there is the program's now: the
+  // planting's remove puts that byte back, not the one it replaced, and a
+  // joining holder is answered it. Once the bytes written make Breakpoint's
+  // instruction whole again, it is planted again over the one it replaced.
   void Rewritten(int32_t space, int64_t address, std::span<const uint8_t> bytes, int32_t width, uint32_t breakpoint,
                  bool little);
 
@@ -245,7 +248,7 @@ private:
     TSoftBreakpointPlace Place;  // where the driver planted it
     uint32_t Replaced = 0;
     std::vector<const void*> Holders;
-    uint32_t Written = 0;      // bytes written over it since it was planted
+    uint32_t Written = 0;      // bytes written over it since its instruction was last whole
     uint32_t WrittenMask = 0;  // which bytes of the instruction those are
     // Replaced (the planting's, or what a holder holds) with the written bytes.
     uint32_t Instruction(uint32_t replaced) const { return (replaced & ~WrittenMask) | (Written & WrittenMask); }

@@ -357,6 +357,8 @@ void TTovikDriver::SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t&
   Count = 4;
 }
 
+int32_t TTovikDriver::SoftBreakpointPlantingSpace(int32_t MemorySpace) { return MemorySpace; }
+
 bool TTovikDriver::HoldCoreStill() { return false; }
 
 void TTovikDriver::LetCoreRunOn() {}
@@ -1616,6 +1618,7 @@ public:
     FDriver.SoftBreakpointBytes(address, bytes.Address, bytes.Count);
     return bytes;
   }
+  int32_t PlantingSpace(int32_t memorySpace) override { return FDriver.SoftBreakpointPlantingSpace(memorySpace); }
   std::shared_ptr<TSoftBreakpointPlantings> SoftBreakpointPlantings() override { return FPlantings; }
   bool HoldCoreStill() override { return FDriver.HoldCoreStill(); }
   void LetCoreRunOn() override { FDriver.LetCoreRunOn(); }

@@ -317,6 +317,9 @@ public:
   // The bytes a software breakpoint at Address takes, from Start on: those
   // the debug manager tries whether memory takes one. Here the four from Address.
   virtual void SoftBreakpointBytes(int64_t Address, int64_t& Start, int32_t& Count);
+  // The memory space a soft breakpoint asked in MemorySpace is planted under
+  // (those planted alike share one planting). Here the space asked.
+  virtual int32_t SoftBreakpointPlantingSpace(int32_t MemorySpace);
   // Around the debug manager's trial writes over those bytes: a core seen
   // running is halted (true) and then sent on, so that the program never
   // meets them; one that will not halt raises. Here nothing is done.

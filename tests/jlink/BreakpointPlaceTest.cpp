@@ -18,7 +18,7 @@ namespace served = hostsim::served;
 constexpr DISPID kAddHardBreakPoint = 503948, kGetNewSoftBreakpoint = 503950,
                  kReleaseAllocatedHardBreakpoints = 503953, kGetAllocatedSoftBreakPointCount = 503962,
                  kGetNewBreakpoint = 508567, kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553,
-                 kSetProcessorRegisterValue = 503766, kSupportsService = 1023;
+                 kSetProcessorRegisterValue = 503766, kSupportsService = 1023, kSetMemorySpace = 503456;
 constexpr long kRegisterPC = 15;
 
 // The chip's last SRAM halfword, its external RAM, and a read-only bank
@@ -358,6 +358,63 @@ TEST_F(BreakpointPlace, AnEnableInsideAnotherAtTheSameInstructionSharesItsPlanti
     }
     EXPECT_EQ(instructions, Chip.PeekWord(at)) << "the program's instruction";
     EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
+  }
+  Detach();
+}
+
+// The probe sets a breakpoint by its address alone, whatever memory space it
+// is asked in: breakpoints asked at one instruction in two spaces are one
+// probe breakpoint, which stops the core until the last of them is taken
+// away. Taken away with the first, the other would answer enabled and never
+// stop the core, and its own Disable would find nothing to clear.
+TEST_F(BreakpointPlace, OnTheProbeBreakpointsAtOneInstructionInTwoSpacesShareOnePlanting) {
+  const std::uint32_t at = kFlash + 0x104;
+  // A breakpoint the host holds in Space, set and then taken away.
+  struct Holder {
+    const char* Name;
+    bool Own;  // the driver's own add and remove, else a soft breakpoint of the debug manager
+    long Space;
+  };
+  const struct Case {
+    Holder First, Second;
+  } cases[] = {
+      {{"a soft breakpoint in space 0", false, 0}, {"a soft breakpoint in space 1", false, 1}},
+      {{"the driver's own in space 0", true, 0}, {"a soft breakpoint in space 1", false, 1}},
+      {{"a soft breakpoint in space 1", false, 1}, {"the driver's own in space 0", true, 0}},
+  };
+  AttachOn(true);
+  PlaceProgram(at);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.First.Name << ", then " << c.Second.Name);
+    std::vector<tvk::ComRef<IDispatch>> softs;
+    std::vector<std::uint32_t> handles;
+    const auto set = [&](const Holder& h) {
+      if (h.Own) {
+        const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(h.Space), ArgInt64(at)});
+        handles.push_back(added.Unsigned().value_or(0));
+        return added.Result == S_OK;
+      }
+      softs.emplace_back(CallModule(Driver, kGetNewSoftBreakpoint).Object());
+      CallModule(softs.back().Get(), kSetMemorySpace, {ArgInt(h.Space)});
+      CallModule(softs.back().Get(), served::Breakpoint_SetAddress, {ArgInt64(at)});
+      return CallModule(softs.back().Get(), served::Breakpoint_Enable).Bool() == true;
+    };
+    const auto clear = [&](const Holder& h, std::size_t k) {
+      if (h.Own)
+        return CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(h.Space), ArgInt64(at), ArgInt(long(handles.at(k)))})
+                   .Bool() == true;
+      const bool done = CallModule(softs.at(k).Get(), served::Breakpoint_Disable).Bool() == true;
+      Release(softs.at(k).Get());
+      return done;
+    };
+    ASSERT_TRUE(set(c.First));
+    ASSERT_TRUE(set(c.Second));
+    EXPECT_EQ(at, RunTo(at));
+    EXPECT_TRUE(clear(c.Second, c.First.Own == c.Second.Own ? 1 : 0));
+    EXPECT_EQ(at, RunTo(at)) << "the first still holds its breakpoint";
+    EXPECT_TRUE(clear(c.First, 0));
+    EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
+    EXPECT_EQ(0, ComparatorsInUse());
   }
   Detach();
 }
