@@ -1086,6 +1086,44 @@ TEST_F(FlashDialogRoad, ADownloadStoppedOrRefusedBeforeItsEndDoesNotStartTheDevi
   DeleteFileW(file.c_str());
 }
 
+// A host call failing while a download with "Reset Device" takes the
+// writer's program out: the user hears that the removal failed, and the
+// device is not started, neither then nor after the next download, whose
+// "Reset Device" the user cleared.
+TEST_F(FlashDialogRoad, ARunLostWithAFailedRemovalIsNotMadeAfterTheNextJob) {
+  namespace program = testsupport::storing_program;
+  const std::wstring file = WriteHexFile(L"tvk_road_lost_run.hex", kFlash + 4 * kSector, Pattern(64));
+  ASSERT_TRUE(Chip.Load(program::kAddress, program::Bytes()));
+  ASSERT_TRUE(Chip.Load(0x20000000, std::vector<std::uint8_t>(0x1000, 0xEE)));
+  // The page's second and last chunk programmed, a host call of the removal
+  // that follows it fails (the removal puts back some 1.5 KB of RAM).
+  unsigned chunks = 0;
+  Flash.SetAfterCommand([&] {
+    if (Flash.Commands().back().Command == 51 && ++chunks == 2)
+      hostsim::FailHostCall(hostsim::HostCallCount() + 1000, hostsim::HostFault::Error);
+  });
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  std::optional<bool> runningAfterFirst;
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile").Paste(L"EditFilename", file).Paste(L"editTargetAddress", L"0x08001000");
+  script.Click(L"ButtonDownloadToFlash").Box(IDOK).WaitFor(L"the first job's end", jobEnded);
+  script.Do([&] {
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    Flash.SetAfterCommand({});
+    runningAfterFirst = !Chip.Halted();
+  });
+  script.Click(L"CheckResetDeviceAfterLoad").Click(L"ButtonDownloadToFlash").WaitFor(L"the second job's end", jobEnded);
+  script.Click(L"CheckResetDeviceAfterLoad").Click(L"buttonClose");
+  RunDialog(script);
+  ASSERT_EQ(1u, Texts(script).size());
+  EXPECT_EQ(0u, Texts(script)[0].find(L"Removing the flash program failed")) << testing::PrintToString(Texts(script)[0]);
+  EXPECT_EQ(false, runningAfterFirst);
+  EXPECT_TRUE(Chip.Halted()) << "started after the download without Reset Device";
+  EXPECT_EQ(0xEEEEEEEEu, Chip.PeekWord(program::kStored)) << "the program ran";
+  EXPECT_EQ(Pattern(64), OnChip(kFlash + 4 * kSector, 64));
+  DeleteFileW(file.c_str());
+}
+
 // The CFI NOR's last sector (sector 70, 0x103F0000 to 0x103FFFFF) with both
 // "preserve" boxes ticked: a file programmed into it, one that ends on the
 // NOR's last byte, and an address range erased there. Only what was named
