@@ -151,8 +151,10 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       int32_t result = FlashErase(FlashSpace, flash.TargetAddr, flash.TargetAddr + n - 1, false);
       progress.UpdateStep(kProgressErase);
       // Programming over flash that was not erased would leave the chip with
-      // neither the old program nor the new one: nothing is programmed.
+      // neither the old program nor the new one: nothing is programmed, and
+      // the device is not started on what the erase left of the old one.
       if (result != 0) {
+        ranToEnd = false;
         if (result == kRemoteTimedOut)
           ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
         else if (!FCallbackAborted)

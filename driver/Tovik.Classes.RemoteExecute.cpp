@@ -846,7 +846,13 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Uninstall() {
       NoteRamHeld(false);
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    // The write that asked its program to run ends here, its user told that
+    // the removal failed: the run goes with it, never after a later job that
+    // asked none.
+    FRunAfterRemoval = false;
+    std::rethrow_exception(failure);
+  }
   if (FRunAfterRemoval) {
     FRunAfterRemoval = false;
     Driver().ResetProcessor();

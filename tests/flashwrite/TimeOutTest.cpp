@@ -66,11 +66,20 @@ TEST_F(FlashTimeOut, EachCommandEndsAtItsLimitWithTheCoreHaltedAndRamPutBack) {
          return Call(W(), id::ProgramImage, {I4(0), Obj(D(image)), Bool(false), Bool(false), Bool(false), Bool(false)});
        },
        {L"The flash program did not finish the programming of 0x08000C00 to 0x08000DFF in time!"}},
+      // Nothing was programmed: the device is not started on what is left.
+      {"programming's erase, with reset after load",
+       52,
+       kSectorLimitMs,
+       [this] {
+         auto image = Image(kFlash + 3 * kPage, Pattern(kPage, 5));
+         return Call(W(), id::ProgramImage, {I4(0), Obj(D(image)), Bool(false), Bool(false), Bool(true), Bool(false)});
+       },
+       {L"The flash program did not finish the erase of sector 3 in time!"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     ASSERT_TRUE(Board->Chip().Load(kFlash + 3 * kPage, old));
-    Programmer.SlowCommand(row.SlowCommand, 1, kSlowRun);
+    Programmer.SlowCommand(row.SlowCommand, Programmer.Runs(row.SlowCommand) + 1, kSlowRun);
     const std::uint64_t started = gClockMs;
     const TCall call = row.Run();
     const std::uint64_t took = gClockMs - started;

@@ -1028,6 +1028,102 @@ TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithout
   DeleteFileW(file.c_str());
 }
 
+// "Reset Device" restarts the device only after a download that went in:
+// one whose erase was refused, or stopped by the user (Escape, Abort), or
+// whose failed chunk the user stopped at, leaves the core halted, and the
+// program, partly erased, does not run.
+TEST_F(FlashDialogRoad, ADownloadStoppedOrRefusedBeforeItsEndDoesNotStartTheDevice) {
+  namespace program = testsupport::storing_program;
+  const std::wstring file = WriteHexFile(L"tvk_road_stopped_reset.hex", kFlash + 4 * kSector, Pattern(3 * kSector));
+  const std::wstring eraseFailed = L"Erase failed (SECTOR_NOT_BLANK): nothing was programmed!";
+  const std::wstring failed = L"Download failed (status 8)!";
+  struct Row {
+    const char* Name;
+    std::uint32_t Command;
+    unsigned Run;    // of the command in the job
+    bool Slow;       // slowed and stopped (Abort clicked when Button, else Escape); else refused with status 8
+    bool Button;
+    std::vector<int> Answers;
+    std::vector<std::wstring> Boxes;
+  };
+  const Row rows[] = {
+      {"the second page's erase refused", 52, 2, false, false, {IDOK, IDOK}, {eraseFailed, failed}},
+      {"Escape during the second page's erase", 52, 2, true, false, {}, {}},
+      {"Abort during the first page's erase", 52, 1, true, true, {}, {}},
+      {"a chunk refused, the user stops", 51, 2, false, false, {IDCANCEL, IDOK},
+       {L"Error: SECTOR_NOT_BLANK\r\n OK to continue?", failed}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(Chip.Load(program::kAddress, program::Bytes()));
+    ASSERT_TRUE(Chip.Load(0x20000000, std::vector<std::uint8_t>(0x1000, 0xEE)));
+    if (row.Slow)
+      Flash.SlowCommand(row.Command, Flash.Runs(row.Command) + row.Run, std::chrono::milliseconds(3000));
+    else
+      Flash.FailCommand(row.Command, 8, Flash.Runs(row.Command) + row.Run);
+    hostsim::SimScript script;
+    script.Click(L"radioDownloadFile").Paste(L"EditFilename", file).Paste(L"editTargetAddress", L"0x08001000");
+    script.Click(L"ButtonDownloadToFlash");
+    if (row.Slow) {
+      script.WaitFor(L"the slowed command running", [&] { return Flash.SlowRunUnderWay(); });
+      if (row.Button)
+        script.Click(L"buttonAbort");
+      else
+        script.Key(VK_ESCAPE);
+    }
+    for (int answer : row.Answers) script.Box(answer);
+    script.WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+        .Click(L"buttonClose");
+    RunDialog(script);
+    Flash.ClearFaults();
+    EXPECT_EQ(row.Boxes, Texts(script));
+    std::optional<bool> running;
+    for (int poll = 0; poll < 4; ++poll) running = CallModule(Driver, served::Driver_ProcessorIsRunning).Bool();
+    EXPECT_EQ(false, running);
+    EXPECT_TRUE(Chip.Halted());
+    EXPECT_EQ(0xEEEEEEEEu, Chip.PeekWord(program::kStored)) << "the program ran";
+  }
+  DeleteFileW(file.c_str());
+}
+
+// A host call failing while a download with "Reset Device" takes the
+// writer's program out: the user hears that the removal failed, and the
+// device is not started, neither then nor after the next download, whose
+// "Reset Device" the user cleared.
+TEST_F(FlashDialogRoad, ARunLostWithAFailedRemovalIsNotMadeAfterTheNextJob) {
+  namespace program = testsupport::storing_program;
+  const std::wstring file = WriteHexFile(L"tvk_road_lost_run.hex", kFlash + 4 * kSector, Pattern(64));
+  ASSERT_TRUE(Chip.Load(program::kAddress, program::Bytes()));
+  ASSERT_TRUE(Chip.Load(0x20000000, std::vector<std::uint8_t>(0x1000, 0xEE)));
+  // The page's second and last chunk programmed, a host call of the removal
+  // that follows it fails (the removal puts back some 1.5 KB of RAM).
+  unsigned chunks = 0;
+  Flash.SetAfterCommand([&] {
+    if (Flash.Commands().back().Command == 51 && ++chunks == 2)
+      hostsim::FailHostCall(hostsim::HostCallCount() + 1000, hostsim::HostFault::Error);
+  });
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  std::optional<bool> runningAfterFirst;
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile").Paste(L"EditFilename", file).Paste(L"editTargetAddress", L"0x08001000");
+  script.Click(L"ButtonDownloadToFlash").Box(IDOK).WaitFor(L"the first job's end", jobEnded);
+  script.Do([&] {
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    Flash.SetAfterCommand({});
+    runningAfterFirst = !Chip.Halted();
+  });
+  script.Click(L"CheckResetDeviceAfterLoad").Click(L"ButtonDownloadToFlash").WaitFor(L"the second job's end", jobEnded);
+  script.Click(L"CheckResetDeviceAfterLoad").Click(L"buttonClose");
+  RunDialog(script);
+  ASSERT_EQ(1u, Texts(script).size());
+  EXPECT_EQ(0u, Texts(script)[0].find(L"Removing the flash program failed")) << testing::PrintToString(Texts(script)[0]);
+  EXPECT_EQ(false, runningAfterFirst);
+  EXPECT_TRUE(Chip.Halted()) << "started after the download without Reset Device";
+  EXPECT_EQ(0xEEEEEEEEu, Chip.PeekWord(program::kStored)) << "the program ran";
+  EXPECT_EQ(Pattern(64), OnChip(kFlash + 4 * kSector, 64));
+  DeleteFileW(file.c_str());
+}
+
 // The CFI NOR's last sector (sector 70, 0x103F0000 to 0x103FFFFF) with both
 // "preserve" boxes ticked: a file programmed into it, one that ends on the
 // NOR's last byte, and an address range erased there. Only what was named
