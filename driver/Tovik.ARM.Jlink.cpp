@@ -34,8 +34,36 @@ void TJlink::Rebind(HMODULE handle) {
   // The entry points go first: none may outlive a library freed here.
   FFunctionList.clear();
   FJlinkHandle = TForeignLibrary::Borrow(handle);
-  ++FBinding;
   ImportJlinkFunctions();
+}
+
+TJlinkLibraryHold TJlink::HoldLibrary() {
+  if (TJlinkLibraryHold held = FHeld.lock(); Binds(held)) return held;
+  TForeignLibrary library = TForeignLibrary::Hold(Handle());
+  if (!library) return nullptr;
+  auto held = std::make_shared<const TForeignLibrary>(std::move(library));
+  FHeld = held;
+  return held;
+}
+
+void TJlink::Owe(int32_t handle, TJlinkLibraryHold library) {
+  if (handle > 0 && library) FOwed.push_back({handle, std::move(library)});
+}
+
+void TJlink::GiveBackOwed() {
+  // Each clear is a call into the library: what is owed is looked at afresh
+  // after it.
+  for (std::size_t index = 0; index < FOwed.size();) {
+    if (!Binds(FOwed[index].Library)) {
+      ++index;
+      continue;
+    }
+    int32_t answer = 0;
+    if (JLINKARM_ClrBPEx(FOwed[index].Handle, answer) == kJlinkCallDone && answer == 0)
+      FOwed.erase(FOwed.begin() + std::ptrdiff_t(index));
+    else
+      ++index;
+  }
 }
 
 void TJlink::ImportJlinkFunctions() {
@@ -206,10 +234,11 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
         if (!FJlink) {
           FJlink = TJlink::CreateJlinkDriver(handle);
         } else if (FJlink->Handle() != handle) {
+          // The breakpoints listed stay their libraries': a library the host
+          // comes back to still holds its own, and gets back those the user
+          // let go of meanwhile.
           FJlink->Rebind(handle);
-          // The breakpoints listed are the last library's: their handles
-          // are the new one's numbers for breakpoints of its own.
-          FBPList.clear();
+          FJlink->GiveBackOwed();
         }
       }
       isOpen = FJlink != nullptr;
@@ -517,6 +546,23 @@ HRESULT TARMJlink::ARM_AddBreakpointEx(int64_t address, bool thumb, uint32_t& ha
   return AddBreakpointInMode(address, thumb ? jlink::kBreakpointThumb : jlink::kBreakpointArm, handle);
 }
 
+std::size_t TARMJlink::BoundList() const {
+  if (!FJlink) return FBPList.size();
+  return std::size_t(std::find_if(FBPList.begin(), FBPList.end(),
+                                  [&](const TLibraryBreakpoints& list) { return FJlink->Binds(list.Library); }) -
+                     FBPList.begin());
+}
+
+void TARMJlink::DropEmptyLists() {
+  std::erase_if(FBPList, [](const TLibraryBreakpoints& list) { return list.Handles.empty(); });
+}
+
+const std::map<WideString, int32_t>& TARMJlink::BreakpointList() const {
+  static const std::map<WideString, int32_t> kNone;
+  const std::size_t bound = BoundList();
+  return bound < FBPList.size() ? FBPList[bound].Handles : kNone;
+}
+
 HRESULT TARMJlink::AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t& handle) {
   handle = 0;
   return OnBinding([&](TJlink& jlink) {
@@ -525,36 +571,59 @@ HRESULT TARMJlink::AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t&
     // would stay taken with no key to clear it by. One that could not go back
     // (the clear did not take place, or the library refused it) still stops
     // the core at this address: it stays listed and answers.
-    if (const auto listed = FBPList.find(key); listed != FBPList.end()) {
-      if (!ClearProbeBreakpoint(&jlink, listed->second)) {
-        handle = uint32_t(listed->second);
-        return;
+    if (const std::size_t bound = BoundList(); bound < FBPList.size()) {
+      std::map<WideString, int32_t>& listed = FBPList[bound].Handles;
+      if (const auto old = listed.find(key); old != listed.end()) {
+        if (!ClearProbeBreakpoint(&jlink, old->second)) {
+          handle = uint32_t(old->second);
+          return;
+        }
+        listed.erase(old);
       }
-      FBPList.erase(listed);
     }
+    // A handle is asked for only with its library held: it could not be told
+    // from another library's later.
+    TJlinkLibraryHold library = jlink.HoldLibrary();
     int32_t set = 0;
     // A handle of 0 is no breakpoint: nothing is listed to clear later.
-    if (jlink.JLINKARM_SetBPEx(uint32_t(address), mode, set) == kJlinkCallDone && set != 0) FBPList[key] = set;
-    handle = uint32_t(set);
+    if (library && jlink.JLINKARM_SetBPEx(uint32_t(address), mode, set) == kJlinkCallDone && set != 0) {
+      if (const std::size_t bound = BoundList(); bound < FBPList.size())
+        FBPList[bound].Handles[key] = set;
+      else
+        FBPList.push_back({std::move(library), {{key, set}}});
+      handle = uint32_t(set);
+    }
+    // A library with no breakpoint left is no longer held.
+    DropEmptyLists();
   });
 }
 
 HRESULT TARMJlink::ARM_RemoveBreakpoint(int64_t address, bool& removed) {
   removed = false;
   return Guard([&] {
-    const auto listed = FBPList.find(JlinkBreakpointKey(address));
-    if (listed == FBPList.end()) return;
+    // Only the bound library's own handles are passed to it.
+    const std::size_t bound = BoundList();
+    if (bound >= FBPList.size()) return;
+    std::map<WideString, int32_t>& handles = FBPList[bound].Handles;
+    const auto listed = handles.find(JlinkBreakpointKey(address));
+    if (listed == handles.end()) return;
     // A clear that did not take place, or that the library refused, keeps
     // the handle for a later remove: the probe still holds the breakpoint.
     if (!ClearProbeBreakpoint(FJlink.get(), listed->second)) return;
     removed = true;
-    FBPList.erase(listed);
+    handles.erase(listed);
+    // A library with no breakpoint left is no longer held.
+    DropEmptyLists();
   });
 }
 
+// Those of every library: a library the host left still holds its
+// comparators on the core.
 bool TARMJlink::HoldsCodeRegionBreakpoint() const {
-  return std::any_of(FBPList.begin(), FBPList.end(), [](const auto& listed) {
-    return fpb::InCodeRegion(int64_t(std::wcstoul(listed.first.c_str(), nullptr, 16)));
+  return std::any_of(FBPList.begin(), FBPList.end(), [](const TLibraryBreakpoints& list) {
+    return std::any_of(list.Handles.begin(), list.Handles.end(), [](const auto& listed) {
+      return fpb::InCodeRegion(int64_t(std::wcstoul(listed.first.c_str(), nullptr, 16)));
+    });
   });
 }
 
@@ -577,14 +646,18 @@ HRESULT TARMJlinkHardBreakpoint::GetTovikDevice(ITovikDevice& Result) {
   return S_OK;
 }
 
-void TARMJlinkHardBreakpoint::ForgetHandleOfAnotherLibrary() {
-  if (FId > 0 && !HandleOfThisLibrary()) FId = kJlinkNoBreakpoint;
+void TARMJlinkHardBreakpoint::OweHandleOfAnotherLibrary() {
+  if (FId <= 0 || HandleOfBoundLibrary()) return;
+  if (FJlink) FJlink->Owe(FId, FIdLibrary);
+  FId = kJlinkNoBreakpoint;
+  FIdLibrary.reset();
 }
 
 HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
   Result = false;
   return Guard([&] {
-    ForgetHandleOfAnotherLibrary();
+    if (FJlink) FJlink->GiveBackOwed();
+    OweHandleOfAnotherLibrary();
     // Enabled again: the probe breakpoint set before goes back first, so that
     // one is set, at the current address, or none where it cannot stop the
     // core. One that could not go back (not cleared, or refused) stays ours,
@@ -592,15 +665,19 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
     if (FId > 0) {
       if (!ClearProbeBreakpoint(FJlink.get(), FId)) return;
       FId = kJlinkNoBreakpoint;
+      FIdLibrary.reset();
     }
     // The probe's hardware breakpoints are the core's flash patch
     // comparators: outside the code region the probe is not asked.
-    if (!fpb::InCodeRegion(FValues.Address)) return;
+    if (!fpb::InCodeRegion(FValues.Address) || !FJlink) return;
+    // A handle is asked for only with its library held.
+    TJlinkLibraryHold library = FJlink->HoldLibrary();
+    if (!library) return;
     int32_t handle = 0;
-    if (FJlink) FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
+    FJlink->JLINKARM_SetBPEx(FValues.Address, kBreakpointHardware, handle);
     if (handle == 0) return;
     FId = handle;
-    FIdBinding = FJlink->Binding();
+    FIdLibrary = std::move(library);
     Result = true;
   });
 }
@@ -608,25 +685,30 @@ HRESULT TARMJlinkHardBreakpoint::Enable(bool& Result) {
 HRESULT TARMJlinkHardBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
-    ForgetHandleOfAnotherLibrary();
-    if (FId <= 0) return;
+    if (FJlink) FJlink->GiveBackOwed();
+    // A handle of a library not bound now is not cleared here: it stays, and
+    // a Disable once that library is back clears it.
+    if (!HandleOfBoundLibrary()) return;
     // Only a clear the library answered keeps nothing: otherwise the handle
     // stays, for a later Disable.
     if (!ClearProbeBreakpoint(FJlink.get(), FId)) return;
     FId = kJlinkNoBreakpoint;
+    FIdLibrary.reset();
     Result = true;
   });
 }
 
 HRESULT TARMJlinkHardBreakpoint::Reset() {
   return Guard([&] {
-    ForgetHandleOfAnotherLibrary();
+    if (FJlink) FJlink->GiveBackOwed();
+    OweHandleOfAnotherLibrary();
     // A breakpoint still set goes back; one the probe did not clear (the
     // call did not take place, or the library refused) keeps its handle, and
     // the reset fails.
     if (FId > 0 && !ClearProbeBreakpoint(FJlink.get(), FId))
       throw Exception(L"The probe breakpoint was not cleared");
     FId = kJlinkNoBreakpoint;
+    FIdLibrary.reset();
   });
 }
 

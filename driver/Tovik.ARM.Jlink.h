@@ -41,6 +41,11 @@ inline constexpr int32_t kJlinkMaxBreakpointUnits = 64;
 // The probe's breakpoint handle of a hardware breakpoint that is not set.
 inline constexpr int32_t kJlinkNoBreakpoint = -1;
 
+// The library a breakpoint handle came from: the handle names a breakpoint in
+// that library alone. Held loaded while a handle of it is kept, so that a
+// library bound at the same address later is that very one.
+using TJlinkLibraryHold = std::shared_ptr<const TForeignLibrary>;
+
 struct TJlinkFunction {
   const char* Name = nullptr;  // the entry point's name
   void* Func = nullptr;        // its address; null when not bound
@@ -94,9 +99,17 @@ public:
   // binding loaded itself is freed first.
   void Rebind(HMODULE handle);
   HMODULE Handle() const { return FJlinkHandle.Get(); }
-  // Which library the binding is on: counts the rebinds. A breakpoint handle
-  // is the library's that gave it out, and names nothing in another one.
-  uint32_t Binding() const { return FBinding; }
+  // A hold on the library bound now, shared by every handle kept of it; null
+  // when it cannot be held (no handle is then asked of it).
+  TJlinkLibraryHold HoldLibrary();
+  // Whether Library (a hold) is the library bound now.
+  bool Binds(const TJlinkLibraryHold& library) const { return library && *library && library->Get() == Handle(); }
+  // A breakpoint of Library that is no longer wanted while another library
+  // is bound: given back when Library is bound again.
+  void Owe(int32_t handle, TJlinkLibraryHold library);
+  // Clears the owed breakpoints of the library bound now; one it does not
+  // clear stays owed.
+  void GiveBackOwed();
   bool OwnsLibrary() const { return FJlinkHandle.Owned(); }
   const std::vector<TJlinkFunction>& FunctionList() const { return FFunctionList; }
 
@@ -142,7 +155,12 @@ private:
   int32_t FDeviceCount = 0;                    // devices found on the probe's chain
   std::vector<TJlinkDeviceInfo> FDeviceInfoList;
   bool FInitialized = false;                   // open, with a powered target
-  uint32_t FBinding = 0;                       // rebinds so far
+  std::weak_ptr<const TForeignLibrary> FHeld;  // the hold handles of the library bound now share
+  struct TOwed {
+    int32_t Handle;
+    TJlinkLibraryHold Library;
+  };
+  std::vector<TOwed> FOwed;                    // breakpoints to give back to a library not bound now
 };
 
 template <std::size_t Entry, class... A>
@@ -261,8 +279,8 @@ public:
 
   const std::shared_ptr<TJlink>& Binding() const { return FJlink; }
   bool Initialized() const { return FInitialized; }
-  // The probe breakpoints set as soft breakpoints, by key.
-  const std::map<WideString, int32_t>& BreakpointList() const { return FBPList; }
+  // The probe breakpoints set as soft breakpoints in the library bound now, by key.
+  const std::map<WideString, int32_t>& BreakpointList() const;
   // Whether a breakpoint of the list lies in the code region, where the
   // probe sets it with one of the core's comparators.
   bool HoldsCodeRegionBreakpoint() const;
@@ -276,10 +294,22 @@ private:
   HRESULT OnBindingDone(F&& body);
   HRESULT AddBreakpointInMode(int64_t address, uint32_t mode, uint32_t& handle);
 
+  // The soft breakpoints one library set: their handles are its own.
+  struct TLibraryBreakpoints {
+    TJlinkLibraryHold Library;
+    std::map<WideString, int32_t> Handles;  // key -> the probe's breakpoint handle
+  };
+  // The index of the bound library's list; the list count when it has none.
+  std::size_t BoundList() const;
+  void DropEmptyLists();
+
   std::shared_ptr<TJlink> FJlink;       // the binding in use; shared with the probe's hard breakpoints
   bool FInitialized = false;            // the breakpoint units have been registered
   int32_t FUnitsLent = 0;               // of them, those the manager took so far
-  std::map<WideString, int32_t> FBPList;  // soft breakpoints: key -> the probe's breakpoint handle
+  // Soft breakpoints, by the library that set them. A library the host's
+  // J-Link driver left keeps its list: when the host comes back to it, they
+  // are its breakpoints still.
+  std::vector<TLibraryBreakpoints> FBPList;
 };
 
 // A hardware breakpoint set through the probe; the address, masks, data and
@@ -296,18 +326,21 @@ public:
   TVK_HARD_BREAKPOINT_OPERATIONS(TVK_BREAKPOINT_OVERRIDE)
 
   int32_t Id() const { return FId; }
-  bool STDMETHODCALLTYPE Held() override { return HandleOfThisLibrary(); }
+  // A handle of a library not bound now still stops the core.
+  bool STDMETHODCALLTYPE Held() override { return FId > 0; }
   bool STDMETHODCALLTYPE StopsAt(int64_t address) override { return fpb::InCodeRegion(address); }
 
 private:
-  // FId is a handle of the library bound now: one of a library the host let
-  // go since is no longer held, and never passed to the next one.
-  bool HandleOfThisLibrary() const { return FId > 0 && FJlink && FJlink->Binding() == FIdBinding; }
-  void ForgetHandleOfAnotherLibrary();
+  // FId is a handle of the library bound now: one of another library is
+  // never passed to this one.
+  bool HandleOfBoundLibrary() const { return FId > 0 && FJlink && FJlink->Binds(FIdLibrary); }
+  // Lets a handle of a library not bound now go to the binding, which gives
+  // it back when that library is bound again.
+  void OweHandleOfAnotherLibrary();
 
   std::shared_ptr<TJlink> FJlink;  // the binding that sets it
   int32_t FId = kJlinkNoBreakpoint;
-  uint32_t FIdBinding = 0;         // the binding FId was given out on
+  TJlinkLibraryHold FIdLibrary;    // the library that gave FId out
   THardBreakpointValues FValues;
 };
 

@@ -17,6 +17,23 @@ TForeignLibrary TForeignLibrary::Borrow(HMODULE handle) {
   return library;
 }
 
+TForeignLibrary TForeignLibrary::Hold(HMODULE handle) {
+  TForeignLibrary library;
+  HMODULE held = nullptr;
+  if (!handle ||
+      !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(handle), &held) || !held)
+    return library;
+  // An address inside another module names that one: only the library's own
+  // handle is held.
+  if (held != handle) {
+    FreeLibrary(held);
+    return library;
+  }
+  library.FHandle = held;
+  library.FOwned = true;
+  return library;
+}
+
 TForeignLibrary& TForeignLibrary::operator=(TForeignLibrary&& o) noexcept {
   if (this != &o) {
     Reset();

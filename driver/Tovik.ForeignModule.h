@@ -23,6 +23,10 @@ public:
   static TForeignLibrary Load(const WideString& path);
   // Holds a handle that stays its lender's.
   static TForeignLibrary Borrow(HMODULE handle);
+  // Takes a reference of its own on the loaded library Handle (freed with the
+  // holder): while it is held the library stays loaded, so no other one can
+  // come at its address. An empty holder when Handle is no loaded library.
+  static TForeignLibrary Hold(HMODULE handle);
 
   TForeignLibrary(TForeignLibrary&& o) noexcept
       : FHandle(std::exchange(o.FHandle, nullptr)), FOwned(std::exchange(o.FOwned, false)) {}

@@ -5,6 +5,7 @@
 #include "JlinkFixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace jlink_test {
 using hostsim::CallModule;
@@ -53,13 +54,11 @@ struct SwitchedHolder {
   std::function<void(LibrarySwitch&)> Release;
 };
 
-TEST_F(LibrarySwitch, ABreakpointOfTheLibraryLetGoIsNotClearedInTheOneThatFollows) {
+// The two kinds of probe breakpoint the host holds: the driver's own soft
+// breakpoint, and a hardware unit the debug manager lends.
+std::vector<SwitchedHolder> Holders(std::uint32_t& softHandle, IDispatch*& unit) {
   constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
-  SecondLibraryFile file;
-  ASSERT_TRUE(file.Copied);
-  std::uint32_t softHandle = 0;
-  IDispatch* unit = nullptr;
-  const SwitchedHolder holders[] = {
+  return {
       {"a soft breakpoint",
        [&](LibrarySwitch& t, std::uint32_t at) {
          const hostsim::ModuleAnswer added = CallModule(t.Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(at)});
@@ -92,6 +91,15 @@ TEST_F(LibrarySwitch, ABreakpointOfTheLibraryLetGoIsNotClearedInTheOneThatFollow
          unit = nullptr;
        }},
   };
+}
+
+TEST_F(LibrarySwitch, ABreakpointOfTheLibraryLetGoIsNotClearedInTheOneThatFollows) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  SecondLibraryFile file;
+  ASSERT_TRUE(file.Copied);
+  std::uint32_t softHandle = 0;
+  IDispatch* unit = nullptr;
+  const std::vector<SwitchedHolder> holders = Holders(softHandle, unit);
   constexpr std::uint32_t a = kFlash + 0x100, b = kFlash + 0x200;
   for (const SwitchedHolder& holder : holders) {
     SCOPED_TRACE(holder.Name);
@@ -132,6 +140,105 @@ TEST_F(LibrarySwitch, ABreakpointOfTheLibraryLetGoIsNotClearedInTheOneThatFollow
     }
     Detach();
   }
+}
+
+// The host's J-Link driver goes to another library and comes back to the
+// first one, which it never let go: the breakpoints that library still holds
+// are the user's, and clear when the user removes them. One the user set
+// again in the other library meanwhile no longer stops the core once the
+// first library is back.
+TEST_F(LibrarySwitch, TheFirstLibrarysBreakpointsClearWhenTheHostComesBackToIt) {
+  SecondLibraryFile file;
+  ASSERT_TRUE(file.Copied);
+  std::uint32_t softHandle = 0;
+  IDispatch* unit = nullptr;
+  const std::vector<SwitchedHolder> holders = Holders(softHandle, unit);
+  std::uint32_t a = kFlash + 0x100;
+  for (const SwitchedHolder& holder : holders) {
+    for (const bool setAgainInSecond : {false, true}) {
+      SCOPED_TRACE(std::string(holder.Name) + (setAgainInSecond ? ", set again in the second library" : ""));
+      a += 0x40;
+      ASSERT_EQ(0, Matching(a));
+      Attach(true);
+      ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+      ASSERT_TRUE(holder.Set(*this, a));
+      ASSERT_EQ(1, Matching(a));
+      {
+        auto second = std::make_shared<SimJlinkLibrary>(file.Path);
+        ASSERT_TRUE(second->Loaded());
+        second->Connect(&Chip);
+        second->OpenProbe();
+        HostDriver->SetLibrary(second);
+        ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+        if (setAgainInSecond) {
+          EXPECT_TRUE(holder.Set(*this, a));
+          EXPECT_TRUE(holder.Clear(*this, a));
+        }
+        // Back to the first library, which still holds the breakpoint at a.
+        HostDriver->SetLibrary(Library);
+        ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+        const bool cleared = holder.Clear(*this, a);
+        if (!setAgainInSecond) {
+          EXPECT_TRUE(cleared);
+        }
+        EXPECT_EQ(0, Matching(a));
+        // Nothing of the first library was passed to the second.
+        EXPECT_EQ(setAgainInSecond ? 1 : 0, second->Calls("JLINKARM_ClrBPEx"));
+      }
+      // The second library holds none of the user's breakpoints: the host's
+      // letting it go unloads it.
+      EXPECT_EQ(nullptr, GetModuleHandleW(file.Path.c_str()));
+      // Set and cleared again, one comparator comes and goes.
+      EXPECT_TRUE(holder.Set(*this, a));
+      EXPECT_EQ(1, Matching(a));
+      EXPECT_TRUE(holder.Clear(*this, a));
+      EXPECT_EQ(0, Matching(a));
+      holder.Release(*this);
+      Detach();
+    }
+  }
+}
+
+// The host's J-Link driver lets a library go while the user holds a
+// breakpoint it set, and loads it again later: the library was kept loaded
+// for that breakpoint, so it is the very same one, and the remove clears it.
+TEST_F(LibrarySwitch, ALibraryLetGoAndLoadedAgainStillClearsTheBreakpointItSet) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  SecondLibraryFile file;
+  ASSERT_TRUE(file.Copied);
+  constexpr std::uint32_t a = kFlash + 0x300;
+  Attach(true);
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+  const auto use = [&](std::shared_ptr<SimJlinkLibrary> library) {
+    library->OpenProbe();
+    HostDriver->SetLibrary(std::move(library));
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+  };
+  auto second = std::make_shared<SimJlinkLibrary>(file.Path);
+  ASSERT_TRUE(second->Loaded());
+  const HMODULE secondHandle = second->Handle();
+  // The probe is wired to the chip once: a library loaded afresh would know
+  // neither the chip nor the breakpoints.
+  second->Connect(&Chip);
+  use(second);
+  const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(a)});
+  ASSERT_EQ(S_OK, added.Result);
+  ASSERT_EQ(1, Matching(a));
+  // Back to the first library; the host lets the second one go.
+  use(Library);
+  second.reset();
+  // Loaded again, it is the library that set the breakpoint.
+  second = std::make_shared<SimJlinkLibrary>(file.Path);
+  EXPECT_EQ(secondHandle, second->Handle());
+  use(second);
+  EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint,
+                             {ArgInt(0), ArgInt64(a), ArgInt(long(added.Unsigned().value_or(0)))})
+                      .Bool());
+  EXPECT_EQ(0, Matching(a));
+  use(Library);
+  second.reset();
+  EXPECT_EQ(nullptr, GetModuleHandleW(file.Path.c_str()));
+  Detach();
 }
 
 }  // namespace
