@@ -77,6 +77,22 @@ protected:
     EXPECT_NE(nullptr, driver);
     return answer == S_OK ? driver : nullptr;
   }
+  // The family's constraint file with Line among its whole ones: a new
+  // driver's map holds Kept's section beside them, when the line gives one;
+  // when it gives none, the file given by name is refused and the map kept.
+  void ExpectMapWithLine(const std::string& line, const wchar_t* kept) {
+    ClearPlaced();
+    const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + line + "\r\n");
+    IDispatch* driver = Created();
+    ASSERT_NE(nullptr, driver);
+    std::set<std::wstring> want = kGoodMap;
+    if (kept) want.insert(kept);
+    EXPECT_EQ(want, Sections(driver));
+    if (!kept) {
+      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(path)}).Hr);
+      EXPECT_EQ(kGoodMap, Sections(driver));
+    }
+  }
   // File held open by another program that shares it with no one.
   static std::unique_ptr<void, decltype(&CloseHandle)> HeldOpen(const std::wstring& file) {
     return {CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), &CloseHandle};
@@ -149,17 +165,7 @@ TEST_F(DamagedFiles, AValueWrittenPast32BitsIsASectionPastTheEnd) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.What);
-    ClearPlaced();
-    const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + row.Line + "\r\n");
-    IDispatch* driver = Created();
-    ASSERT_NE(nullptr, driver);
-    std::set<std::wstring> want = kGoodMap;
-    if (row.Kept) want.insert(kLeadingZeros);
-    EXPECT_EQ(want, Sections(driver));
-    if (!row.Kept) {
-      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(path)}).Hr);
-      EXPECT_EQ(kGoodMap, Sections(driver));
-    }
+    ExpectMapWithLine(row.Line, row.Kept ? kLeadingZeros.c_str() : nullptr);
   }
 }
 
@@ -189,17 +195,7 @@ TEST_F(DamagedFiles, AStartOrSizeThatIsNoNumberIsNoSection) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.What);
-    ClearPlaced();
-    const std::wstring path = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + row.Line + "\r\n");
-    IDispatch* driver = Created();
-    ASSERT_NE(nullptr, driver);
-    std::set<std::wstring> want = kGoodMap;
-    if (row.Kept) want.insert(row.Kept);
-    EXPECT_EQ(want, Sections(driver));
-    if (!row.Kept) {
-      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(path)}).Hr);
-      EXPECT_EQ(kGoodMap, Sections(driver));
-    }
+    ExpectMapWithLine(row.Line, row.Kept);
   }
 }
 
