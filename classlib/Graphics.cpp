@@ -1542,8 +1542,10 @@ void TMetafile::SetHandle(HENHMETAFILE metafile) {
   FHandle = metafile;
   ENHMETAHEADER header{};
   if (metafile && GetEnhMetaFileHeader(metafile, sizeof header, &header)) {
-    if (FWidth == 0) FWidth = int(header.rclBounds.right - header.rclBounds.left + 1);
-    if (FHeight == 0) FHeight = int(header.rclBounds.bottom - header.rclBounds.top + 1);
+    // Any file may name its bounds: the size is kept in its range, as the setters keep it.
+    const RECTL& b = header.rclBounds;
+    if (FWidth == 0) FWidth = ClampSize(std::int64_t(b.right) - b.left + 1, 0, INT_MAX);
+    if (FHeight == 0) FHeight = ClampSize(std::int64_t(b.bottom) - b.top + 1, 0, INT_MAX);
   }
   Changed();
 }

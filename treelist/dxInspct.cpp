@@ -3711,12 +3711,13 @@ int TCustomdxInspectorControl::MeasureRow(TdxInspectorRow* row, TdxInspectorNode
   functions.DrawClientArea(screen.Handle(), viewInfo.ClientBounds, data, false);
   // The class measured when it filled the line counts.
   if (data.LineCount > 0 || data.LineHeight > 0) {
-    int h = data.LineHeight;
+    // A picture may be taller than any control: the height stops at the largest.
+    std::int64_t h = data.LineHeight;
     if (MaxRowTextLineCount() > 0 && MaxRowTextLineCount() < data.LineCount)
-      h = MaxRowTextLineCount() * data.LineTextHeight;
-    answer = h + 3 + GridSize();
-    if (!IsCategoryNode(node)) answer += 2 * RowFrameSize();
-    answer = std::max(answer, row->RowHeight());
+      h = std::int64_t(MaxRowTextLineCount()) * data.LineTextHeight;
+    std::int64_t measured = h + 3 + GridSize();
+    if (!IsCategoryNode(node)) measured += 2 * std::int64_t(RowFrameSize());
+    answer = std::max(ClampSize(measured, INT_MIN, INT_MAX), row->RowHeight());
   }
   return answer;
 }

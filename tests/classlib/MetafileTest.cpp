@@ -2,6 +2,10 @@
 // on the clipboard beside text while the clipboard is held open.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
 #include "Clipbrd.h"
 #include "Graphics.h"
 #include "Streams.h"
@@ -64,6 +68,36 @@ TEST(Metafiles, ACanvasRecordsWhatItDrawsAndTheMetafilePlaysItBack) {
   damaged.WriteValue(std::uint32_t(7));
   damaged.SetPosition(0);
   EXPECT_THROW(copy.LoadFromStream(damaged), EInvalidGraphic);
+}
+
+// A metafile's size is read from its file's bounds, which any file may set:
+// the size is never negative and never wraps past the largest.
+TEST(Metafiles, ASizeReadFromAFilesBoundsIsKeptInItsRange) {
+  TMetafile recorded;
+  Record(recorded, L"x");
+  TMemoryStream saved;
+  recorded.SaveToStream(saved);
+  struct Row {
+    RECTL bounds;
+    int width, height;
+  } rows[] = {
+      {{0, 0, 119, 39}, 120, 40},
+      {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, INT_MAX},
+      {{0, 0, INT_MAX, INT_MAX - 1}, INT_MAX, INT_MAX},
+      {{10, 20, 5, 5}, 0, 0},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(saved.Memory()),
+                                    static_cast<const std::uint8_t*>(saved.Memory()) + saved.Bytes().size());
+    std::memcpy(bytes.data() + offsetof(ENHMETAHEADER, rclBounds), &row.bounds, sizeof row.bounds);
+    TMemoryStream file;
+    file.WriteBuffer(bytes.data(), bytes.size());
+    file.SetPosition(0);
+    TMetafile loaded;
+    loaded.LoadFromStream(file);
+    EXPECT_EQ(row.width, loaded.Width()) << row.bounds.left << ".." << row.bounds.right;
+    EXPECT_EQ(row.height, loaded.Height()) << row.bounds.top << ".." << row.bounds.bottom;
+  }
 }
 
 TEST(Metafiles, TextAndAMetafileShareTheClipboardWhileItIsHeldOpen) {

@@ -2,6 +2,9 @@
 // editor and back, its cell painted into a bitmap, and the conversions.
 #include "RowsFixture.h"
 
+#include <climits>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 
 #include "ClassRegistry.h"
@@ -312,6 +315,36 @@ TEST_F(RowTypesFixture, AutomaticRowHeightFollowsTheLinesUpToTheCapAndMeasuresCo
   Insp->SetOptions(Insp->Options() & ~InspectorOptionBit(ioRowAutoHeight));
   memo->RestoreDefaults();
   EXPECT_EQ(single, heightWith(L"1\r\n2\r\n3"));
+}
+
+// A picture may play taller than a control can be: its row's automatic
+// height stops at the largest height rather than wrapping below zero.
+TEST_F(RowTypesFixture, AutomaticRowHeightOfAPictureTallerThanAnyControlStopsAtTheLargest) {
+  Insp->SetOptions(Insp->Options() | InspectorOptionBit(ioRowAutoHeight));
+  auto* row = MakeRow<TdxInspectorTextGraphicRow>(Insp);
+  row->SetStretch(false);
+  TMetafile recorded;
+  recorded.SetWidth(8);
+  recorded.SetHeight(8);
+  {
+    TMetafileCanvas canvas(recorded, nullptr);
+    canvas.FillRect(RECT{0, 0, 8, 8});
+  }
+  row->OnGetGraphicClass = [](TObject*, TGraphicClass& graphicClass) { graphicClass = GraphicClassOf<TMetafile>(); };
+  TMemoryStream stream;
+  recorded.SaveToStream(stream);
+  ASSERT_GT(stream.Bytes().size(), sizeof(ENHMETAHEADER));
+  WideString saved(stream.Bytes().size(), L'\0');  // a byte a character, as a picture's text holds it
+  std::memcpy(saved.data(), stream.Memory(), stream.Bytes().size());
+  // The picture's height is its file's bounds: a file may name any.
+  for (int tall : {40, INT_MAX - 4, INT_MAX}) {
+    WideString text = saved;
+    const RECTL bounds{0, 0, 7, tall - 1};
+    std::memcpy(reinterpret_cast<char*>(text.data()) + offsetof(ENHMETAHEADER, rclBounds), &bounds, sizeof bounds);
+    row->SetText(text);
+    const int64_t measured = int64_t(tall) + 3 + Insp->GridSize() + 2 * Insp->RowFrameSize();
+    EXPECT_EQ(int(std::min<int64_t>(measured, INT_MAX)), Insp->GetNodeRowHeight(row->Node())) << tall;
+  }
 }
 
 // The automatic height is measured in the inspector's font, whatever a paint
