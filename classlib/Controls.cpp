@@ -2049,10 +2049,12 @@ bool TWinControl::DoKeyDown(TMessage& message) {
 }
 
 void TWinControl::Broadcast(TMessage& message) {
-  for (std::size_t i = 0; i < FControls.size(); ++i) {
-    FControls[i]->WindowProc()(message);
-    if (message.Result != 0) return;
-  }
+  // A child's program may free others, or this control: each is told only while
+  // still held, and the round ends once one answered or this control went.
+  const TControlFreeWatch watch(*this);
+  TellListed(
+      FControls, TListOrder::FirstToLast, [&message](TControl* child) { child->WindowProc()(message); },
+      [&] { return !watch.Freed() && message.Result == 0; });
 }
 
 void TWinControl::WMWindowPosChanged(TMessage& message) {

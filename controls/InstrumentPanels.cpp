@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <vector>
 
 namespace tvk {
 
@@ -21,13 +23,50 @@ bool gHolePrepared = false;
 
 // Every control from Root down (Root included), depth first; windowed
 // controls are descended into. With VisibleOnly an invisible control is
-// neither visited nor descended into.
+// neither visited nor descended into. A visit may free controls (a label's
+// new font re-places its parent, whose program may free a sibling): each one
+// is reached only while the parent it was listed under still holds it, and
+// a parent's rest is passed over once it went. No recursion: a program may
+// nest panels as deep as it likes.
 template <class F>
 void WalkControls(TControl* root, bool visibleOnly, F&& visit) {
-  if (visibleOnly && !root->Visible()) return;
-  visit(root);
-  if (auto* w = dynamic_cast<TWinControl*>(root))
-    for (int i = 0; i < w->ControlCount(); ++i) WalkControls(w->Controls(i), visibleOnly, visit);
+  struct TLevel {
+    TWinControl* Parent;
+    std::unique_ptr<TControlFreeWatch> Watch;
+    std::vector<TControl*> Round;
+    std::size_t Next = 0;
+  };
+  std::vector<TLevel> levels;
+  // Visits Control; lists its children when it lives on.
+  const auto reach = [&](TControl* control) {
+    if (visibleOnly && !control->Visible()) return;
+    bool freed = false;
+    {
+      const TControlFreeWatch watch(*control);
+      visit(control);
+      freed = watch.Freed();
+    }
+    auto* parent = freed ? nullptr : dynamic_cast<TWinControl*>(control);
+    if (!parent) return;
+    TLevel level{parent, std::make_unique<TControlFreeWatch>(*parent), {}, 0};
+    for (int i = 0; i < parent->ControlCount(); ++i) level.Round.push_back(parent->Controls(i));
+    levels.push_back(std::move(level));
+  };
+  const auto holds = [](const TWinControl& parent, const TControl* child) {
+    for (int i = 0; i < parent.ControlCount(); ++i)
+      if (parent.Controls(i) == child) return true;
+    return false;
+  };
+  reach(root);
+  while (!levels.empty()) {
+    TLevel& level = levels.back();
+    if (level.Watch->Freed() || level.Next == level.Round.size()) {
+      levels.pop_back();
+      continue;
+    }
+    TControl* child = level.Round[level.Next++];
+    if (holds(*level.Parent, child)) reach(child);  // may add a level: Level is not used after
+  }
 }
 
 }  // namespace

@@ -74,6 +74,40 @@ std::pair<RECT, RECT> AlignWhileTheFirstFreesTheSecond(TAlign align, TAnchors an
   return {panels[0]->BoundsRect(), panels[2]->BoundsRect()};
 }
 
+// A panel whose program sees the dialog keys told to it.
+class TKeyedPanel : public TPanel {
+public:
+  using TPanel::TPanel;
+  std::function<void()> OnDialogKey;
+  void WndProc(TMessage& message) override {
+    TPanel::WndProc(message);
+    if (message.Msg == CM_DIALOGKEY && OnDialogKey) OnDialogKey();
+  }
+};
+
+// Three panels on a panel; a dialog key is told to them, and the second's
+// program frees Victim (a child, or the parent for -1). Answers which
+// children were told.
+std::vector<int> DialogKeyWhileTheSecondFrees(int victim) {
+  TPanel* parent = new TGuarded<TPanel>(nullptr);
+  TKeyedPanel* panels[3];
+  std::vector<int> told;
+  for (int i = 0; i < 3; ++i) {
+    panels[i] = new TGuarded<TKeyedPanel>(parent);
+    panels[i]->SetParent(parent);
+    panels[i]->OnDialogKey = [&told, i] { told.push_back(i); };
+  }
+  TControl* gone = victim < 0 ? static_cast<TControl*>(parent) : panels[victim];
+  panels[1]->OnDialogKey = [&told, &gone] {
+    told.push_back(1);
+    delete std::exchange(gone, nullptr);
+  };
+  parent->Perform(CM_DIALOGKEY, VK_F2, 0);
+  EXPECT_EQ(nullptr, gone) << "the second child's program ran";
+  if (victim >= 0) delete parent;
+  return told;
+}
+
 }  // namespace
 
 TEST(FreeingWalks, AHandlerThatFreesAnItemTheWalkHasYetToReachLeavesItUntouchedAndTheRestHandledOnce) {
@@ -172,6 +206,12 @@ TEST(FreeingWalks, AHandlerThatFreesAnItemTheWalkHasYetToReachLeavesItUntouchedA
          EXPECT_EQ(1, static_cast<TProgramItem*>(copy.Items(0))->Value);
          EXPECT_EQ(3, static_cast<TProgramItem*>(copy.Items(1))->Value);
        }},
+      {"a dialog key told to the children, one freeing a child told before it",
+       [] { EXPECT_EQ((std::vector<int>{0, 1, 2}), DialogKeyWhileTheSecondFrees(0)); }},
+      {"a dialog key told to the children, one freeing the next",
+       [] { EXPECT_EQ((std::vector<int>{0, 1}), DialogKeyWhileTheSecondFrees(2)); }},
+      {"a dialog key told to the children, one freeing their parent",
+       [] { EXPECT_EQ((std::vector<int>{0, 1}), DialogKeyWhileTheSecondFrees(-1)); }},
       {"a collection's copy freeing an item it held",
        [] {
          TCollection source(CollectionItemClassOf<TProgramItem>()), copy(CollectionItemClassOf<TProgramItem>());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "InstrumentButtons.h"
 #include "InstrumentChecks.h"
@@ -24,6 +25,7 @@
 #include "XPProgress.h"
 #include "XPScrolls.h"
 #include "XPSplit.h"
+#include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
 using namespace tvk;
@@ -58,6 +60,39 @@ TEST_F(Plate, APlateWithNoPixelsPaintsWithoutRaising) {
     EXPECT_EQ(w, P->Bitmap().Width());
     EXPECT_EQ(h, P->Bitmap().Height());
   }
+}
+
+// A program's own display client, whose style change runs the program's code.
+class TProgramDisplayClient : public TPanel, public IInstrumentDisplayClient {
+public:
+  using TPanel::TPanel;
+  TVK_UNCOUNTED_IUNKNOWN()
+  bool GetInterface(const GUID& iid, void** obj) override {
+    return AnswerInterfaces<IInstrumentDisplayClient>(this, iid, obj) || TPanel::GetInterface(iid, obj);
+  }
+  void DisplayStyleChanged(TDisplayStyle) override {
+    if (auto act = std::exchange(OnStyleChanged, nullptr)) act();
+  }
+  std::function<void()> OnStyleChanged;
+};
+
+// A panel's new display style reaches each child still held: one the program
+// frees on the way is left alone, the rest are told once.
+TEST(PanelChildren, ANewDisplayStyleReachesEveryChildStillHeldWhenAProgramFreesOne) {
+  const TColor blue = InstrumentLabelColor(TDisplayStyle::dsBlue);
+  testsupport::TFreedObjectWatch watch;
+  TInstrumentPanel panel(nullptr);
+  TInstrumentLabel* first = new testsupport::TGuarded<TInstrumentLabel>(&panel);
+  first->SetParent(&panel);
+  auto* program = new TProgramDisplayClient(&panel);
+  program->SetParent(&panel);
+  auto* last = new TInstrumentLabel(&panel);
+  last->SetParent(&panel);
+  program->OnStyleChanged = [&first] { delete std::exchange(first, nullptr); };
+  panel.SetDisplayStyle(TDisplayStyle::dsBlue);
+  EXPECT_EQ(nullptr, first) << "the program ran";
+  EXPECT_EQ(blue, last->Font().Color()) << "the child after the freed one";
+  EXPECT_EQ(0, watch.Touches());
 }
 
 TEST_F(Plate, ChildrenAndReadouts) {
