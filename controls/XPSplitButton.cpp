@@ -105,12 +105,13 @@ void TXPSplitButton::SetArrowPressed(bool value) {
 void TXPSplitButton::MouseDownAction(int x, int y) {
   RECT arrow = GetArrowRect();
   if (!PtInRect(&arrow, POINT{x, y})) {
+    FArrowMouseDown = false;  // an arrow press whose release never came is over
     TXPBitBtn::MouseDownAction(x, y);
     return;
   }
   SetArrowPressed(!FArrowButtonPressed);
+  FArrowMouseDown = true;  // whichever way it went, the release clicks nothing
   if (FArrowButtonPressed) {
-    FArrowMouseDown = true;
     PostToSelf(WM_SHOWPOPUP);
   } else {
     PostToSelf(WM_HIDEPOPUP);
@@ -125,9 +126,10 @@ void TXPSplitButton::MouseUpAction() {
 void TXPSplitButton::WMLButtonUp(TMessage& message) {
   RECT arrow = GetArrowRect();
   POINT p{short(LOWORD(message.LParam)), short(HIWORD(message.LParam))};
-  if (PtInRect(&arrow, p)) {
+  if (PtInRect(&arrow, p) || FArrowMouseDown) {
     // The arrow part never clicks: a press the main part began ends there as
-    // its cancel does, so the face comes up.
+    // its cancel does, so the face comes up; one the arrow began clicks
+    // nothing wherever it ends.
     if (FMouseDown) MouseUpAction();
     else FArrowMouseDown = false;
     if (GetCapture() == Handle()) ReleaseCapture();

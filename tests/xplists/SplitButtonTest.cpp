@@ -52,29 +52,40 @@ TEST_F(SplitTest, AnArrowWithNothingToShowTogglesOnly) {
   EXPECT_FALSE(button->ControlStyle() & tvk::csDoubleClicks);
 }
 
-// A press on the main part let go over the arrow part ends as its cancel:
-// no click, the face comes up, and Space clicks the button again.
-TEST_F(SplitTest, AMainPartPressReleasedOverTheArrowEndsAsItsCancel) {
-  auto* button = MakeButton();
-  int clicks = 0;
-  button->OnClick = [&](tvk::TObject*) { ++clicks; };
-  testsupport::TUserHand hand;
-  testsupport::MoveMouseTo(button->ClientToScreen(POINT{10, 10}));
-  testsupport::WaitOutDoubleClick();
-  testsupport::MouseDown();
-  testsupport::Settle();
-  ASSERT_TRUE(button->Pressed());
-  testsupport::MoveMouseTo(button->ClientToScreen(POINT{button->Width() - 5, 10}));
-  testsupport::MouseUp();
-  testsupport::Settle();
-  Pump();
-  EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(button->Pressed());
-  EXPECT_FALSE(button->ArrowButtonPressed());
-  ASSERT_TRUE(testsupport::TakeKeyboard(button->Handle()));
-  testsupport::PressKey(VK_SPACE);
-  testsupport::Settle();
-  EXPECT_EQ(clicks, 1) << "Space clicks the button again";
+// A press let go over the other part ends as its cancel: no click, the face
+// comes up, and Space clicks the button again. The arrow keeps what its own
+// press made of it.
+TEST_F(SplitTest, APressReleasedOverTheOtherPartEndsAsItsCancel) {
+  struct Row {
+    const char* Name;
+    bool FromArrow;
+  } rows[] = {{"main part to arrow", false}, {"arrow to main part", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto* button = MakeButton();
+    int clicks = 0;
+    button->OnClick = [&](tvk::TObject*) { ++clicks; };
+    const POINT main{10, 10}, arrow{button->Width() - 5, 10};
+    testsupport::TUserHand hand;
+    testsupport::MoveMouseTo(button->ClientToScreen(row.FromArrow ? arrow : main));
+    testsupport::WaitOutDoubleClick();
+    testsupport::MouseDown();
+    testsupport::Settle();
+    ASSERT_EQ(!row.FromArrow, button->Pressed());
+    testsupport::MoveMouseTo(button->ClientToScreen(row.FromArrow ? main : arrow));
+    testsupport::MouseUp();
+    testsupport::Settle();
+    Pump();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->Pressed());
+    EXPECT_EQ(row.FromArrow, button->ArrowButtonPressed());
+    EXPECT_NE(button->Handle(), GetCapture());
+    ASSERT_TRUE(testsupport::TakeKeyboard(button->Handle()));
+    testsupport::PressKey(VK_SPACE);
+    testsupport::Settle();
+    EXPECT_EQ(clicks, 1) << "Space clicks the button again";
+    delete button;
+  }
 }
 
 TEST_F(SplitTest, TheContainerMakesRoomForTheCloseButton) {
