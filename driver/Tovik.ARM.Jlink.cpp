@@ -34,7 +34,14 @@ void TJlink::Rebind(HMODULE handle) {
   // The entry points go first: none may outlive a library freed here.
   FFunctionList.clear();
   FJlinkHandle = TForeignLibrary::Borrow(handle);
+  FBound = true;
   ImportJlinkFunctions();
+}
+
+void TJlink::Unbind() {
+  FFunctionList.clear();
+  FJlinkHandle.Reset();
+  FBound = false;
 }
 
 TJlinkLibraryHold TJlink::HoldLibrary() {
@@ -233,15 +240,20 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
         const HMODULE handle = ModuleHandleFromHost(driver.GetJlinkHandle());
         if (!FJlink) {
           FJlink = TJlink::CreateJlinkDriver(handle);
-        } else if (FJlink->Handle() != handle) {
+        } else if (!FJlink->Bound() || FJlink->Handle() != handle) {
           // The breakpoints listed stay their libraries': a library the host
           // comes back to still holds its own, and gets back those the user
           // let go of meanwhile.
           FJlink->Rebind(handle);
           FJlink->GiveBackOwed();
         }
+      } else if (FJlink && FJlink->Bound()) {
+        // The host's driver is gone, and the host may free its library: the
+        // binding lets it go and the channel is used, as by a driver that
+        // never had a binding. Breakpoints listed keep their libraries held.
+        FJlink->Unbind();
       }
-      isOpen = FJlink != nullptr;
+      isOpen = FJlink != nullptr && FJlink->Bound();
     }
   });
 }
