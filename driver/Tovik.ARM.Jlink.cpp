@@ -229,6 +229,8 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
     // Asked before every operation: the name is made once.
     static const Bstr kService(kJlinkPortService);
     const int32_t ports = GetHostJTagPortCount();
+    bool ofChannel = false;  // a J-Link port of the channel was found
+    bool lent = false;       // and one of them lent its driver's library
     for (int32_t index = 0; index < ports; ++index) {
       const IJtagPort port = GetHostJTagPort(index);
       ComRef<IUnknown> service;
@@ -236,7 +238,9 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
       const IJlinkPort jlinkPort = IJlinkPort::FromInterface(service.Get());
       // The first J-Link port of another chain ends the search.
       if (jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;
+      ofChannel = true;
       if (const IJlinkDriver driver = jlinkPort.GetJlinkDriver()) {
+        lent = true;
         const HMODULE handle = ModuleHandleFromHost(driver.GetJlinkHandle());
         if (!FJlink) {
           FJlink = TJlink::CreateJlinkDriver(handle);
@@ -247,14 +251,14 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
           FJlink->Rebind(handle);
           FJlink->GiveBackOwed();
         }
-      } else if (FJlink && FJlink->Bound()) {
-        // The host's driver is gone, and the host may free its library: the
-        // binding lets it go and the channel is used, as by a driver that
-        // never had a binding. Breakpoints listed keep their libraries held.
-        FJlink->Unbind();
       }
-      isOpen = FJlink != nullptr && FJlink->Bound();
     }
+    // The channel's port no longer offers a driver, and the host may free
+    // the library with it: the binding lets it go and the channel is used,
+    // as by a driver that never had a binding. Breakpoints listed keep their
+    // libraries held.
+    if (ofChannel && !lent && FJlink && FJlink->Bound()) FJlink->Unbind();
+    isOpen = ofChannel && FJlink != nullptr && FJlink->Bound();
   });
 }
 

@@ -226,8 +226,8 @@ public:
   // Walks the host's ports: stops at the first J-Link port whose channel is
   // not Channel (an empty Channel compares nothing); each J-Link port of the
   // channel lends its driver's library handle, bound on first sight and
-  // bound again when it changes. A J-Link port of the channel without a
-  // driver lets the bound library go: the path is the channel's then, as
+  // bound again when it changes. When the channel's J-Link ports offer no
+  // driver, the bound library is let go: the path is the channel's then, as
   // for a driver that never had a binding.
   HRESULT ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) override;
   // Registers the probe's breakpoint units with Manager once (at most
