@@ -34,7 +34,14 @@ void TJlink::Rebind(HMODULE handle) {
   // The entry points go first: none may outlive a library freed here.
   FFunctionList.clear();
   FJlinkHandle = TForeignLibrary::Borrow(handle);
+  FBound = true;
   ImportJlinkFunctions();
+}
+
+void TJlink::Unbind() {
+  FFunctionList.clear();
+  FJlinkHandle.Reset();
+  FBound = false;
 }
 
 TJlinkLibraryHold TJlink::HoldLibrary() {
@@ -222,6 +229,8 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
     // Asked before every operation: the name is made once.
     static const Bstr kService(kJlinkPortService);
     const int32_t ports = GetHostJTagPortCount();
+    bool ofChannel = false;  // a J-Link port of the channel was found
+    bool lent = false;       // and one of them lent its driver's library
     for (int32_t index = 0; index < ports; ++index) {
       const IJtagPort port = GetHostJTagPort(index);
       ComRef<IUnknown> service;
@@ -229,11 +238,13 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
       const IJlinkPort jlinkPort = IJlinkPort::FromInterface(service.Get());
       // The first J-Link port of another chain ends the search.
       if (jlinkPort.GetJTagChannel().ToPointer() != channel.ToPointer()) break;
+      ofChannel = true;
       if (const IJlinkDriver driver = jlinkPort.GetJlinkDriver()) {
+        lent = true;
         const HMODULE handle = ModuleHandleFromHost(driver.GetJlinkHandle());
         if (!FJlink) {
           FJlink = TJlink::CreateJlinkDriver(handle);
-        } else if (FJlink->Handle() != handle) {
+        } else if (!FJlink->Bound() || FJlink->Handle() != handle) {
           // The breakpoints listed stay their libraries': a library the host
           // comes back to still holds its own, and gets back those the user
           // let go of meanwhile.
@@ -241,8 +252,13 @@ HRESULT TARMJlink::ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) {
           FJlink->GiveBackOwed();
         }
       }
-      isOpen = FJlink != nullptr;
     }
+    // The channel's port no longer offers a driver, and the host may free
+    // the library with it: the binding lets it go and the channel is used,
+    // as by a driver that never had a binding. Breakpoints listed keep their
+    // libraries held.
+    if (ofChannel && !lent && FJlink && FJlink->Bound()) FJlink->Unbind();
+    isOpen = ofChannel && FJlink != nullptr && FJlink->Bound();
   });
 }
 

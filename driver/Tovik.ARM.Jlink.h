@@ -98,6 +98,13 @@ public:
   // Takes Handle (a host's) and binds every entry point again; a library the
   // binding loaded itself is freed first.
   void Rebind(HMODULE handle);
+  // Lets the library go, with every entry point: the host's driver that lent
+  // it is gone, and the host may free the library with it. Until a rebind
+  // nothing is called.
+  void Unbind();
+  // Whether a library is bound (a handle that names no library binds no
+  // entry point, but is bound all the same).
+  bool Bound() const { return FBound; }
   HMODULE Handle() const { return FJlinkHandle.Get(); }
   // A hold on the library bound now, shared by every handle kept of it; null
   // when it cannot be held (no handle is then asked of it).
@@ -151,6 +158,7 @@ private:
   uint32_t Call(A&&... args);
 
   TForeignLibrary FJlinkHandle;                // the library; freed only when loaded here
+  bool FBound = true;                          // not let go by Unbind since
   std::vector<TJlinkFunction> FFunctionList;   // the 57 entry points in table order
   int32_t FDeviceCount = 0;                    // devices found on the probe's chain
   std::vector<TJlinkDeviceInfo> FDeviceInfoList;
@@ -218,7 +226,9 @@ public:
   // Walks the host's ports: stops at the first J-Link port whose channel is
   // not Channel (an empty Channel compares nothing); each J-Link port of the
   // channel lends its driver's library handle, bound on first sight and
-  // bound again when it changes.
+  // bound again when it changes. When the channel's J-Link ports offer no
+  // driver, the bound library is let go: the path is the channel's then, as
+  // for a driver that never had a binding.
   HRESULT ARM_IsOpen(const IJTagChannel& channel, bool& isOpen) override;
   // Registers the probe's breakpoint units with Manager once (at most
   // kJlinkMaxBreakpointUnits, none for a negative count).

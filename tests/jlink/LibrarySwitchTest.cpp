@@ -4,7 +4,9 @@
 // a breakpoint of the first library must not clear one of the second.
 #include "JlinkFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace jlink_test {
@@ -17,9 +19,9 @@ namespace {
 // library of its own, with breakpoint handles of its own.
 class SecondLibraryFile {
 public:
-  SecondLibraryFile() {
+  explicit SecondLibraryFile(const wchar_t* name = L"JLINKARM-second.dll") {
     wchar_t full[MAX_PATH] = {};
-    GetFullPathNameW(L"JLINKARM-second.dll", MAX_PATH, full, nullptr);
+    GetFullPathNameW(name, MAX_PATH, full, nullptr);
     Path = full;
     Copied = CopyFileW(StandInPath().c_str(), Path.c_str(), FALSE) != FALSE;
   }
@@ -239,6 +241,69 @@ TEST_F(LibrarySwitch, ALibraryLetGoAndLoadedAgainStillClearsTheBreakpointItSet) 
   second.reset();
   EXPECT_EQ(nullptr, GetModuleHandleW(file.Path.c_str()));
   Detach();
+}
+
+// The host's J-Link port stops offering a J-Link driver, and the host may
+// let the driver's library go. The driver then works as a fresh one does,
+// over the port's own channel, and never calls into that library again;
+// once the port offers a driver again, the probe is used again.
+TEST_F(LibrarySwitch, APortThatNoLongerOffersADriverIsReachedOverItsChannel) {
+  constexpr DISPID kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553;
+  constexpr std::uint32_t kWord = 0x11223344, a = kFlash + 0x500;
+  // A copy of its own: no other test's breakpoint keeps it loaded.
+  SecondLibraryFile file(L"JLINKARM-gone.dll");
+  ASSERT_TRUE(file.Copied);
+  for (const bool hostFreesLibrary : {false, true}) {
+    SCOPED_TRACE(hostFreesLibrary ? "the host frees the library" : "the host keeps the library");
+    Chip.LoadWords(kSram, {kWord});
+    Library = std::make_shared<SimJlinkLibrary>(file.Path);
+    HostDriver = AttachJlinkProbe(*Board, Library);
+    Attach(true);
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_ProcessorIsPaused).Result);
+    std::uint32_t cells[4] = {};
+    ASSERT_TRUE(hostsim::ReadMemory(Memory, cells, kSram, 4));
+    ASSERT_GT(Library->TotalCalls(), 0);
+    // The port answers no driver; the host may then free the library.
+    Board->Port().Serve(hostsim::disp::JlinkPort_GetJlinkDriver, "", [](std::vector<VARIANT*>&, VARIANT* result) {
+      hostsim::SetResultObject(result, nullptr);
+      return S_OK;
+    });
+    HostDriver->SetLibrary(nullptr);
+    if (hostFreesLibrary) {
+      Library.reset();
+      HostDriver = SimRef<SimJlinkDriver>();
+      ASSERT_EQ(nullptr, GetModuleHandleW(file.Path.c_str()));
+    }
+    if (Library) Library->ResetCounts();
+    const std::uint64_t scans = Scans();
+    std::fill(std::begin(cells), std::end(cells), 0u);
+    EXPECT_TRUE(hostsim::ReadMemory(Memory, cells, kSram, 4));
+    EXPECT_EQ((std::vector<std::uint32_t>{0x44, 0x33, 0x22, 0x11}), std::vector<std::uint32_t>(cells, cells + 4));
+    const hostsim::ModuleAnswer paused = CallModule(Driver, served::Driver_ProcessorIsPaused);
+    EXPECT_EQ(S_OK, paused.Result);
+    EXPECT_EQ(Chip.Halted(), paused.Bool());
+    // A breakpoint answered as set stops the core, and goes with its remove.
+    const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(a)});
+    EXPECT_EQ(added.Result == S_OK ? 1 : 0, Matching(a));
+    CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(a), ArgInt(long(added.Unsigned().value_or(0)))});
+    EXPECT_EQ(0, Matching(a));
+    // Over the port's channel, as a fresh driver goes; the library is not called.
+    EXPECT_GT(Scans(), scans);
+    if (Library) {
+      EXPECT_EQ(0, Library->TotalCalls());
+    }
+    // The port offers a driver again: its library is used again.
+    if (!Library) Library = std::make_shared<SimJlinkLibrary>(file.Path);
+    HostDriver = AttachJlinkProbe(*Board, Library);
+    std::fill(std::begin(cells), std::end(cells), 0u);
+    EXPECT_TRUE(hostsim::ReadMemory(Memory, cells, kSram, 4));
+    EXPECT_EQ(0x44u, cells[0]);
+    EXPECT_GT(Library->TotalCalls(), 0);
+    Detach();
+  }
+  // The copy goes before its file.
+  Library = std::make_shared<SimJlinkLibrary>(StandInPath());
+  HostDriver = AttachJlinkProbe(*Board, Library);
 }
 
 }  // namespace
