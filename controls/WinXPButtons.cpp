@@ -210,6 +210,14 @@ void TWinXPCustomButtonControl::WMSetFocus(TMessage& message) {
 void TWinXPCustomButtonControl::WMKillFocus(TMessage& message) {
   // Space held now goes to another control: its release never comes here.
   FSpaceDown = false;
+  // A mouse press ends with the focus, as a system button's does: the mouse
+  // is given back and the release clicks nothing, so what the release does
+  // agrees with the face drawn up.
+  if (FMouseDown) {
+    TControlFreeWatch watch(*this);
+    Perform(WM_CANCELMODE, 0, 0);
+    if (watch.Freed()) return;
+  }
   SetPressed(false);
   TVK_INHERITED(message);
   Invalidate();

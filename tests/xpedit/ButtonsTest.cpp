@@ -3,6 +3,7 @@
 #include "WinXPButtons.h"
 #include "XPEditTest.h"
 #include "XPGroups.h"
+#include "support/ForeignWindow.h"
 #include "support/FreedObjectWatch.h"
 #include "support/RealInput.h"
 
@@ -137,6 +138,99 @@ TEST_F(Buttons, AKeyHeldAcrossTheMouseReleaseLeavesNothingPressed) {
     testsupport::Settle();
     EXPECT_FALSE(control->Pressed());
     EXPECT_EQ(2, clicks) << "Space clicks again";
+  }
+}
+
+// What a control's clicks have set: a check box's state, a radio button's
+// check, nothing for a push button.
+int CheckStateOf(TWinXPCustomButtonControl* control) {
+  if (auto* box = dynamic_cast<TXPCheckBox*>(control)) return int(box->State());
+  if (auto* radio = dynamic_cast<TXPRadioButton*>(control)) return int(radio->Checked());
+  return -1;
+}
+
+// A mouse press that ends before the release: another program takes the
+// keyboard (the control draws itself up as its focus goes), or another window
+// of the program takes the mouse. The press ends there as its cancel ends it:
+// the mouse is given back, a move over the control no longer presses it, and
+// the release over it clicks and toggles nothing. The next click, and a quick
+// second one, click as ever.
+TEST_F(Buttons, APressEndedByAnotherProgramOrWindowClicksNothingAtTheRelease) {
+  const struct {
+    const char* Name;
+    TWinXPCustomButtonControl* (*Make)(Buttons&);
+    int ClicksPerClick;  // a radio button checks on the press, once
+  } rows[] = {
+      {"push button", [](Buttons& t) -> TWinXPCustomButtonControl* { return t.Make<TXPBitBtn>(); }, 1},
+      {"checked check box",
+       [](Buttons& t) -> TWinXPCustomButtonControl* {
+         auto* box = t.Make<TXPCheckBox>();
+         box->SetChecked(true);
+         return box;
+       },
+       1},
+      {"radio button", [](Buttons& t) -> TWinXPCustomButtonControl* { return t.Make<TXPRadioButton>(); }, 0},
+  };
+  const RECT bounds = form->BoundsRect();
+  for (const auto& row : rows) {
+    for (const bool byAnotherProgram : {true, false}) {
+      SCOPED_TRACE(testing::Message() << row.Name << (byAnotherProgram ? ", another program takes the keyboard"
+                                                                        : ", another window takes the mouse"));
+      TWinXPCustomButtonControl* control = row.Make(*this);
+      control->SetBounds(10, 10, 120, 24);
+      int clicks = 0;
+      control->OnClick = [&](TObject*) { ++clicks; };
+      ASSERT_TRUE(testsupport::TakeKeyboard(form->Handle()));
+      testsupport::TUserHand hand;
+      const POINT at = control->ClientToScreen(POINT{8, 12});
+      testsupport::MoveMouseTo(at);
+      testsupport::WaitOutDoubleClick();
+      testsupport::MouseDown();
+      testsupport::Settle();
+      ASSERT_TRUE(control->Pressed());
+      ASSERT_EQ(control->Handle(), GetCapture());
+      const int clicksAtPress = clicks, stateAtPress = CheckStateOf(control);
+      // Drawn up from here on, through moves over it and the release over it.
+      auto releaseOverIt = [&] {
+        EXPECT_FALSE(control->Pressed());
+        EXPECT_NE(control->Handle(), GetCapture()) << "the mouse is given back";
+        testsupport::MoveMouseTo(control->ClientToScreen(POINT{10, 12}));
+        testsupport::Settle();
+        EXPECT_FALSE(control->Pressed()) << "a move over it presses it again";
+        testsupport::MouseUp();
+        testsupport::Settle();
+        EXPECT_FALSE(control->Pressed());
+        EXPECT_EQ(clicksAtPress, clicks) << "the release clicked";
+        EXPECT_EQ(stateAtPress, CheckStateOf(control)) << "the release toggled";
+      };
+      if (byAnotherProgram) {
+        testsupport::TForeignWindow other(RECT{bounds.right + 20, 0, bounds.right + 220, 200});
+        ASSERT_TRUE(other.Activate());
+        EXPECT_FALSE(control->Focused());
+        releaseOverIt();
+      } else {
+        {
+          testsupport::TCaptureTaker taker;
+          ASSERT_TRUE(taker.Holds());
+        }
+        releaseOverIt();
+      }
+      ASSERT_TRUE(testsupport::TakeKeyboard(form->Handle()));
+      testsupport::WaitOutDoubleClick();
+      testsupport::ClickAt(at);
+      testsupport::Settle();
+      EXPECT_EQ(clicksAtPress + row.ClicksPerClick, clicks) << "a click after it";
+      const int stateAfterClick = CheckStateOf(control);
+      if (row.ClicksPerClick && stateAtPress >= 0) {
+        EXPECT_NE(stateAtPress, stateAfterClick) << "a click after it toggles";
+      }
+      testsupport::WaitOutDoubleClick();
+      ASSERT_TRUE(testsupport::ClickTwiceQuicklyAt(at));
+      testsupport::Settle();
+      EXPECT_EQ(clicksAtPress + 3 * row.ClicksPerClick, clicks) << "a quick second click is a click";
+      EXPECT_EQ(stateAfterClick, CheckStateOf(control));
+      delete control;
+    }
   }
 }
 
