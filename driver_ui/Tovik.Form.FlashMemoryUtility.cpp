@@ -296,6 +296,30 @@ WideString DesignSPIBaseText(const WideString& text) {
   return TryParseWord(text, base) ? FormatHex0x(base, 8) : text;
 }
 
+// The SPI clock a design gives a controller, as the clock field shows it:
+// the number in Hz; where the design gives none (an empty or blank option),
+// the start value, for the user to set; a text that is no number as
+// written, for a job's first step to refuse. Never the clock of the
+// controller shown before, which that step would hand this controller.
+WideString DesignSPIClockText(const WideString& text, const WideString& start) {
+  if (TrimBlanks(text).empty()) return start;
+  int64_t value = 0;
+  return TryParseSizeValue(text, value) ? IntToStr(value) : text;
+}
+
+// The field is the design's where the design supplies the SPI clocks and
+// gives this controller one; else the user sets it.
+bool SPIClockFixedByDesign(bool designSuppliesClocks, const WideString& text) {
+  return designSuppliesClocks && !TrimBlanks(text).empty();
+}
+
+// The design's processor clock is its stack's name, rarely a number: where
+// it is none, the start value.
+WideString DesignProcessorClockText(const WideString& text, const WideString& start) {
+  int64_t value = 0;
+  return TryParseSizeValue(text, value) ? IntToStr(value) : start;
+}
+
 // Runs Call; a writer that fails without words of its own is reported as
 // Operation failing. Its bare code says nothing of the cause: a refused file
 // or address comes back as the same code as a target that never answered.
@@ -540,12 +564,12 @@ TFlashMemoryUtilityForm::TFlashInformation TFlashMemoryUtilityForm::ReadFlashInf
     bool spiClockFound = false;
     if (face->GetSPIData(FDeviceLink, info.DesignFile, spiClockFound)) {
       const TSPIData& selected = face->SelectedSPI();
-      int64_t value = 0;
       info.SpiBase = DesignSPIBaseText(selected.FSPIBaseAddress);
-      if (TryParseSizeValue(selected.FSPIClockFreq, value)) info.SpiClock = value;
-      if (TryParseSizeValue(selected.FProcessorClockFreq, value)) info.ProcessorClock = value;
+      info.SpiClock = DesignSPIClockText(selected.FSPIClockFreq, info.SpiClock);
+      info.ProcessorClock = DesignProcessorClockText(selected.FProcessorClockFreq, info.ProcessorClock);
       info.SpiFixed = true;
       info.DesignSPIClock = spiClockFound;
+      info.SPIClockFixed = SPIClockFixedByDesign(spiClockFound, selected.FSPIClockFreq);
       for (const auto& [id, data] : face->SPIList()) {
         info.Controllers.push_back(id);
         if (data.FSPIBaseAddress == selected.FSPIBaseAddress && data.FSPIClockFreq == selected.FSPIClockFreq)
@@ -635,12 +659,13 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
                                                       ProcClockFreqLabel, EditProcessorClockFreq,
                                                       comboProcClockFreqUnits})
     c->SetVisible(serial);
-  EditSPIClockFreq->SetEnabled(!Info.DesignSPIClock);
-  comboSPIClockFreqUnits->SetEnabled(!Info.DesignSPIClock);
-  EditSPIClockFreq->SetText(IntToStr(Info.SpiClock));
+  FDesignSPIClock = Info.DesignSPIClock;
+  EditSPIClockFreq->SetEnabled(!Info.SPIClockFixed);
+  comboSPIClockFreqUnits->SetEnabled(!Info.SPIClockFixed);
+  EditSPIClockFreq->SetText(Info.SpiClock);
   EditProcessorClockFreq->SetEnabled(!Info.DesignFile);
   comboProcClockFreqUnits->SetEnabled(!Info.DesignFile);
-  EditProcessorClockFreq->SetText(IntToStr(Info.ProcessorClock));
+  EditProcessorClockFreq->SetText(Info.ProcessorClock);
   comboSPIClockFreqUnits->SetItemIndex(0);
   comboProcClockFreqUnits->SetItemIndex(0);
 
@@ -956,19 +981,19 @@ void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
   // The entry chosen (the list's text may follow only after this event).
   const int index = SPIInstanceDropDownList->ItemIndex();
   face->SetSelectedSPI(index >= 0 ? SPIInstanceDropDownList->Items().Get(index) : SPIInstanceDropDownList->Text());
-  // The fields show the chosen controller's settings in Hz: a job's first
-  // step hands them back to it, and must not hand it another's base.
+  // The fields show the chosen controller's settings (the clocks in Hz), as
+  // a freshly opened dialog would: a job's first step hands them back to it,
+  // and must not hand it another's base or clocks.
   const TSPIData& selected = face->SelectedSPI();
-  int64_t value = 0;
+  const TFlashInformation start;
   EditSPIBaseAddress->SetText(DesignSPIBaseText(selected.FSPIBaseAddress));
-  const std::pair<const WideString&, std::pair<TXPHistoryEdit*, TXPComboBox*>> clocks[] = {
-      {selected.FSPIClockFreq, {EditSPIClockFreq, comboSPIClockFreqUnits}},
-      {selected.FProcessorClockFreq, {EditProcessorClockFreq, comboProcClockFreqUnits}}};
-  for (const auto& [text, field] : clocks)
-    if (TryParseSizeValue(text, value)) {
-      field.first->SetText(IntToStr(value));
-      field.second->SetItemIndex(0);
-    }
+  const bool clockFixed = SPIClockFixedByDesign(FDesignSPIClock, selected.FSPIClockFreq);
+  EditSPIClockFreq->SetEnabled(!clockFixed);
+  comboSPIClockFreqUnits->SetEnabled(!clockFixed);
+  EditSPIClockFreq->SetText(DesignSPIClockText(selected.FSPIClockFreq, start.SpiClock));
+  comboSPIClockFreqUnits->SetItemIndex(0);
+  EditProcessorClockFreq->SetText(DesignProcessorClockText(selected.FProcessorClockFreq, start.ProcessorClock));
+  comboProcClockFreqUnits->SetItemIndex(0);
 }
 
 void TFlashMemoryUtilityForm::RadioDownloadCurrentProjectClick(TObject*) {

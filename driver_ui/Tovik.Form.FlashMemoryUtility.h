@@ -204,9 +204,13 @@ private:
     bool HasSpace = false;         // else its flash space 0
     uint32_t SpaceStart = 0, SpaceEnd = 0;
     // A serial writer's SPI settings, from the design where it found them.
+    // The start values stand where the design gives none; the clocks are
+    // the texts their fields show (in Hz where they are numbers).
     WideString SpiBase = L"0xFF000000";
-    int64_t SpiClock = 2500000, ProcessorClock = 50000000;
-    bool SpiFixed = false, DesignSPIClock = false, DesignFile = false;
+    WideString SpiClock = L"2500000", ProcessorClock = L"50000000";
+    bool SpiFixed = false, DesignFile = false;
+    bool DesignSPIClock = false;     // the design supplies the SPI clocks
+    bool SPIClockFixed = false;      // and gives the selected controller one
     std::vector<WideString> Controllers;
     int SelectedController = -1;
     std::vector<int> Widths;  // of 8, 16 and 32, those it takes
@@ -288,6 +292,7 @@ private:
   TFlashUtilityCallback FCallback{*this};
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
   int FShownEntry = -1;                      // the entry of the writer shown
+  bool FDesignSPIClock = false;              // the shown writer's design supplies the SPI clocks
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
   // The base address and size texts last refused as the user left a field.
   std::optional<std::pair<WideString, WideString>> FRefusedSettings;

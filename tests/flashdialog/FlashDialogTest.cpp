@@ -424,6 +424,72 @@ INSTANTIATE_TEST_SUITE_P(Rows, FlashDialogUnreadableBase,
                                            UnreadableBaseRow{L"0xFF00000G", L"0xFF100000", L"L1"},     // a stray letter
                                            UnreadableBaseRow{L"0xFF000000", L"0xFF10000G", nullptr}));  // the list's own
 
+// The SPI clock field shows the chosen controller's own clock, never the
+// one shown before it (nor its unit): a clock the design leaves empty is the
+// start value in Hz, editable; one it gives but that is no number stays as
+// written, and a job's first step refuses it rather than run the controller
+// at another's rate.
+struct DesignClockRow {
+  const wchar_t *First, *Second;        // the controllers' spi_frequency options
+  std::vector<std::wstring> Choices;    // the instances the user chooses, in turn
+  const wchar_t* UnitAfterFirstChoice;  // the user's unit for the clock shown then
+  const wchar_t* Shown;                 // the field, and the clock the controller is handed
+  bool Editable;
+  const wchar_t* Refusal;  // the job's box, if any
+};
+class FlashDialogDesignClock : public FlashDialog, public ::testing::WithParamInterface<DesignClockRow> {};
+
+TEST_P(FlashDialogDesignClock, IsTheChosenControllersOwn) {
+  const DesignClockRow& row = GetParam();
+  const std::wstring platform = L"C:\\Design\\Platform.SwPlatform";
+  testsupport::Controller first, second;
+  second.Base = L"0xFF100000";
+  first.Driver->Options[L"spi_frequency"] = row.First;
+  second.Driver->Options[L"spi_frequency"] = row.Second;
+  testsupport::FakeStack stack(testsupport::StackItems({first, second}));
+  auto project = hostsim::SimRef<hostsim::SimProject>::Adopt(new hostsim::SimProject(L"C:\\Design\\Out.hex"));
+  project->ReturnString(501469, platform);
+  Link->SetProject(project);
+  Host.AddDocument(platform).ReturnObject(508788, testsupport::AsDispatch(stack.Sync));
+  TFlashMemoryUtilityForm& f = OpenSerial();
+  tvk::TRemoteExecuteBaseDriverSerialFlash* writer = Serial.Get();
+  Boxes.Clear();
+  hostsim::SimScript script;
+  for (const std::wstring& choice : row.Choices) {
+    script.Choose(L"SPIInstanceDropDownList", choice);
+    if (row.UnitAfterFirstChoice && &choice == &row.Choices.front())
+      script.Choose(L"comboSPIClockFreqUnits", row.UnitAfterFirstChoice);
+  }
+  script.Paste(L"EditBlankCheckStart", L"1").Click(L"buttonClose");  // a job's first step
+  script.Start();
+  Form->ShowModal();
+  EXPECT_TRUE(script.Finished()) << testing::PrintToString(script.Failure());
+  const std::wstring chosen = row.Choices.empty() ? L"L2" : row.Choices.back();
+  EXPECT_EQ(chosen, f.SPIInstanceDropDownList->Text());
+  EXPECT_EQ(row.Shown, f.EditSPIClockFreq->Text());
+  EXPECT_EQ(L"Hz", f.comboSPIClockFreqUnits->Text());
+  EXPECT_EQ(row.Editable, f.EditSPIClockFreq->Enabled());
+  EXPECT_EQ(row.Editable, f.comboSPIClockFreqUnits->Enabled());
+  EXPECT_EQ(row.Refusal ? std::vector<std::wstring>{row.Refusal} : std::vector<std::wstring>{}, Boxes.Texts());
+  EXPECT_EQ(row.Shown, writer->SelectedSPI().FSPIClockFreq) << "the clock the controller is handed";
+  EXPECT_EQ(chosen == L"L1" ? L"0xFF000000" : L"0xFF100000", writer->SelectedSPI().FSPIBaseAddress);
+  Form.reset();  // before its writer
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FlashDialogDesignClock,
+    ::testing::Values(
+        // empty or blank: the start value in Hz, editable
+        DesignClockRow{L"1000000", L"", {L"L1", L"L2"}, L"KHz", L"2500000", true, nullptr},
+        DesignClockRow{L"1000000", L"  ", {L"L1", L"L2"}, nullptr, L"2500000", true, nullptr},
+        DesignClockRow{L"", L"1000000", {L"L1"}, nullptr, L"2500000", true, nullptr},
+        DesignClockRow{L"", L"1000000", {L"L1", L"L2"}, nullptr, L"1000000", false, nullptr},
+        // no number: as written, and refused, chosen or the list's own
+        DesignClockRow{L"1000000", L"2_500_00G", {L"L1", L"L2"}, nullptr, L"2_500_00G", false,
+                       L"Please enter a valid SPI clock frequency!"},
+        DesignClockRow{L"1000000", L"2_500_00G", {}, nullptr, L"2_500_00G", false,
+                       L"Please enter a valid SPI clock frequency!"}));
+
 TEST_F(FlashDialog, SettingsConfigureTheSpaceInBytesWithUnderscoresAndUnits) {
   TFlashMemoryUtilityForm& f = Open();
   struct Row {
