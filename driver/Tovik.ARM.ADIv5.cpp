@@ -132,12 +132,14 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
     walk.Reached(TAP_EXIT1_DR);
     walk.Move(TAP_EXIT1_DR, TAP_RUN_TEST_IDLE);
   }
-  // The answer's fixed ranges are cut out of it: a short one is no answer.
+  // The answer's fixed ranges are cut out of it: a short one is no answer,
+  // and neither is one whose ranges hold anything but bits (a blank or a
+  // mark there would shift or zero the value the port shifted out).
   if (out.size() < DAP_SCAN_LENGTH) return false;
-  const std::wstring_view view(out);
+  const std::wstring_view fields = std::wstring_view(out).substr(0, DAP_SCAN_LENGTH);
+  if (fields.find_first_not_of(L"01") != std::wstring_view::npos) return false;
   uint32_t ack = 0;
-  ParseBinaryText(view.substr(0, 32), answer.Data);  // any other character reads as 0
-  ParseBinaryText(view.substr(32, 3), ack);
+  if (!ParseBinaryText(fields.substr(0, 32), answer.Data) || !ParseBinaryText(fields.substr(32, 3), ack)) return false;
   answer.Ack = uint8_t(ack);
   return true;
 }

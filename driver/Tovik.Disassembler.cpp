@@ -372,10 +372,13 @@ WideString TOneLineDisassembler::GetDisassembly(const WideString& ATargetName, i
 
   // The key is kept only with its own text: a disassembly that fails leaves
   // the cache as it was, and the next call for this instruction tries again.
+  // So does a family module that is not there (yet): its empty text is not
+  // kept, and the module is looked for again.
   WideString text;
   const ComRef<IMemoryReader> reader(New<TMemoryReader>(AnAddress, ABuffer));
   if (const ComRef<IRawDisassembler> disassembler = TRawDisassembler::CreateInstance(ATargetName, reader.Get(), {})) {
     TModuleUse use(*disassembler.Get());
+    if (!static_cast<const TRawDisassembler*>(disassembler.Get())->ModuleLoaded()) return text;
     CheckResult(disassembler->SetReducedInstructionSet(AReducedInstructionSet ? -1 : 0));
     CheckResult(disassembler->SetLittleEndian(ALittleEndian ? -1 : 0));
     int64_t address = AnAddress;

@@ -452,7 +452,7 @@ TEST_P(TransferFailure, IsReportedByReadsAndWrites) {
   EXPECT_EQ(c.Failed, Engine->TransferFailed());
   EXPECT_EQ(c.WriteLands ? 0x5A5A5A5Au : held, *Chip.PeekWord(address));
   Board->Channel().ClearCalls();
-  if (std::string(c.Name) == "ShortAnswer") Board->Chain().ClearProtocolErrors();  // no data was shifted
+  if (std::string(c.Name).ends_with("Answer")) Board->Chain().ClearProtocolErrors();  // no data was shifted
 }
 
 void NoChannel(SimBoard& b, TADIv5Engine&) { b.Device().SetChannelPresent(false); }
@@ -475,6 +475,24 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SimBoard& b, TADIv5Engine&) {
                       b.Channel().On(disp::JTagChannel_ShiftDRString, [](std::vector<VARIANT*>&, VARIANT* r) {
                         SetResultString(r, std::wstring(34, L'0'));
+                        return S_OK;
+                      });
+                    },
+                    true},
+        // An answer of the right length that holds something other than bits
+        // is no answer either: nothing in it says what the port shifted out.
+        FailureCase{"NonBinaryAnswer",
+                    [](SimBoard& b, TADIv5Engine&) {
+                      b.Channel().On(disp::JTagChannel_ShiftDRString, [](std::vector<VARIANT*>&, VARIANT* r) {
+                        SetResultString(r, L"X" + std::wstring(31, L'0') + L"010");
+                        return S_OK;
+                      });
+                    },
+                    true},
+        FailureCase{"BlankedAnswer",
+                    [](SimBoard& b, TADIv5Engine&) {
+                      b.Channel().On(disp::JTagChannel_ShiftDRString, [](std::vector<VARIANT*>&, VARIANT* r) {
+                        SetResultString(r, std::wstring(15, L'0') + L" " + std::wstring(15, L'0') + L"1010");
                         return S_OK;
                       });
                     },

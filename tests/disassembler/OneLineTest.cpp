@@ -91,6 +91,20 @@ TEST_F(DisassemblerTest, AFailedReadRaisesAndLeavesNoKeyBehind) {
   EXPECT_FALSE(recorder.LoadedByAnyone());  // freed also after the error
 }
 
+// A family module that is not there disassembles to nothing, and that nothing
+// is not kept: once the module is in its folder, the same instruction shows.
+TEST_F(DisassemblerTest, AnAbsentModuleIsLookedForAgain) {
+  EXPECT_EQ(L"", Line(L"arm", 0x100, {0x01, 0x20}));
+  EXPECT_EQ(L"", Line(L"arm", 0x100, {0x01, 0x20}));
+  Recorder& recorder = RecordAs(L"DisasmARM.dll");
+  recorder.TakeNotes();
+  EXPECT_EQ(L"unit 0x2001", Line(L"arm", 0x100, {0x01, 0x20}));
+  EXPECT_FALSE(recorder.TakeNotes().empty());
+  // Kept from then on.
+  EXPECT_EQ(L"unit 0x2001", Line(L"arm", 0x100, {0x01, 0x20}));
+  EXPECT_EQ(Notes{}, recorder.TakeNotes());
+}
+
 TEST_F(DisassemblerTest, EachMissLoadsTheModuleOnceAndFreesIt) {
   Recorder& recorder = RecordAs(L"DisasmARM.dll");
   recorder.SetReply("0000 \t reply\t");
