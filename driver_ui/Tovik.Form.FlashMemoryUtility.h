@@ -289,6 +289,7 @@ private:
   std::vector<IFlashWriter> FEntryWriters;  // the writer of each device-list entry
   int FShownEntry = -1;                      // the entry of the writer shown
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
+  TWinControl* FFocusBeforeJob = nullptr;  // one of the dialog's own controls, while a job runs
   // The base address and size texts last refused as the user left a field.
   std::optional<std::pair<WideString, WideString>> FRefusedSettings;
 };
