@@ -829,6 +829,10 @@ void TFlashMemoryUtilityForm::EnableFlashControls(bool Enable) {
 void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Force) {
   if (Force || State != FCurrentState) {
     const bool idle = State == eControlState_Idle;
+    // The control the keyboard is in when the job starts: disabling it hands
+    // the focus on to the next control that takes it, Close, which is no
+    // place to give it back to.
+    if (!idle) FFocusBeforeJob = ActiveControl();
     // Idle again, a CFI writer whose query failed or never ran keeps its jobs off.
     EnableJobGroups(idle && WriterTakesJobs());
     LockFlashInformation(!idle);
@@ -842,11 +846,13 @@ void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Fo
     // it gets it back, so that the keyboard reaches the dialog again.
     const HWND focus = GetFocus();
     if (idle && HandleAllocated() && GetActiveWindow() == Handle() && (!focus || focus == Handle())) {
-      if (TWinControl* control = ActiveControl(); control && control->CanFocus())
+      TWinControl* control = FFocusBeforeJob && FFocusBeforeJob->CanFocus() ? FFocusBeforeJob : ActiveControl();
+      if (control && control->CanFocus())
         control->SetFocus();
       else
         SelectFirst();
     }
+    if (idle) FFocusBeforeJob = nullptr;
   }
   Application().ProcessMessages();
 }

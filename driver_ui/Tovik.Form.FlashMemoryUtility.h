@@ -294,6 +294,7 @@ private:
   int FShownEntry = -1;                      // the entry of the writer shown
   bool FDesignSPIClock = false;              // the shown writer's design supplies the SPI clocks
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
+  TWinControl* FFocusBeforeJob = nullptr;  // one of the dialog's own controls, while a job runs
   // The base address and size texts last refused as the user left a field.
   std::optional<std::pair<WideString, WideString>> FRefusedSettings;
 };

@@ -6,6 +6,8 @@
 #include "support/PumpUntil.h"
 #include "support/RealInput.h"
 
+#include <algorithm>
+
 namespace flashdialog_test {
 
 // Cut from a history field's own menu leaves the caret at the cut point, so
@@ -75,6 +77,44 @@ TEST_F(FlashDialog, EachAcceleratorActsAsAClickOnItsButton) {
     EXPECT_EQ(row.Asked, dialogs.Texts());
   }
   EXPECT_TRUE(Main.Log.empty()) << "nothing was erased";
+  f.Hide();
+}
+
+}  // namespace flashdialog_test
+
+namespace flashdialog_test {
+
+// A job started from the keyboard gives the keyboard back to the button that
+// started it, pressed with Space or by its accelerator from a field, once the
+// job ends: never to Close, which the next Space or Enter would press and so
+// close the dialog.
+TEST_F(FlashDialog, AJobStartedByKeyGivesTheFocusBackToTheButtonThatStartedIt) {
+  tvk::TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  struct TRow {
+    const char* Name;
+    tvk::TWinControl* From;
+    WORD Key;
+    std::initializer_list<WORD> Modifiers;
+    const wchar_t* Job;  // a line the job leaves in the writer's log
+    tvk::TWinControl* Pressed;
+  };
+  const TRow rows[] = {
+      {"Space on Erase Sector Range", f.ButtonEraseSectorRange, VK_SPACE, {}, L"erase 0 0 0", f.ButtonEraseSectorRange},
+      {"Space on Blank Check", f.ButtonBlankCheck, VK_SPACE, {}, L"blank 0", f.ButtonBlankCheck},
+      {"Alt+E in a sector field", f.EditBlankCheckEnd, 'E', {VK_MENU}, L"erase 0 0 0", f.ButtonEraseEntireDevice},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Main.Log.clear();
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.From->Handle()));
+    testsupport::PressKey(row.Key, row.Modifiers);
+    testsupport::Settle();
+    ASSERT_NE(Main.Log.end(), std::find(Main.Log.begin(), Main.Log.end(), row.Job)) << "the job ran";
+    const HWND focus = GetFocus();
+    EXPECT_EQ(row.Pressed->Handle(), focus)
+        << "the focus is on " << (focus == f.buttonClose->Handle() ? "Close" : "another window");
+  }
   f.Hide();
 }
 
