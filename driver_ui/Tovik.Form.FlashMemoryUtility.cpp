@@ -832,7 +832,7 @@ void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Fo
     // The control the keyboard is in when the job starts: disabling it hands
     // the focus on to the next control that takes it, Close, which is no
     // place to give it back to.
-    if (!idle) FFocusBeforeJob = ActiveControl();
+    if (!idle && !FFocusBeforeJob) FFocusBeforeJob = ActiveControl();  // a job's later steps find Close there
     // Idle again, a CFI writer whose query failed or never ran keeps its jobs off.
     EnableJobGroups(idle && WriterTakesJobs());
     LockFlashInformation(!idle);
