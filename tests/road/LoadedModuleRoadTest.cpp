@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -348,6 +349,16 @@ TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsInsideAScanLeaveTheRequestItsByte
   const std::vector<std::uint8_t> start = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
   const std::vector<std::uint8_t> other = {0x71, 0x72, 0x73, 0x74};
   Chip.SetCoreRegisterValue(4, 0x44444444);
+  // Another board whose port's TAR was left elsewhere by a read of its own.
+  auto another = hostsim::SimBoard::Stm32F103BehindBypass();
+  LoadProgram(another->Chip());
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(another->DeviceDispatch())}).Bool());
+  std::uint32_t seen[4] = {};
+  ASSERT_TRUE(hostsim::ReadMemory(memory, seen, elsewhere, 4));
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  another->Chip().StartBusLog();
+  bool lentAnother = false;
 
   struct Nested {
     const char* Name;
@@ -368,6 +379,15 @@ TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsInsideAScanLeaveTheRequestItsByte
       {"status query", [&] {
          const hostsim::ModuleAnswer paused = CallModule(Driver, served::Driver_ProcessorIsPaused);
          return paused.Result != S_OK || paused.Bool() == true;
+       }},
+      // Refused while the request runs, or taken without the rest of the
+      // request following it there: the other board is not reached (its bus
+      // log is checked below), and is given back before the request is asked
+      // again.
+      {"device replaced by another board's", [&] {
+         lentAnother =
+             CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(another->DeviceDispatch())}).Result == S_OK;
+         return true;
        }},
   };
   long calls = 0, inside = -1;
@@ -415,12 +435,18 @@ TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsInsideAScanLeaveTheRequestItsByte
           EXPECT_TRUE(named || nestedRead || coreDebug)
               << (access.Write ? "W 0x" : "R 0x") << std::hex << access.Address << "/" << access.Size;
         }
+        EXPECT_EQ(std::vector<hostsim::SimBusAccess>{}, another->Chip().TakeBusLog());
+        if (std::exchange(lentAnother, false)) {
+          ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+          ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+        }
         success = FALSE;
         write ? memory->MemoryWrite(0, cells, at, 6, &success) : memory->MemoryRead(0, cells, at, 6, &success);
         EXPECT_TRUE(success);
         EXPECT_EQ(write ? moved : std::vector<std::uint8_t>(start.begin() + 1, start.end() - 1), OnChip(at, 6));
         if (!reached || HasFailure()) break;
       }
+  another->Chip().StopBusLog();
   memory->Release();
 }
 
