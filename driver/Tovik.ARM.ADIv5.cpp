@@ -71,6 +71,26 @@ private:
   int32_t FState = TAP_RUN_TEST_IDLE;
 };
 
+// One scan on the host's channel at a time. A host that runs its messages
+// while it answers a call of a scan can call a driver again from there; a
+// scan that call makes would move SELECT, CSW or TAR, or take the posted
+// result, between two scans of a register access that is half done, which
+// then reaches or answers another address. The nested call fails instead,
+// before anything of it reaches the port.
+class TScanInProgress {
+public:
+  TScanInProgress() {
+    if (sActive) throw Exception(L"The debug port is busy with another request");
+    sActive = true;
+  }
+  ~TScanInProgress() { sActive = false; }
+  TScanInProgress(const TScanInProgress&) = delete;
+  TScanInProgress& operator=(const TScanInProgress&) = delete;
+
+private:
+  static inline constinit bool sActive = false;
+};
+
 }  // namespace
 
 // ---- transport on the host's JTAG channel ----------------------------------
@@ -101,6 +121,7 @@ bool TJTagChannelDapTransport::Channel(IJTagChannel& channel, int32_t& index) co
 
 bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address, bool read, uint32_t value,
                                           TDapScanAnswer& answer) {
+  const TScanInProgress scanning;
   FLastPort.reset();
   IJTagChannel channel;
   int32_t index = 0;
@@ -145,6 +166,7 @@ bool TJTagChannelDapTransport::AccessScan(uint32_t instruction, uint32_t address
 }
 
 bool TJTagChannelDapTransport::InstructionScan(uint32_t instruction) {
+  const TScanInProgress scanning;
   IJTagChannel channel;
   int32_t index = 0;
   if (!Channel(channel, index)) return false;

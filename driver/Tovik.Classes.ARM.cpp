@@ -271,9 +271,18 @@ void TARMBase::LogError(std::wstring_view text) {
 // ---- Transactions
 
 void TARMBase::TransactionBegin() {
-  if (FTransactionDepth == 0) TARMBaseParent::TransactionBegin();
-  ++FTransactionDepth;
+  // Counted before the host is asked to begin: a call the host runs inside
+  // that already finds the driver's operation under way (DeviceBusy).
+  if (++FTransactionDepth > 1) return;
+  try {
+    TARMBaseParent::TransactionBegin();
+  } catch (...) {
+    --FTransactionDepth;
+    throw;
+  }
 }
+
+bool TARMBase::DeviceBusy() noexcept { return FTransactionDepth > 0 || TARMBaseParent::DeviceBusy(); }
 
 void TARMBase::TransactionEnd() {
   // An end whose begin raised before counting would otherwise take the depth

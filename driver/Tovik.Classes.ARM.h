@@ -448,6 +448,10 @@ public:
   void TransactionBegin() override;
   void TransactionEnd() override;
   int32_t TransactionDepth() const { return FTransactionDepth; }
+  // A served operation of the driver is under way on the device (a host
+  // that runs its messages inside one of its calls may ask to replace the
+  // device from there), or a flash writer's operation is.
+  bool DeviceBusy() noexcept override;
 
   // ---- Diagnostic log
   TARMDebugLog* DebugLogging() const { return FDebugLogging.get(); }

@@ -373,11 +373,12 @@ HRESULT TTovikDriver::GetTovikDevice(ITovikDevice& Result) {
 HRESULT TTovikDriver::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
   return Guard([&] {
     if (!FTovikDevice.IsEmpty() && FTovikDevice.ToPointer() != Device.ToPointer()) {
-      // Asked from a flash writer's callback while its command runs on the
-      // chip: the program is in the user's RAM and the core runs it, and only
-      // this device reaches them. Refused, nothing moved; the operation ends
-      // on its own device and gives the RAM back there.
-      if (DeviceBusy()) throw Exception(L"A flash writer's operation is running on the device");
+      // Asked from inside an operation that runs on the device: from a flash
+      // writer's callback while its command runs on the chip (the program is
+      // in the user's RAM and the core runs it), or from a host call of a
+      // served operation half done. Only this device reaches them. Refused,
+      // nothing moved; the operation ends on its own device.
+      if (DeviceBusy()) throw Exception(L"An operation of the driver is running on the device");
       DeviceLeaving();
     }
     FTovikDevice = Device;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -333,6 +334,120 @@ TEST_F(LoadedModuleRoad, TwoDriversLentOneDeviceEachReachOnlyWhatItsCallsName) {
     Chip.SetCoreRegisterValue(4, 0);
   }
   CallModule(other, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)});
+}
+
+// A host that runs its messages while it answers a call of a scan (its
+// polling, a memory view) calls the driver again in the middle of a memory
+// request. Whenever that happens, the request still reaches only the bytes it
+// names and answers success only when they hold what it moved; the nested
+// call answers the truth or fails; and the request asked again works.
+TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsInsideAScanLeaveTheRequestItsBytes) {
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  hostsim::IMemoryAccess* memory = hostsim::MemoryAccessOf(Driver);
+  ASSERT_NE(nullptr, memory);
+  const std::uint32_t at = kSram + 0x501, elsewhere = kSram + 0x700;
+  const std::vector<std::uint8_t> start = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+  const std::vector<std::uint8_t> other = {0x71, 0x72, 0x73, 0x74};
+  Chip.SetCoreRegisterValue(4, 0x44444444);
+  // Another board whose port's TAR was left elsewhere by a read of its own.
+  auto another = hostsim::SimBoard::Stm32F103BehindBypass();
+  LoadProgram(another->Chip());
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(another->DeviceDispatch())}).Bool());
+  std::uint32_t seen[4] = {};
+  ASSERT_TRUE(hostsim::ReadMemory(memory, seen, elsewhere, 4));
+  ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+  ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  another->Chip().StartBusLog();
+  bool lentAnother = false;
+
+  struct Nested {
+    const char* Name;
+    std::function<bool()> Call;  // false: a success that is not the truth
+  };
+  const Nested rows[] = {
+      {"memory read elsewhere", [&] {
+         std::uint32_t cells[4] = {};
+         BOOL success = FALSE;
+         const HRESULT hr = memory->MemoryRead(0, cells, elsewhere, 4, &success);
+         return !(hr == S_OK && success) || std::vector<std::uint32_t>(cells, cells + 4) ==
+                                                std::vector<std::uint32_t>(other.begin(), other.end());
+       }},
+      {"register read", [&] {
+         const hostsim::ModuleAnswer r4 = CallModule(Driver, served::Driver_GetProcessorRegisterValue, {hostsim::ArgInt(4)});
+         return r4.Result != S_OK || r4.Unsigned() == 0x44444444u;
+       }},
+      {"status query", [&] {
+         const hostsim::ModuleAnswer paused = CallModule(Driver, served::Driver_ProcessorIsPaused);
+         return paused.Result != S_OK || paused.Bool() == true;
+       }},
+      // Refused while the request runs, or taken without the rest of the
+      // request following it there: the other board is not reached (its bus
+      // log is checked below), and is given back before the request is asked
+      // again.
+      {"device replaced by another board's", [&] {
+         lentAnother =
+             CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(another->DeviceDispatch())}).Result == S_OK;
+         return true;
+       }},
+  };
+  long calls = 0, inside = -1;
+  const Nested* nested = nullptr;
+  bool nestedTrue = true;
+  Board->Device().Before(hostsim::disp::TovikDevice_GetJTagChannel, [&] {
+    if (++calls == inside) nestedTrue = nested->Call();
+  });
+  for (const Nested& row : rows)
+    for (const bool write : {false, true})
+      for (long k = 1;; ++k) {
+        SCOPED_TRACE(testing::Message() << row.Name << " inside channel request " << k << " of a "
+                                        << (write ? "write" : "read"));
+        ASSERT_TRUE(Chip.Load(at - 1, start));
+        ASSERT_TRUE(Chip.Load(elsewhere, other));
+        std::uint32_t cells[6] = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+        if (!write) std::fill(std::begin(cells), std::end(cells), 0xFFFFFFFF);
+        std::vector<std::uint8_t> moved(start.begin() + 1, start.end() - 1);
+        if (write) moved = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+        calls = 0;
+        inside = k;
+        nested = &row;
+        nestedTrue = true;
+        BOOL success = FALSE;
+        Chip.StartBusLog();
+        write ? memory->MemoryWrite(0, cells, at, 6, &success) : memory->MemoryRead(0, cells, at, 6, &success);
+        Chip.StopBusLog();
+        inside = -1;
+        const bool reached = calls >= k;
+        EXPECT_TRUE(nestedTrue);
+        const std::vector<std::uint8_t> now = OnChip(at, 6);
+        if (success) {
+          EXPECT_EQ(moved, now);
+          if (!write) {
+            EXPECT_EQ(std::vector<std::uint32_t>(moved.begin(), moved.end()), std::vector<std::uint32_t>(cells, cells + 6));
+          }
+        }
+        EXPECT_EQ(start.front(), OnChip(at - 1, 1)[0]);
+        EXPECT_EQ(start.back(), OnChip(at + 6, 1)[0]);
+        EXPECT_EQ(other, OnChip(elsewhere, other.size()));
+        for (const hostsim::SimBusAccess& access : Chip.TakeBusLog()) {
+          const bool named = access.Write == write && access.Address >= at && access.Address + access.Size <= at + 6;
+          const bool nestedRead = !access.Write && access.Address >= elsewhere && access.Address + access.Size <= elsewhere + 4;
+          const bool coreDebug = access.Address >= 0xE000EDF0 && access.Address < 0xE000EE00;
+          EXPECT_TRUE(named || nestedRead || coreDebug)
+              << (access.Write ? "W 0x" : "R 0x") << std::hex << access.Address << "/" << access.Size;
+        }
+        EXPECT_EQ(std::vector<hostsim::SimBusAccess>{}, another->Chip().TakeBusLog());
+        if (std::exchange(lentAnother, false)) {
+          ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+          ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+        }
+        success = FALSE;
+        write ? memory->MemoryWrite(0, cells, at, 6, &success) : memory->MemoryRead(0, cells, at, 6, &success);
+        EXPECT_TRUE(success);
+        EXPECT_EQ(write ? moved : std::vector<std::uint8_t>(start.begin() + 1, start.end() - 1), OnChip(at, 6));
+        if (!reached || HasFailure()) break;
+      }
+  another->Chip().StopBusLog();
+  memory->Release();
 }
 
 // The comparators a driver handed over serve the board it is lent next: a
