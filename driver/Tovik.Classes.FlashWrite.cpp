@@ -127,7 +127,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
   // installed: installing resets the core, which a refused write leaves as it was.
   const uint64_t last = uint64_t(Image.TargetAddr) + Image.DataLen - 1;
   if (last > 0xFFFFFFFF) throw Exception(L"The image runs past the end of the address space");
-  if (LiesOutsideTheFlash(Image.TargetAddr, last)) {
+  if (CannotErase(Image.TargetAddr, last)) {
     progress.Update(kProgressEnd);
     return kRemoteInvalidSector;
   }
@@ -339,7 +339,7 @@ int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t Start
   if (ByProgramming) {
     // A range the flash does not hold is refused as the write would refuse
     // it, before its erased bytes are made: it may span most of the address space.
-    if (EndAddress > StartAddress && LiesOutsideTheFlash(StartAddress, uint64_t(EndAddress) - 1))
+    if (EndAddress > StartAddress && CannotErase(StartAddress, uint64_t(EndAddress) - 1))
       return kRemoteInvalidSector;
     // A write of erased bytes, with the write's own checks before it installs anything.
     TDataChunkImage erased;
@@ -414,6 +414,11 @@ bool TRemoteExecuteBaseDriver::HoldsAddress(uint32_t Address) {
 bool TRemoteExecuteBaseDriver::LiesOutsideTheFlash(uint64_t First, uint64_t Last) {
   TDeviceFlash flash;
   return DeviceFlash(flash) && (First < flash.Start || Last >= flash.End);
+}
+
+bool TRemoteExecuteBaseDriver::CannotErase(uint64_t First, uint64_t Last) {
+  // The flash is one run of addresses: both ends in it, every byte is.
+  return Last > 0xFFFFFFFF || !HoldsAddress(uint32_t(First)) || !HoldsAddress(uint32_t(Last));
 }
 
 bool TRemoteExecuteBaseDriver::ConvertsAddress(uint32_t Address) {

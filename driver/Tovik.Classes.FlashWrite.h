@@ -93,6 +93,11 @@ protected:
   // Whether the bytes First to Last reach outside the flash the writer knows
   // (before it knows its flash, nothing is outside: its program judges).
   bool LiesOutsideTheFlash(uint64_t First, uint64_t Last);
+  // Whether a write of the bytes First to Last would erase a sector the
+  // writer does not hold (HoldsAddress): refused before its program is
+  // installed. The CFI writer holds none until its chip answers a query,
+  // though its flash can be read before.
+  bool CannotErase(uint64_t First, uint64_t Last);
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

@@ -1452,6 +1452,8 @@ int64_t TFlashMemoryUtilityForm::SectorCount(bool* DeviceLimits) {
   int32_t space = 0, width = 0;
   uint32_t start = 0, end = 0;
   FFlashUtility.GetFlashMemorySpace(0, space, start, end, width);
+  // A Flash Size of 0 holds no byte, so no sector: neither the chip's.
+  if (end <= start) return 0;
   TDeviceFlash device;
   if (!DeviceFlash(device) || (end > device.Start && end <= device.End)) return SectorOf(space, end);
   // A space that reaches past the chip's flash, or lies below it (a base

@@ -307,6 +307,42 @@ TEST_F(CfiRoad, ASectorPastTheNorIsRefusedAndSectorZeroKeepsItsData) {
   EXPECT_EQ((std::vector<std::uint32_t>{kInitialise, kCfiQuery}), commands);
 }
 
+// A Flash Size of 0 leaves the space no sector, as one shorter than a sector
+// does: a sector erase or blank check there is refused by its field, on the
+// on-chip flash and on the queried NOR, and nothing runs on the chip.
+TEST_F(CfiRoad, AnEmptyFlashSpaceHoldsNoSectorForAnEraseOrABlankCheck) {
+  const struct {
+    const char* Name;
+    bool Nor;
+    std::uint32_t Base;
+    std::vector<std::uint32_t> Commands;
+  } rows[] = {{"on-chip flash", false, 0x08000000, {}}, {"queried NOR", true, kNor, {40, 41}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Name);
+    ASSERT_TRUE(Chip.Load(r.Base, std::vector<std::uint8_t>(kNorSector, 0x5A)));
+    Flash.ClearCommands();
+    hostsim::SimScript script;
+    if (r.Nor) QueryTheNor(script);
+    script.Paste(L"EditFlashSize", L"0")
+        .Type(L"EditStartSectorNumber", L"0")
+        .Type(L"EditEndSectorNumber", L"0")
+        .Click(L"ButtonEraseSectorRange")
+        .Box(IDOK)
+        .Type(L"EditBlankCheckStart", L"0")
+        .Type(L"EditBlankCheckEnd", L"0")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK);
+    RunDialog(script);
+
+    const std::wstring refused = L"Start sector is not within the flash memory space: it holds no whole sector!";
+    EXPECT_EQ((std::vector<std::wstring>{refused, refused}), Texts(script));
+    EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(r.Base, kNorSector));
+    std::vector<std::uint32_t> commands;
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
+    EXPECT_EQ(r.Commands, commands);
+  }
+}
+
 // A file that runs past the queried NOR's end is refused before the writer
 // is handed anything: the last sector keeps its old data, and the chip ran
 // the query alone.

@@ -303,22 +303,26 @@ TEST_F(Erasing, CFIJobsOnASpaceMovedOffTheQueriedBaseAreRefusedBeforeAnythingRun
   EXPECT_TRUE(std::equal(old.begin(), old.begin() + 0x10100, Peek(0x10000000, 0x10100).begin()));
 }
 
-// Before a query the CFI writer knows no sectors: erasing by programming
-// cannot widen the range to whole sectors and must not touch the target.
-TEST_F(Erasing, CFIEraseByProgrammingBeforeAQueryFailsAndRestoresRam) {
+// Before a query the CFI writer knows no flash: erasing by programming is
+// refused before its program is installed (which resets the core), and the
+// target is not touched.
+TEST_F(Erasing, CFIEraseByProgrammingBeforeAQueryIsRefusedAndLeavesTheTargetAlone) {
   IDispatch* cfi = CFIWriter();
   Preload(0x10000000, Zeros(64));
+  const long pc = Call(D(), 503772).Int();
+  Call(D(), 503797);
+  ASSERT_TRUE(Call(D(), 503766, {I4(pc), I4(0x08000100)}).Bool());
   const std::vector<std::uint8_t> ram = Peek(0x20000000, 0x1000);
   TakeCommands();
   TCall erase = Call(cfi, id::EraseAddressRange, {I4(0), I4(0x10000010), I4(0x10000020), Bool(true)});
-  EXPECT_EQ(HRESULT(0x8000FFFF), erase.Hr);
+  EXPECT_EQ(S_OK, erase.Hr);
+  EXPECT_EQ(7, erase.Int()) << "INVALID_SECTOR";
   EXPECT_EQ(Zeros(64), Peek(0x10000000, 64)) << "flash unchanged";
-  const std::vector<std::uint8_t> after = Peek(0x20000000, 0x1000);
-  EXPECT_TRUE(std::equal(ram.begin(), ram.begin() + 0x900, after.begin())) << "the program's RAM restored";
-  EXPECT_TRUE(std::equal(ram.begin() + 0x940, ram.end(), after.begin() + 0x940)) << "the data area restored";
+  EXPECT_EQ(ram, Peek(0x20000000, 0x1000));
+  EXPECT_EQ(0x08000100, Call(D(), 503767, {I4(pc)}).Int()) << "the core not reset";
   EXPECT_FALSE(Call(cfi, id::IsDriverInstalled).Bool());
-  for (const auto& c : TakeCommands()) EXPECT_EQ(40u, c.Command) << "nothing but the install's initialisation";
-  EXPECT_EQ(1000, Callback->Progress().back());
+  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_TRUE(Dialogs.All().empty());
 }
 
 // The STM32F2's erase command names a sector by its start and start + 1024;
@@ -420,26 +424,32 @@ INSTANTIATE_TEST_SUITE_P(OnChipWriters, EraseByAddress, ::testing::ValuesIn(kOnC
 // A write or a compare of bytes the flash does not hold is refused before the
 // flash program is installed (which resets the core): the halted core keeps
 // its registers, RAM and flash are as they were, no command runs, no box.
+// The CFI writer erases no flash at all until its chip answers a query.
 class Refusals : public DriverOnChip {};
 
 TEST_F(Refusals, AnImageOrCompareOutsideTheFlashLeavesTheCoreAsItWas) {
-  IDispatch* writer = Writer(0);
   const long pc = Call(D(), 503772).Int();
-  const std::vector<std::uint8_t> last = Pattern(1024, 3);
+  const std::vector<std::uint8_t> last = Pattern(1024, 3), nor = Pattern(64, 5);
   Preload(0x0801FC00, last);
+  Preload(0x10000000, nor);
   const struct {
     const char* Name;
+    bool Cfi;
     std::uint32_t Address;
     std::size_t Bytes;
     HRESULT Hr;
     long Status;
   } rows[] = {
-      {"in SRAM", 0x20000000, 16, S_OK, 7},           {"below the flash", 0x07FFFFF8, 16, S_OK, 7},
-      {"straddling the end", 0x0801FFF8, 16, S_OK, 7}, {"just past the end", 0x08020000, 16, S_OK, 7},
-      {"past the address space", 0xFFFFFFF0, 32, kE_UNEXPECTED, 0},
+      {"in SRAM", false, 0x20000000, 16, S_OK, 7},
+      {"below the flash", false, 0x07FFFFF8, 16, S_OK, 7},
+      {"straddling the end", false, 0x0801FFF8, 16, S_OK, 7},
+      {"just past the end", false, 0x08020000, 16, S_OK, 7},
+      {"past the address space", false, 0xFFFFFFF0, 32, kE_UNEXPECTED, 0},
+      {"the CFI NOR before a query", true, 0x10000000, 16, S_OK, 7},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Name);
+    IDispatch* writer = r.Cfi ? CFIWriter() : Writer(0);
     Call(D(), 503797);  // halted, as the user left it
     bool paused = false;
     ASSERT_EQ(S_OK, Driver->ProcessorIsPaused(paused));
@@ -453,14 +463,18 @@ TEST_F(Refusals, AnImageOrCompareOutsideTheFlashLeavesTheCoreAsItWas) {
                                {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(false), Bool(false), Bool(true)});
     EXPECT_EQ(r.Hr, program.Hr);
     EXPECT_EQ(r.Status, program.Int());
-    const TCall compare = Call(writer, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(long(r.Address)),
-                                                          I4(long(r.Bytes)), Bool(false)});
-    EXPECT_EQ(kE_UNEXPECTED, compare.Hr);
+    // The NOR is read without a query: the CFI writer compares it (and installs its program to do so).
+    if (!r.Cfi) {
+      const TCall compare = Call(writer, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(long(r.Address)),
+                                                            I4(long(r.Bytes)), Bool(false)});
+      EXPECT_EQ(kE_UNEXPECTED, compare.Hr);
+    }
     EXPECT_TRUE(TakeCommands().empty());
     EXPECT_EQ(0x1234, Call(D(), 503767, {I4(0)}).Int());
     EXPECT_EQ(0x08000100, Call(D(), 503767, {I4(pc)}).Int());
     EXPECT_EQ(ram, Peek(0x20000000, 0x1000));
     EXPECT_EQ(last, Peek(0x0801FC00, 1024));
+    EXPECT_EQ(nor, Peek(0x10000000, 64));
     EXPECT_TRUE(Dialogs.All().empty());
     Dialogs.Clear();
   }
