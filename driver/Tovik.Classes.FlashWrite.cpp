@@ -38,6 +38,17 @@ int32_t EndingAt1000(TProgressUpdaterHelper& progress, F&& run) {
   return result;
 }
 
+// Opens the transaction of a run whose progress has begun: an install that
+// fails ends the progress too, before its error goes on.
+TDriverTransaction OpenedEndingAt1000(TProgressUpdaterHelper& progress, TQLBAbstractRemoteExecuteBaseDriver& writer) {
+  try {
+    return TDriverTransaction(writer);
+  } catch (...) {
+    progress.Update(kProgressEnd);
+    throw;
+  }
+}
+
 }  // namespace
 
 // ---- Served operations
@@ -126,12 +137,15 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
   // Bytes the flash does not hold are refused before the program is
   // installed: installing resets the core, which a refused write leaves as it was.
   const uint64_t last = uint64_t(Image.TargetAddr) + Image.DataLen - 1;
-  if (last > 0xFFFFFFFF) throw Exception(L"The image runs past the end of the address space");
+  if (last > 0xFFFFFFFF) {
+    progress.Update(kProgressEnd);
+    throw Exception(L"The image runs past the end of the address space");
+  }
   if (CannotErase(Image.TargetAddr, last)) {
     progress.Update(kProgressEnd);
     return kRemoteInvalidSector;
   }
-  TDriverTransaction transaction(*this);
+  TDriverTransaction transaction = OpenedEndingAt1000(progress, *this);
   return EndingAt1000(progress, [&]() -> int32_t {
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
     if (AutoChecksum) InjectChecksum(Image);

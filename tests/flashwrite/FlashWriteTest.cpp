@@ -3,6 +3,7 @@
 // program and verify, progress, widening with and without preserve, chunk
 // errors and the user's answer, erase, blank check and compare.
 #include "FlashWriterFixture.h"
+#include "HostExports.h"
 
 #include <array>
 #include <chrono>
@@ -222,6 +223,41 @@ TEST_F(FlashWrite, AnEmptyImageProgramsNothing) {
   EXPECT_EQ(0, Program(kFlash, {}).Int());
   EXPECT_TRUE(TakeCommands().empty());
   EXPECT_EQ((std::vector<long>{0, 0, 1000}), Progress());
+}
+
+// However a program run ends once its progress has started, the host's
+// callback hears 1000 last: a host call failing while the program goes in,
+// and an image the address space cannot hold.
+TEST_F(FlashWrite, AProgramRunThatFailsEndsItsProgressAt1000) {
+  const auto flash = Peek(kFlash + kPage, kPage);
+  struct Row {
+    const char* Name;
+    std::uint32_t Address;
+    std::size_t Count;
+    bool FailInstall;
+  };
+  const Row rows[] = {
+      {"a host call of the install failing", kFlash + kPage, 64, true},
+      {"an image past the end of the address space", 0xFFFFFF00, 0x200, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Callback->Clear();
+    // The start's two values sent: a call a few further on is the install's.
+    Callback->OnProgress([&](long) {
+      if (row.FailInstall && Callback->Progress().size() == 2)
+        hostsim::FailHostCall(hostsim::HostCallCount() + 5, hostsim::HostFault::Error);
+    });
+    TCall call = Program(row.Address, Pattern(row.Count, 3));
+    hostsim::FailHostCall(0, hostsim::HostFault::None);
+    Callback->OnProgress({});
+    EXPECT_EQ(tvk::kE_UNEXPECTED, call.Hr);
+    EXPECT_EQ((std::vector<long>{0, 0, 1000}), Progress());
+    EXPECT_EQ(flash, Peek(kFlash + kPage, kPage));
+    TakeCommands();
+  }
+  EXPECT_EQ(0, Program(kFlash + kPage, Pattern(64, 3)).Int()) << "the same program again";
+  EXPECT_EQ(Pattern(64, 3), Peek(kFlash + kPage, 64));
 }
 
 TEST_F(FlashWrite, AnUnknownFlashSpaceIsTheFirst) {
