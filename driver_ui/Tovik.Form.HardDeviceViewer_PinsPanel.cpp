@@ -2633,6 +2633,10 @@ void THardDevicePinsPanel::DoHide() {
   // The documents would go on showing values the pins no longer have. A host
   // that fails the clearing fails the hiding: the panel stays shown and live.
   ClearHighlightsWhileHidden();
+  // The details dropped down float in a window of their own, which hiding
+  // the panel leaves on the screen: they are put away with it.
+  if (Button_BSDL->PopupHolder() || Button_BSDL->ArrowButtonPressed())
+    Button_BSDL->Perform(TXPSplitButton::WM_HIDEPOPUP);
 }
 
 void THardDevicePinsPanel::ClearHighlightsWhileHidden() {

@@ -171,6 +171,46 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   EXPECT_FALSE(button.ArrowButtonPressed());
 }
 
+// The details dropped down by the user's click go with the panel when the
+// host hides it: nothing of a hidden panel stays on the screen, and once
+// shown again the arrow drops them down at the next click.
+TEST_F(PinsPanel, TheDroppedDownDetailsGoWithThePanelTheHostHides) {
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  FitDockToScreen();
+  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
+  testsupport::TUserHand hand;
+  const auto clickArrow = [&] {
+    POINT at{};
+    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
+  };
+  clickArrow();
+  ASSERT_NE(nullptr, button.PopupHolder());
+  const HWND dropped = button.PopupHolder()->Handle();
+  ASSERT_TRUE(IsWindowVisible(dropped));
+
+  Panel->SetHidden();
+  testsupport::Settle();
+  EXPECT_FALSE(IsWindowVisible(Panel->Handle()));
+  EXPECT_FALSE(IsWindow(dropped) && IsWindowVisible(dropped)) << "the details stayed on the screen";
+  EXPECT_EQ(nullptr, button.PopupHolder());
+  EXPECT_FALSE(button.ArrowButtonPressed());
+
+  Panel->SetVisible();
+  testsupport::Settle();
+  EXPECT_EQ(nullptr, button.PopupHolder()) << "shown again, the panel drops nothing down by itself";
+  clickArrow();
+  ASSERT_NE(nullptr, button.PopupHolder());
+  EXPECT_TRUE(IsWindowVisible(button.PopupHolder()->Handle()));
+  EXPECT_EQ(button.PopupHolder(), Panel->Panel_Details->Parent());
+}
+
 // Every label and edit of the details lies inside its group and clear of the others.
 TEST_F(PinsPanel, TheDetailsLayOutEveryFieldApart) {
   Create();
