@@ -806,6 +806,7 @@ void THardDevicePinsPanel::ReadOptions() {
   const IOptionsReader reader = options ? options.GetOptionsReader(WideString(host::kOptionsServer), L"") : IOptionsReader();
   if (!reader) {
     CheckBox_InstallLibrary->SetChecked(true);
+    FOptionsRead = true;
     return;
   }
   const WideString section(host::kPinStatesSection);
@@ -814,10 +815,13 @@ void THardDevicePinsPanel::ReadOptions() {
     TMenuItem* item = SubMenuItem_ShowHideColumn->Items(i);
     item->SetChecked(reader.ReadBoolean(section, WithoutAccelerators(item->Caption()), item->Checked()));
   }
+  FOptionsRead = true;
 }
 
 void THardDevicePinsPanel::WriteOptions() {
   if (!SubMenuItem_ShowHideColumn || !CheckBox_InstallLibrary) return;  // the design never finished
+  // Half read, the marks are partly the design's: written, they would replace the user's.
+  if (!FOptionsRead) return;
   const IClient client = GetHostClient();
   const IOptionsManager options = client ? client.GetOptionsManager() : IOptionsManager();
   const IOptionsWriter writer = options ? options.GetOptionsWriter(WideString(host::kOptionsServer)) : IOptionsWriter();
@@ -2629,6 +2633,10 @@ void THardDevicePinsPanel::DoHide() {
   // The documents would go on showing values the pins no longer have. A host
   // that fails the clearing fails the hiding: the panel stays shown and live.
   ClearHighlightsWhileHidden();
+  // The details dropped down float in a window of their own, which hiding
+  // the panel leaves on the screen: they are put away with it.
+  if (Button_BSDL->PopupHolder() || Button_BSDL->ArrowButtonPressed())
+    Button_BSDL->Perform(TXPSplitButton::WM_HIDEPOPUP);
 }
 
 void THardDevicePinsPanel::ClearHighlightsWhileHidden() {

@@ -438,6 +438,8 @@ public:
   // that comes in through one of its host calls waits for its end (it may
   // free the links, rows and painters the call is working through).
   bool FWriting = false;
+  // The stored options were read whole (or the host keeps none).
+  bool FOptionsRead = false;
   // What came in during the last write, in order.
   std::vector<std::function<void()>> FDeferred;
   // Closes of data-model batches the host refused, made again first thing in
@@ -451,6 +453,8 @@ protected:
 
 private:
   void ReadOptions();
+  // Writes the options back, once they were read whole: a panel whose
+  // reading the host failed writes nothing over what the user stored.
   void WriteOptions();
   // The cycle of ScanPins, inside the scanning mark.
   void ScanPinsCycle();

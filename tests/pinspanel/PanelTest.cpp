@@ -171,6 +171,46 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   EXPECT_FALSE(button.ArrowButtonPressed());
 }
 
+// The details dropped down by the user's click go with the panel when the
+// host hides it: nothing of a hidden panel stays on the screen, and once
+// shown again the arrow drops them down at the next click.
+TEST_F(PinsPanel, TheDroppedDownDetailsGoWithThePanelTheHostHides) {
+  Create();
+  Panel->SetState_Controls();
+  Panel->SetVisible();
+  hostsim::PumpMessages();
+  FitDockToScreen();
+  tvk::TXPSplitButton& button = *Panel->Button_BSDL;
+  testsupport::TUserHand hand;
+  const auto clickArrow = [&] {
+    POINT at{};
+    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
+  };
+  clickArrow();
+  ASSERT_NE(nullptr, button.PopupHolder());
+  const HWND dropped = button.PopupHolder()->Handle();
+  ASSERT_TRUE(IsWindowVisible(dropped));
+
+  Panel->SetHidden();
+  testsupport::Settle();
+  EXPECT_FALSE(IsWindowVisible(Panel->Handle()));
+  EXPECT_FALSE(IsWindow(dropped) && IsWindowVisible(dropped)) << "the details stayed on the screen";
+  EXPECT_EQ(nullptr, button.PopupHolder());
+  EXPECT_FALSE(button.ArrowButtonPressed());
+
+  Panel->SetVisible();
+  testsupport::Settle();
+  EXPECT_EQ(nullptr, button.PopupHolder()) << "shown again, the panel drops nothing down by itself";
+  clickArrow();
+  ASSERT_NE(nullptr, button.PopupHolder());
+  EXPECT_TRUE(IsWindowVisible(button.PopupHolder()->Handle()));
+  EXPECT_EQ(button.PopupHolder(), Panel->Panel_Details->Parent());
+}
+
 // Every label and edit of the details lies inside its group and clear of the others.
 TEST_F(PinsPanel, TheDetailsLayOutEveryFieldApart) {
   Create();
@@ -342,6 +382,62 @@ TEST_F(PinsPanel, OptionsDefaultReadAndWrittenBack) {
   Destroy();
   EXPECT_EQ(false, Panels->Option(kServer, kSection, L"Pin Type"));
   EXPECT_EQ(false, Panels->Option(kServer, kSection, L"Auto Install Library"));
+}
+
+// A panel whose stored options the host fails to give is not made, and its
+// going writes nothing over them: the user's choices are still there for
+// the next panel, made once the host answers.
+TEST_F(PinsPanel, StoredOptionsThatCouldNotBeReadAreKept) {
+  const std::pair<const wchar_t*, bool> stored[] = {
+      {L"Pin Name", false}, {L"IO Bank #", true}, {L"Drive Strength", true}, {L"Auto Install Library", false}};
+  hostsim::FakeHostObject& options = Panels->OptionsManager();
+  auto* reader = new hostsim::FakeHostObject;
+  int reads = 0, failingRead = 0;
+  reader->On(hostsim::disp::OptionsReader_ReadBoolean, [&](std::vector<VARIANT*>& a, VARIANT* r) -> HRESULT {
+    if (++reads == failingRead) return DISP_E_EXCEPTION;
+    const auto value = Panels->Option(kServer, hostsim::ArgString(a[0]), hostsim::ArgString(a[1]));
+    r->vt = VT_BOOL;
+    r->boolVal = value.value_or(a[2]->boolVal != VARIANT_FALSE) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
+  const struct {
+    const char* Road;
+    std::function<void()> Fail, Heal;
+  } roads[] = {
+      {"the reader refused",
+       [&] { options.FailWith(hostsim::disp::OptionsManager_GetOptionsReader, hostsim::Fault{}); },
+       [&] { options.Heal(hostsim::disp::OptionsManager_GetOptionsReader); }},
+      {"the third value refused",
+       [&] {
+         options.On(hostsim::disp::OptionsManager_GetOptionsReader, [&](std::vector<VARIANT*>&, VARIANT* r) {
+           hostsim::SetResultObject(r, reader);
+           return S_OK;
+         });
+         reads = 0;
+         failingRead = 3;
+       },
+       [&] { failingRead = 0; }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    for (const auto& [name, value] : stored) Panels->SetOption(kServer, kSection, name, value);
+    const std::size_t count = Panels->OptionCount();
+    road.Fail();
+    EXPECT_THROW(tvk::CreatePinStatesPanel(tvk::ITovikDevice(Device), tvk::IJTagDevice(JTag.Get())), tvk::Exception);
+    hostsim::PumpMessages();
+    EXPECT_EQ(count, Panels->OptionCount());
+    for (const auto& [name, value] : stored)
+      EXPECT_EQ(value, Panels->Option(kServer, kSection, name)) << testing::PrintToString(std::wstring(name));
+
+    road.Heal();
+    Create();
+    EXPECT_FALSE(Panel->PinColumn_PinName->Visible());
+    EXPECT_TRUE(Panel->PinColumn_BankNumber->Visible());
+    EXPECT_TRUE(Panel->MenuItem_DriveStrength->Checked());
+    EXPECT_FALSE(Panel->CheckBox_InstallLibrary->Checked());
+    Destroy();
+  }
+  reader->Release();
 }
 
 TEST_F(PinsPanel, SwitchesMenuAndGreyText) {
