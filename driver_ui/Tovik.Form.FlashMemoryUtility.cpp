@@ -601,6 +601,8 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{FUpdating};
+  // The fields show the writer's space as it is, none of it typed.
+  FSpacesBeforeTyping.reset();
 
   panelADVANCED->SetHeight(141);
   XPGroupBox1->SetHeight(134);
@@ -697,6 +699,9 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings(bool Tell) {
   if (!baseRead && Tell) ShowErrorMessage(L"Please enter a valid base Flash address!");
   if (!baseRead || !ReadFlashSizeAndWidth(base, size, width, Tell)) {
     if (Tell) FRefusedSettings = typed;
+    // The keys that parsed on the way ("0" of "0xZZ") gave the writer their
+    // space: the text refused whole, it gets back the one it had before them.
+    GiveBackSpacesBeforeTyping();
     // The writer keeps the space it had: the CFI writer's jobs would reach
     // it, not the base shown, so they go on only while the two are one.
     if (Kind() == TFlashWriterKind::fwkCFI) EnableJobGroups(baseRead && CfiJobsAllowed(base) && SpaceStartsAt(base));
@@ -705,8 +710,34 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings(bool Tell) {
   FRefusedSettings.reset();
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
     edit->SetText(EditFlashBaseAddress->Text());
+  // A keystroke's space may be a half-typed text's: the space from before
+  // the typing is kept until the text is taken whole or refused.
+  std::optional<std::vector<TKeptSpace>> before;
+  if (!Tell) before = FSpacesBeforeTyping ? *FSpacesBeforeTyping : ReadSpaces();
   ConfigureFlashMemorySpace(base, size, width);
+  FSpacesBeforeTyping = std::move(before);
   if (Kind() == TFlashWriterKind::fwkCFI) EnableFlashControls(CfiJobsAllowed(base));
+}
+
+std::vector<TFlashMemoryUtilityForm::TKeptSpace> TFlashMemoryUtilityForm::ReadSpaces() {
+  // A writer's list is a few spaces; a count past that is no list to copy.
+  constexpr int32_t kMostSpacesKept = 64;
+  std::vector<TKeptSpace> kept(std::size_t(std::clamp(FFlashUtility.GetFlashMemorySpaceCount(), 0, kMostSpacesKept)));
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    FFlashUtility.GetFlashMemorySpace(int32_t(k), kept[k].Space, kept[k].Start, kept[k].End, kept[k].Width);
+  return kept;
+}
+
+void TFlashMemoryUtilityForm::PutSpaces(const std::vector<TKeptSpace>& Spaces) {
+  FFlashUtility.ClearFlashMemorySpaces();
+  for (const TKeptSpace& space : Spaces) FFlashUtility.AddFlashMemorySpace(space.Space, space.Start, space.End, space.Width);
+}
+
+void TFlashMemoryUtilityForm::GiveBackSpacesBeforeTyping() {
+  if (!FSpacesBeforeTyping || !FFlashUtility) return;
+  // Kept until the writer has them back: a writer that refuses is asked again at the next refusal.
+  PutSpaces(*FSpacesBeforeTyping);
+  FSpacesBeforeTyping.reset();
 }
 
 bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width, bool Tell) {
@@ -772,28 +803,20 @@ bool TFlashMemoryUtilityForm::ConfigureFlashMemorySpace(int64_t Base, int64_t Si
   if (!FFlashUtility || !FlashSpaceFits(Base, Size)) return false;
   // A change that fails partway gives the writer back the spaces it had:
   // left with none, every job would miss the space the fields show.
-  struct TKeptSpace {
-    int32_t Space = 0, Width = 0;
-    uint32_t Start = 0, End = 0;
-  };
-  // A writer's list is a few spaces; a count past that is no list to copy.
-  constexpr int32_t kMostSpacesKept = 64;
-  std::vector<TKeptSpace> kept(std::size_t(std::clamp(FFlashUtility.GetFlashMemorySpaceCount(), 0, kMostSpacesKept)));
-  for (std::size_t k = 0; k < kept.size(); ++k)
-    FFlashUtility.GetFlashMemorySpace(int32_t(k), kept[k].Space, kept[k].Start, kept[k].End, kept[k].Width);
+  const std::vector<TKeptSpace> kept = ReadSpaces();
   try {
     FFlashUtility.ClearFlashMemorySpaces();
     FFlashUtility.AddFlashMemorySpace(0, uint32_t(Base), uint32_t(Base + Size), int32_t(uint32_t(Width)));
   } catch (...) {
     try {
-      FFlashUtility.ClearFlashMemorySpaces();
-      for (const TKeptSpace& space : kept)
-        FFlashUtility.AddFlashMemorySpace(space.Space, space.Start, space.End, space.Width);
+      PutSpaces(kept);
     } catch (...) {
       // Refused again: the first error is the one reported.
     }
     throw;
   }
+  // The space set is the writer's own now, not a half-typed text's.
+  FSpacesBeforeTyping.reset();
   return true;
 }
 

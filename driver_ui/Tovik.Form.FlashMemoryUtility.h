@@ -192,6 +192,17 @@ private:
   // The size field in bytes and the width list's width for a space at Base:
   // false (and, with Tell, the user told) when either is refused.
   bool ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size, int64_t& Width, bool Tell = true);
+  // One of the writer's flash spaces, as read back to be given again.
+  struct TKeptSpace {
+    int32_t Space = 0, Width = 0;
+    uint32_t Start = 0, End = 0;
+  };
+  std::vector<TKeptSpace> ReadSpaces();
+  // The writer's spaces cleared, then Spaces given to it.
+  void PutSpaces(const std::vector<TKeptSpace>& Spaces);
+  // The writer gets back the spaces it had before the keystrokes that gave
+  // it a half-typed text's space, when they did.
+  void GiveBackSpacesBeforeTyping();
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
   // Where Writer's flash space 0 starts and ends.
@@ -295,6 +306,10 @@ private:
   bool FDesignSPIClock = false;              // the shown writer's design supplies the SPI clocks
   std::vector<std::pair<TControl*, bool>> FLockedInformation;  // each locked control and its enabled state
   TWinControl* FFocusBeforeJob = nullptr;  // one of the dialog's own controls, while a job runs
+  // The writer's spaces before the keystrokes that gave it the space of a
+  // text the user is still typing; none while its space is one taken whole
+  // (its own, from a text the user left the field with or a list's choice).
+  std::optional<std::vector<TKeptSpace>> FSpacesBeforeTyping;
   // The base address and size texts last refused as the user left a field.
   std::optional<std::pair<WideString, WideString>> FRefusedSettings;
 };

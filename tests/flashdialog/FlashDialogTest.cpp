@@ -215,6 +215,54 @@ TEST_F(FlashDialog, ASpaceChangeRefusedPartwayLeavesTheWriterTheSpaceItHad) {
   }
 }
 
+// A base or size typed key by key whose first keys parse ("0" of "0xZZ",
+// "12" of "12x") but which is refused as a whole: the writer holds the space
+// it had, while typing and once the user leaves the field and is told; a text
+// that parses whole gives the writer its space as it is typed.
+TEST_F(FlashDialog, AHalfTypedSettingThatIsRefusedWholeLeavesTheWriterTheSpaceItHad) {
+  struct TRow {
+    const char* Name;
+    tvk::TXPHistoryEdit* TFlashMemoryUtilityForm::*Field;
+    const wchar_t* Typed;
+    unsigned long Start, End;  // the writer's space after the typing
+    std::size_t Told;          // boxes once the field is left
+  };
+  using F = TFlashMemoryUtilityForm;
+  const TRow rows[] = {
+      {"base 0xZZ", &F::EditFlashBaseAddress, L"0xZZ", 0x08000000, 0x08020000, 1},
+      {"base 0x0800100Z", &F::EditFlashBaseAddress, L"0x0800100Z", 0x08000000, 0x08020000, 1},
+      {"size 12x", &F::EditFlashSize, L"12x", 0x08000000, 0x08020000, 1},
+      {"base 0x08001000", &F::EditFlashBaseAddress, L"0x08001000", 0x08001000, 0x08021000, 0},
+      {"size 1024", &F::EditFlashSize, L"1024", 0x08000000, 0x08000400, 0},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Main.Spaces = {{0, 0x08000000, 0x08020000, 16}};
+    TFlashMemoryUtilityForm& f = Open();
+    f.Show();
+    testsupport::Settle();
+    ASSERT_TRUE(testsupport::TakeKeyboard((f.*row.Field)->Handle()));
+    testsupport::PressKey('A', {VK_CONTROL});
+    Boxes.Clear();
+    testsupport::TypeText(row.Typed);
+    testsupport::Settle();
+    ASSERT_EQ(row.Typed, (f.*row.Field)->Text());
+    EXPECT_EQ(0u, Boxes.All().size()) << "typing is not interrupted";
+    ASSERT_EQ(1u, Main.Spaces.size());
+    EXPECT_EQ(row.Start, LastSpace(Main).Start);
+    EXPECT_EQ(row.End, LastSpace(Main).End);
+
+    testsupport::PressKey(VK_TAB);
+    testsupport::Settle();
+    EXPECT_EQ(row.Told, Boxes.All().size());
+    ASSERT_EQ(1u, Main.Spaces.size());
+    EXPECT_EQ(row.Start, LastSpace(Main).Start);
+    EXPECT_EQ(row.End, LastSpace(Main).End);
+    f.Hide();
+    Form.reset();
+  }
+}
+
 // The module's serial writer (no design behind the link): one entry per
 // device it knows, the SPI rows with their start values in place of the base
 // address, the dialog 56 pixels taller and the size fixed.
@@ -623,12 +671,14 @@ TEST_F(FlashDialog, RefusedInputShowsItsMessageAndCallsNoWriter) {
       Click(*(f.*button));
     };
   };
-  // The size typed with a unit chosen first (at a size of 1, which the
-  // choice applies); the row's own change follows, and a job refuses it.
+  // The size typed with a unit chosen first (at a size of 1, taken in that
+  // unit as the user leaving the field takes it); the row's own change
+  // follows, and a job refuses it.
   auto sizeRow = [this](int unit, const wchar_t* text) {
     return [=, this](F& f) {
       f.EditFlashSize->SetText(L"1");
       f.comboFlashSizeUnits->SetItemIndex(unit);
+      f.EditFlashBaseAddressExit(f.EditFlashSize);
       Main.ClearCalls();
       Boxes.Clear();
       f.EditFlashSize->SetText(text);

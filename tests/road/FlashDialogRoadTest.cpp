@@ -4,6 +4,7 @@
 #include "HostExports.h"
 #include "ModuleCalls.h"
 #include "SimDeviceLink.h"
+#include "SimFlashCallback.h"
 #include "SimFlashProgrammer.h"
 #include "SimHost.h"
 #include "SimInput.h"
@@ -406,6 +407,96 @@ TEST_F(FlashDialogRoad, AHalfTypedBaseOrSizeIsRefusedOnlyWhenTheUserLeavesIt) {
             Texts(script));
   EXPECT_EQ(L"0x0800_4000", eraseStart);
   EXPECT_EQ(L"0x0800_4000", target);
+}
+
+// A flash base or size refused as a whole, though its first keys parsed
+// ("0" of "0xZZ", "12" of "12x"), and the dialog then closed by Enter,
+// Escape or Alt+F4, at once or once the user was told on leaving the field:
+// the on-chip writer keeps the flash space it had, for the host's own
+// programming as for the dialog opened again, whose fields show it and whose
+// download lands at the flash's base.
+TEST_F(FlashDialogRoad, AFlashBaseOrSizeRefusedWhenTheDialogClosesLeavesTheWriterItsSpace) {
+  struct TRow {
+    const char* Name;
+    const wchar_t* Field;
+    const wchar_t* Typed;
+    bool LeftFirst;  // Tab first, its box answered
+    WORD Close;      // the key that closes the dialog (F4 with Alt)
+  };
+  const TRow rows[] = {
+      {"base, Enter", L"EditFlashBaseAddress", L"0xZZ", false, VK_RETURN},
+      {"size, Escape", L"EditFlashSize", L"12x", false, VK_ESCAPE},
+      {"base, Alt+F4", L"EditFlashBaseAddress", L"0xZZ", false, VK_F4},
+      {"size left, Enter", L"EditFlashSize", L"12x", true, VK_RETURN},
+      {"base left, Escape", L"EditFlashBaseAddress", L"0xZZ", true, VK_ESCAPE},
+  };
+  const std::vector<std::uint8_t> bytes = Pattern(64);
+  const std::wstring file = WriteHexFile(L"tvk_road_refused_space.hex", kFlash + 0x1000, bytes);
+  const hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+  IDispatch* writer = selected.Object();
+  ASSERT_NE(nullptr, writer);
+  const std::optional<std::uint32_t> width = CallModule(writer, 508734).Unsigned();  // its default width
+  ASSERT_TRUE(width);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(0x2000, 0x5A)));
+    // Each row starts from the chip's flash as the writer's space.
+    CallModule(writer, 508725);
+    CallModule(writer, 508727,
+               {hostsim::ArgInt(0), hostsim::ArgInt(long(kFlash)), hostsim::ArgInt(long(kFlash + 0x20000)),
+                hostsim::ArgInt(long(*width))});
+    hostsim::SimScript typing;
+    typing.Type(row.Field, row.Typed);
+    if (row.LeftFirst) typing.Key(VK_TAB).Box(IDOK);
+    if (row.Close == VK_F4)
+      typing.Add(L"Alt+F4", [](hostsim::SimScript& s) {
+        s.Send(hostsim::input::Chord(VK_F4, {VK_MENU}));
+        return true;
+      });
+    else
+      typing.Key(row.Close);
+    RunDialog(typing);
+    EXPECT_EQ(row.LeftFirst ? 1u : 0u, typing.Boxes().size());
+
+    // The writer's flash space 0, read through the driver.
+    long space = -1, start = 0, end = 0, spaceWidth = 0;
+    CallModule(writer, 508746,
+               {hostsim::ArgInt(0), hostsim::ArgIntRef(&space), hostsim::ArgIntRef(&start), hostsim::ArgIntRef(&end),
+                hostsim::ArgIntRef(&spaceWidth)});
+    EXPECT_EQ(kFlash, std::uint32_t(start));
+    EXPECT_EQ(kFlash + 0x20000, std::uint32_t(end));
+
+    // The host programs 64 bytes at 0x08001000 through the same writer: it
+    // checks them against the chip's flash, so it lands also where the space is wrong.
+    auto image = hostsim::SimRef<hostsim::SimFlashImage>::Adopt(new hostsim::SimFlashImage(kFlash + 0x1000, bytes));
+    const hostsim::ModuleAnswer programmed =
+        CallModule(writer, served::Writer_ProgramImage,
+                   {hostsim::ArgInt(0), hostsim::ArgObject(image.Get()), hostsim::ArgBool(false),
+                    hostsim::ArgBool(false), hostsim::ArgBool(false), hostsim::ArgBool(true)});
+    EXPECT_EQ(std::optional<std::uint32_t>(0u), programmed.Unsigned());
+    EXPECT_EQ(bytes, OnChip(kFlash + 0x1000, bytes.size()));
+
+    // Opened again: the fields show that space, and the file goes to its base.
+    std::wstring base, size;
+    hostsim::SimScript reopened;
+    reopened
+        .Do([&] {
+          base = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashBaseAddress"));
+          size = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditFlashSize"));
+        })
+        .Click(L"radioDownloadFile")
+        .Paste(L"EditFilename", file)
+        .Click(L"ButtonDownloadToFlash")
+        .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+        .Click(L"buttonClose");
+    RunDialog(reopened);
+    EXPECT_EQ(L"0x08000000", base);
+    EXPECT_EQ(L"131072", size);
+    EXPECT_EQ(std::vector<std::wstring>{}, Texts(reopened));
+    EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
+    testsupport::ForgetFlashDialogHistory();
+  }
+  DeleteFileW(file.c_str());
 }
 
 // Escape once the first bytes are in flash: the writer stops at its next
