@@ -3,6 +3,7 @@
 // identifier as the host drives them.
 #include "FormsFixture.h"
 #include "Tovik.InstrumentView.h"
+#include "ZUL.DispatchFix.h"
 
 using namespace tvk;
 using namespace testsupport;
@@ -103,6 +104,8 @@ TEST(ServerViewTable, ServiceNamesAndGetIsPanelAsABoolean) {
 }
 
 TEST(ServerViewTable, DragAndDropTakesTheShiftStateFromATransportSet) {
+  // The calls on the drag object go through the late-bound entry the module's start-up installs.
+  ASSERT_TRUE(DispatchFixStartup());
   auto form = NewForm();
   auto* raw = New<TValueView>(0, form.release());
   auto view = Serve(raw);
