@@ -1173,6 +1173,13 @@ bool THardDevicePinsPanel::SwitchPinRows(const std::vector<TdxTreeListNode*>& Ro
   return true;
 }
 
+void THardDevicePinsPanel::DropSwitchEdit(const std::vector<TdxTreeListNode*>& Rows) {
+  if (PinList->State() != tsEditing ||
+      PinList->FocusedColumn() != PinList->GetFocusedVisibleIndex(PinColumn_LiveUpdate->Index()))
+    return;
+  if (std::find(Rows.begin(), Rows.end(), PinList->FocusedNode()) != Rows.end()) PinList->CancelEditor();
+}
+
 void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
   TControlFreeWatch alive(*this);
   WhileWriting([&] {
@@ -1185,6 +1192,8 @@ void THardDevicePinsPanel::SwitchRows(bool SelectedOnly, bool On) {
     } else {
       for (int i = 0; i < PinList->Count(); ++i) rows.push_back(PinList->GetItem(i));
     }
+    DropSwitchEdit(rows);
+    if (alive.Freed()) return;
     if (!SwitchPinRows(rows, On)) return;
     ShowLiveUpdatePinsOnly();
     if (!alive.Freed()) PinList->Invalidate();
@@ -2788,6 +2797,8 @@ bool THardDevicePinsPanel::LiveUpdateNetNow(const INet& ANet, bool AUpdateEnable
   }
   if (rows.empty()) return false;
   TControlFreeWatch alive(*this);
+  DropSwitchEdit(rows);
+  if (alive.Freed()) return true;
   if (SwitchPinRows(rows, AUpdateEnabled) && !alive.Freed()) PinList->Invalidate();
   return true;
 }

@@ -518,6 +518,10 @@ private:
   // call failing on the way puts back every pin and cell of Rows, and
   // raises. False when a host call let the panel go.
   bool SwitchPinRows(const std::vector<TdxTreeListNode*>& Rows, bool On);
+  // An edit of the switch of one of Rows, still open since the user's click
+  // (whose switch is made), ends without writing its check back: the switch
+  // about to be made is the newer one.
+  void DropSwitchEdit(const std::vector<TdxTreeListNode*>& Rows);
   // The link's live update switched; switched off, pins that share a net with
   // it are written again at the next cycle.
   void SwitchLink(TScanPinLink& Link, bool On);

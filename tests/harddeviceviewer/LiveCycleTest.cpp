@@ -477,6 +477,58 @@ TEST_F(LiveCycle, TheHostSwitchesANetsPinsOnAndOff) {
   EXPECT_EQ(L"True", Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
 }
 
+// The user clicks pin 12's switch, whose editor stays open in the list while
+// the user goes on in the host and switches the pin's net there (or a program
+// switches all pins through the list's menu); back in the list, a click on
+// another row ends the edit. The switch shows what was made of the pin last,
+// and the documents follow it.
+TEST_F(LiveCycle, ASwitchMadeWhileAPinsSwitchIsEditedStands) {
+  testsupport::TUserHand hand;
+  MakePanel();
+  LiveUpdate(true);
+  Sample({1, 0, 0, 0, 0, 0, 0});
+  ASSERT_EQ(S_OK, Tick());
+  tvk::TdxTreeList& list = *Panel->PinList;
+  ASSERT_TRUE(testsupport::TakeKeyboard(list.Handle()));
+  auto clickCell = [&](const wchar_t* row, tvk::TdxTreeListColumn* column) {
+    const RECT cell = list.CellRect(Row(row), list.GetFocusedVisibleIndex(column->Index()));
+    POINT at{};
+    ASSERT_TRUE(hostsim::input::PointOver(list.Handle(), cell, at));
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
+  };
+  const struct {
+    const char* Name;
+    bool On;
+    std::function<void()> Switch;
+  } rows[] = {
+      {"the host switches the net on", true, [&] { EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), true)); }},
+      {"the host switches the net off", false, [&] { EXPECT_TRUE(Panel->LiveUpdateNet(tvk::INet(LedNet), false)); }},
+      {"a program's Enable All", true, [&] { Panel->MenuItem_EnableAll->Click(); }},
+      {"a program's Disable All", false, [&] { Panel->MenuItem_DisableAll->Click(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Panel->LiveUpdateNet(tvk::INet(LedNet), row.On);
+    clickCell(L"12", Panel->PinColumn_LiveUpdate);
+    ASSERT_EQ(!row.On, Link(L"12").UpdateEnabled());
+    ASSERT_EQ(tvk::tsEditing, list.State()) << "the switch's editor stays open";
+    row.Switch();
+    clickCell(L"40", Panel->PinColumn_PinName);
+    EXPECT_NE(tvk::tsEditing, list.State());
+    EXPECT_EQ(row.On, Link(L"12").UpdateEnabled());
+    EXPECT_EQ(row.On ? L"True" : L"False", Panel->PinColumn_LiveUpdate->GetNodeText(Row(L"12")));
+    // A change of the pin reaches the board exactly when it is switched on.
+    const std::wstring before = Writes(*BoardLed);
+    Sample({row.On ? 0L : 1L, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(row.On ? before + L"|1" : before, Writes(*BoardLed));
+    Panel->MenuItem_EnableAll->Click();
+  }
+}
+
 // The host switches pin 12's net off from inside the cycle's first highlight
 // write (the board's PCB net): the pin's objects keep the clear, the rest of
 // the cycle writes nothing more of it; switched on, the next cycle writes it.
