@@ -118,15 +118,7 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   ASSERT_TRUE(IsWindowVisible(button.Handle()));
   ASSERT_TRUE(button.Enabled());
   testsupport::TUserHand hand;
-  const auto clickArrow = [&] {
-    POINT at{};
-    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
-    testsupport::MoveMouseTo(at);
-    testsupport::WaitOutDoubleClick();
-    testsupport::Click();
-    testsupport::Settle();
-  };
-  clickArrow();
+  ClickArrow(button);
   tvk::TForm* popup = button.PopupHolder();
   ASSERT_NE(nullptr, popup);
   EXPECT_TRUE(IsWindowVisible(popup->Handle()));
@@ -164,9 +156,9 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
   testsupport::Settle();
   EXPECT_EQ(nullptr, button.PopupHolder()) << "closed by its Close button";
 
-  clickArrow();
+  ClickArrow(button);
   ASSERT_NE(nullptr, button.PopupHolder());
-  clickArrow();
+  ClickArrow(button);
   EXPECT_EQ(nullptr, button.PopupHolder()) << "closed by a second click on the arrow";
   EXPECT_FALSE(button.ArrowButtonPressed());
 }
@@ -182,15 +174,7 @@ TEST_F(PinsPanel, TheDroppedDownDetailsGoWithThePanelTheHostHides) {
   FitDockToScreen();
   tvk::TXPSplitButton& button = *Panel->Button_BSDL;
   testsupport::TUserHand hand;
-  const auto clickArrow = [&] {
-    POINT at{};
-    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
-    testsupport::MoveMouseTo(at);
-    testsupport::WaitOutDoubleClick();
-    testsupport::Click();
-    testsupport::Settle();
-  };
-  clickArrow();
+  ClickArrow(button);
   ASSERT_NE(nullptr, button.PopupHolder());
   const HWND dropped = button.PopupHolder()->Handle();
   ASSERT_TRUE(IsWindowVisible(dropped));
@@ -205,7 +189,7 @@ TEST_F(PinsPanel, TheDroppedDownDetailsGoWithThePanelTheHostHides) {
   Panel->SetVisible();
   testsupport::Settle();
   EXPECT_EQ(nullptr, button.PopupHolder()) << "shown again, the panel drops nothing down by itself";
-  clickArrow();
+  ClickArrow(button);
   ASSERT_NE(nullptr, button.PopupHolder());
   EXPECT_TRUE(IsWindowVisible(button.PopupHolder()->Handle()));
   EXPECT_EQ(button.PopupHolder(), Panel->Panel_Details->Parent());

@@ -8,6 +8,7 @@
 #include "Tovik.Classes.BSDL.h"
 #include "Tovik.Form.HardDeviceViewer_PinsPanel.h"
 #include "ZUL.Util.h"
+#include "support/RealInput.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ protected:
   // Window (At): the middle of what shows of it; false, and a failure of the
   // test, when none does.
   bool PointToPress(HWND window, const RECT& bounds, POINT& at);
+  // The user's click on the arrow of the split button (PointToPress).
+  void ClickArrow(tvk::TXPSplitButton& button) {
+    POINT at{};
+    if (!PointToPress(button.Handle(), button.GetArrowRect(), at)) return;
+    testsupport::MoveMouseTo(at);
+    testsupport::WaitOutDoubleClick();
+    testsupport::Click();
+    testsupport::Settle();
+  }
   // Where the user points to press the pin number of the row at Index (PointToPress).
   bool PointToPressPinNumber(int index, POINT& at) {
     tvk::TdxTreeList& list = *Panel->PinList;
