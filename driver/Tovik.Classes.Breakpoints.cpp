@@ -795,39 +795,48 @@ HRESULT TDeviceDebugManager::ReleaseAllBreakpoints() {
   });
 }
 
+namespace {
+// The walks of FWalksUnderWay, one bit per kind and list.
+constexpr uint8_t kEnablingHard = 1, kEnablingSoft = 2, kDisablingHard = 4, kDisablingSoft = 8;
+constexpr auto kEnableEach = [](const auto& list) { EnableEach(list); };
+constexpr auto kDisableEach = [](const auto& list) { DisableEach(list); };
+}  // namespace
+
+template <class Each>
+void TDeviceDebugManager::WalkOnce(uint8_t walks, Each&& each) {
+  const uint8_t mine = uint8_t(walks & ~FWalksUnderWay);
+  Bracketed([&] { FWalksUnderWay |= mine; }, [&] { FWalksUnderWay &= uint8_t(~mine); },
+            [&] {
+              // Each list is tried whatever the other did; the first failure goes on.
+              TFirstError steps;
+              if (mine & (kEnablingHard | kDisablingHard)) steps.Run([&] { each(FUserHardBreakpoints); });
+              if (mine & (kEnablingSoft | kDisablingSoft)) steps.Run([&] { each(FSoftBreakpoints); });
+              steps.Raise();
+            });
+}
+
 HRESULT TDeviceDebugManager::DisableAllocatedHardBreakpoints() {
-  return Guard([&] { DisableEach(FUserHardBreakpoints); });
+  return Guard([&] { WalkOnce(kDisablingHard, kDisableEach); });
 }
 
 HRESULT TDeviceDebugManager::DisableAllocatedSoftBreakpoints() {
-  return Guard([&] { DisableEach(FSoftBreakpoints); });
+  return Guard([&] { WalkOnce(kDisablingSoft, kDisableEach); });
 }
 
-// Each list is tried whatever the other did; the first failure goes on.
 HRESULT TDeviceDebugManager::DisableAllAllocatedBreakpoints() {
-  return Guard([&] {
-    TFirstError steps;
-    steps.Run([&] { DisableEach(FUserHardBreakpoints); });
-    steps.Run([&] { DisableEach(FSoftBreakpoints); });
-    steps.Raise();
-  });
+  return Guard([&] { WalkOnce(kDisablingHard | kDisablingSoft, kDisableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedHardBreakpoints() {
-  return Guard([&] { EnableEach(FUserHardBreakpoints); });
+  return Guard([&] { WalkOnce(kEnablingHard, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedSoftBreakpoints() {
-  return Guard([&] { EnableEach(FSoftBreakpoints); });
+  return Guard([&] { WalkOnce(kEnablingSoft, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllAllocatedBreakpoints() {
-  return Guard([&] {
-    TFirstError steps;
-    steps.Run([&] { EnableEach(FUserHardBreakpoints); });
-    steps.Run([&] { EnableEach(FSoftBreakpoints); });
-    steps.Raise();
-  });
+  return Guard([&] { WalkOnce(kEnablingHard | kEnablingSoft, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::GetAllocatedSoftBreakPointCount(int32_t& Result) {

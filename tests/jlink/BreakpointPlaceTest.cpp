@@ -6,6 +6,7 @@
 #include "JlinkFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,7 +17,9 @@ using hostsim::CallModule;
 namespace served = hostsim::served;
 
 constexpr DISPID kAddHardBreakPoint = 503948, kGetNewSoftBreakpoint = 503950,
-                 kReleaseAllocatedHardBreakpoints = 503953, kGetAllocatedSoftBreakPointCount = 503962,
+                 kReleaseAllocatedHardBreakpoints = 503953, kDisableAllocatedHardBreakpoints = 503956,
+                 kDisableAllAllocatedBreakpoints = 503958, kEnableAllocatedHardBreakpoints = 503959,
+                 kEnableAllAllocatedBreakpoints = 503961, kGetAllocatedSoftBreakPointCount = 503962,
                  kGetNewBreakpoint = 508567, kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553,
                  kSetProcessorRegisterValue = 503766, kSupportsService = 1023, kSetMemorySpace = 503456;
 constexpr long kRegisterPC = 15;
@@ -321,6 +324,57 @@ TEST_F(SelfReleasingBreakpoint, ABreakpointReleasedInsideItsOwnDisableIsFreedOnc
     EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
     EXPECT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
   }
+  Detach();
+}
+
+// A suite of its own, as above.
+class ReenteringBreakpoint : public BreakpointPlace {};
+
+// A host breakpoint whose Enable or Disable asks the manager for the walk it
+// is called from (every time it is called) gets that walk once: the walk
+// asked again from inside it is the one under way, and answers as it does.
+TEST_F(ReenteringBreakpoint, AWalkAskedAgainFromInsideItsOwnCallsRunsOnce) {
+  const struct {
+    const char* Name;
+    DISPID Walk, Operation;
+  } walks[] = {
+      {"EnableAllocatedHardBreakpoints", kEnableAllocatedHardBreakpoints, served::Breakpoint_Enable},
+      {"EnableAllAllocatedBreakpoints", kEnableAllAllocatedBreakpoints, served::Breakpoint_Enable},
+      {"DisableAllocatedHardBreakpoints", kDisableAllocatedHardBreakpoints, served::Breakpoint_Disable},
+      {"DisableAllAllocatedBreakpoints", kDisableAllAllocatedBreakpoints, served::Breakpoint_Disable},
+  };
+  AttachOn(false);
+  auto host = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
+  // Each call asks the manager for Walk again; a walk that does not see
+  // itself under way would go on without end (cut off here after a few).
+  const auto calls = std::make_shared<int>(0);
+  const auto walk = std::make_shared<DISPID>(0);
+  for (DISPID operation : {served::Breakpoint_Enable, served::Breakpoint_Disable})
+    host->On(operation, [calls, walk, depth = 0, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) mutable {
+      ++*calls;
+      if (*walk && ++depth < 8) CallModule(driver, *walk);
+      depth = 0;
+      hostsim::SetResultBool(result, true);
+      return S_OK;
+    });
+  host->Accept(503457);  // Reset
+  ASSERT_EQ(S_OK, CallModule(Driver, kAddHardBreakPoint, {ArgObject(host.Get())}).Result);
+  std::vector<hostsim::ModuleAnswer> lent;
+  const long units = Count(served::DebugManager_GetHardBreakpointCount);
+  for (long k = 0; k < units; ++k) lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+  ASSERT_EQ(host.Get(), lent.back().Object());
+
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.Name);
+    *calls = 0;
+    *walk = w.Walk;
+    EXPECT_EQ(S_OK, CallModule(Driver, w.Walk).Result);
+    *walk = 0;
+    EXPECT_EQ(1, *calls);
+    EXPECT_EQ(w.Operation == served::Breakpoint_Enable ? int(units) - 1 : 0, ComparatorsInUse());
+  }
+  EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
   Detach();
 }
 
