@@ -95,11 +95,15 @@ bool ReleaseOne(TReleasing& releasing, IDispatch* breakpoint, std::vector<R>& li
 }
 
 // Each on every item of a snapshot of List, in list order, also after one failed.
+// The calls go out to the objects, whose calls may move items meanwhile: one
+// no longer in List (released from inside an earlier one's Enable, say) is
+// left alone.
 template <class R, class F>
 void ForEachOf(const std::vector<R>& list, F&& each) {
   const std::vector<R> snapshot = list;
   TFirstError steps;
-  for (const R& r : snapshot) steps.Run([&] { each(r); });
+  for (const R& r : snapshot)
+    if (Contains(list, r.ToPointer())) steps.Run([&] { each(r); });
   steps.Raise();
 }
 

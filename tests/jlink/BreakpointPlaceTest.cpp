@@ -378,6 +378,51 @@ TEST_F(ReenteringBreakpoint, AWalkAskedAgainFromInsideItsOwnCallsRunsOnce) {
   Detach();
 }
 
+// A host breakpoint whose Enable releases another lent one, one the walk
+// has not reached yet: that one is free again, its comparator clear, and the
+// walk leaves it so. Enabled from the walk's old list, it would stop the core
+// for a breakpoint nobody holds, and no release would ever clear it.
+TEST_F(ReenteringBreakpoint, ABreakpointReleasedFromInsideAWalkIsNotEnabledByIt) {
+  for (DISPID walk : {kEnableAllocatedHardBreakpoints, kEnableAllAllocatedBreakpoints}) {
+    SCOPED_TRACE(walk);
+    AttachOn(false);
+    auto host = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
+    const auto victim = std::make_shared<IDispatch*>(nullptr);
+    host->On(served::Breakpoint_Enable, [victim, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) {
+      if (IDispatch* other = std::exchange(*victim, nullptr))
+        EXPECT_EQ(S_OK, CallModule(driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(other)}).Result);
+      hostsim::SetResultBool(result, true);
+      return S_OK;
+    });
+    host->ReturnBool(served::Breakpoint_Disable, true);
+    host->Accept(503457);  // Reset
+    ASSERT_EQ(S_OK, CallModule(Driver, kAddHardBreakPoint, {ArgObject(host.Get())}).Result);
+    const long units = Count(served::DebugManager_GetHardBreakpointCount);
+    std::vector<hostsim::ModuleAnswer> lent;
+    for (long k = 0; k < units; ++k) lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+    ASSERT_EQ(host.Get(), lent.back().Object());
+    // The first comparator given back and lent again comes after the host's;
+    // set at 0x08000200, it would hold 0x48000201.
+    IDispatch* first = lent.front().Object();
+    Release(first);
+    const hostsim::ModuleAnswer relent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+    ASSERT_EQ(first, relent.Object());
+    ASSERT_EQ(S_OK, CallModule(first, served::Breakpoint_SetAddress, {ArgInt64(kFlash + 0x200)}).Result);
+    *victim = first;
+
+    EXPECT_EQ(S_OK, CallModule(Driver, walk).Result);
+    EXPECT_EQ(nullptr, *victim) << "the host's Enable ran";
+    EXPECT_EQ(units - 1, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n)
+      EXPECT_NE(0x48000201u, Chip.FpComparator(n)) << "the released comparator is clear: " << n;
+    EXPECT_EQ(int(cm3::FP_NUM_CODE) - 1, ComparatorsInUse()) << "the lent comparators are set";
+    EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+    EXPECT_EQ(0, ComparatorsInUse());
+    Detach();
+  }
+}
+
 // A host that runs its messages inside the module's calls may enable a
 // breakpoint from inside the channel's open of another enable at the same
 // instruction: that of the breakpoint itself, or of a second one there. The
