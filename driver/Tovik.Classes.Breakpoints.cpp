@@ -95,11 +95,15 @@ bool ReleaseOne(TReleasing& releasing, IDispatch* breakpoint, std::vector<R>& li
 }
 
 // Each on every item of a snapshot of List, in list order, also after one failed.
+// The calls go out to the objects, whose calls may move items meanwhile: one
+// no longer in List (released from inside an earlier one's Enable, say) is
+// left alone.
 template <class R, class F>
 void ForEachOf(const std::vector<R>& list, F&& each) {
   const std::vector<R> snapshot = list;
   TFirstError steps;
-  for (const R& r : snapshot) steps.Run([&] { each(r); });
+  for (const R& r : snapshot)
+    if (Contains(list, r.ToPointer())) steps.Run([&] { each(r); });
   steps.Raise();
 }
 
@@ -795,39 +799,48 @@ HRESULT TDeviceDebugManager::ReleaseAllBreakpoints() {
   });
 }
 
+namespace {
+// The walks of FWalksUnderWay, one bit per kind and list.
+constexpr uint8_t kEnablingHard = 1, kEnablingSoft = 2, kDisablingHard = 4, kDisablingSoft = 8;
+constexpr auto kEnableEach = [](const auto& list) { EnableEach(list); };
+constexpr auto kDisableEach = [](const auto& list) { DisableEach(list); };
+}  // namespace
+
+template <class Each>
+void TDeviceDebugManager::WalkOnce(uint8_t walks, Each&& each) {
+  const uint8_t mine = uint8_t(walks & ~FWalksUnderWay);
+  Bracketed([&] { FWalksUnderWay |= mine; }, [&] { FWalksUnderWay &= uint8_t(~mine); },
+            [&] {
+              // Each list is tried whatever the other did; the first failure goes on.
+              TFirstError steps;
+              if (mine & (kEnablingHard | kDisablingHard)) steps.Run([&] { each(FUserHardBreakpoints); });
+              if (mine & (kEnablingSoft | kDisablingSoft)) steps.Run([&] { each(FSoftBreakpoints); });
+              steps.Raise();
+            });
+}
+
 HRESULT TDeviceDebugManager::DisableAllocatedHardBreakpoints() {
-  return Guard([&] { DisableEach(FUserHardBreakpoints); });
+  return Guard([&] { WalkOnce(kDisablingHard, kDisableEach); });
 }
 
 HRESULT TDeviceDebugManager::DisableAllocatedSoftBreakpoints() {
-  return Guard([&] { DisableEach(FSoftBreakpoints); });
+  return Guard([&] { WalkOnce(kDisablingSoft, kDisableEach); });
 }
 
-// Each list is tried whatever the other did; the first failure goes on.
 HRESULT TDeviceDebugManager::DisableAllAllocatedBreakpoints() {
-  return Guard([&] {
-    TFirstError steps;
-    steps.Run([&] { DisableEach(FUserHardBreakpoints); });
-    steps.Run([&] { DisableEach(FSoftBreakpoints); });
-    steps.Raise();
-  });
+  return Guard([&] { WalkOnce(kDisablingHard | kDisablingSoft, kDisableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedHardBreakpoints() {
-  return Guard([&] { EnableEach(FUserHardBreakpoints); });
+  return Guard([&] { WalkOnce(kEnablingHard, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllocatedSoftBreakpoints() {
-  return Guard([&] { EnableEach(FSoftBreakpoints); });
+  return Guard([&] { WalkOnce(kEnablingSoft, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::EnableAllAllocatedBreakpoints() {
-  return Guard([&] {
-    TFirstError steps;
-    steps.Run([&] { EnableEach(FUserHardBreakpoints); });
-    steps.Run([&] { EnableEach(FSoftBreakpoints); });
-    steps.Raise();
-  });
+  return Guard([&] { WalkOnce(kEnablingHard | kEnablingSoft, kEnableEach); });
 }
 
 HRESULT TDeviceDebugManager::GetAllocatedSoftBreakPointCount(int32_t& Result) {

@@ -435,6 +435,13 @@ private:
   bool ReserveSystemBreakpoint();
   // Whether Breakpoint is already held anywhere (free, lent or reserved).
   bool Holds(IDispatch* breakpoint) const;
+  // Runs Each on the lists that Walks names (bits of FWalksUnderWay: the lent
+  // hardware breakpoints, then the software ones), each list also after the
+  // other failed. A list that a walk of the same kind is walking already
+  // (asked again from inside a breakpoint's own Enable or Disable) is left
+  // to that walk: it runs once.
+  template <class Each>
+  void WalkOnce(uint8_t walks, Each&& each);
 
   IBreakpointDriver& FTovikDriver;                         // plain reference: the owning driver
   std::vector<IHardBreakpoint> FAvailableHardBreakpoints;  // free, in the order of registration
@@ -447,6 +454,7 @@ private:
   bool FSoftBreakpointsRequireHard = false;
   uint8_t FCurrentBreakpointMode = eBreakpointMode_ANY;
   uint8_t FCurrentDebuggerMode = eDebuggerMode_AUTO;
+  uint8_t FWalksUnderWay = 0;  // the enables and disables of a list under way
 };
 
 #undef TVK_BREAKPOINT_OPERATION

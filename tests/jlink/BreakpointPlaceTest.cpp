@@ -6,6 +6,7 @@
 #include "JlinkFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,7 +17,9 @@ using hostsim::CallModule;
 namespace served = hostsim::served;
 
 constexpr DISPID kAddHardBreakPoint = 503948, kGetNewSoftBreakpoint = 503950,
-                 kReleaseAllocatedHardBreakpoints = 503953, kGetAllocatedSoftBreakPointCount = 503962,
+                 kReleaseAllocatedHardBreakpoints = 503953, kDisableAllocatedHardBreakpoints = 503956,
+                 kDisableAllAllocatedBreakpoints = 503958, kEnableAllocatedHardBreakpoints = 503959,
+                 kEnableAllAllocatedBreakpoints = 503961, kGetAllocatedSoftBreakPointCount = 503962,
                  kGetNewBreakpoint = 508567, kAddSoftBreakpoint = 508552, kRemoveSoftBreakpoint = 508553,
                  kSetProcessorRegisterValue = 503766, kSupportsService = 1023, kSetMemorySpace = 503456;
 constexpr long kRegisterPC = 15;
@@ -322,6 +325,102 @@ TEST_F(SelfReleasingBreakpoint, ABreakpointReleasedInsideItsOwnDisableIsFreedOnc
     EXPECT_EQ(units, Count(served::DebugManager_GetHardBreakpointCount));
   }
   Detach();
+}
+
+// A suite of its own, as above.
+class ReenteringBreakpoint : public BreakpointPlace {};
+
+// A host breakpoint whose Enable or Disable asks the manager for the walk it
+// is called from (every time it is called) gets that walk once: the walk
+// asked again from inside it is the one under way, and answers as it does.
+TEST_F(ReenteringBreakpoint, AWalkAskedAgainFromInsideItsOwnCallsRunsOnce) {
+  const struct {
+    const char* Name;
+    DISPID Walk, Operation;
+  } walks[] = {
+      {"EnableAllocatedHardBreakpoints", kEnableAllocatedHardBreakpoints, served::Breakpoint_Enable},
+      {"EnableAllAllocatedBreakpoints", kEnableAllAllocatedBreakpoints, served::Breakpoint_Enable},
+      {"DisableAllocatedHardBreakpoints", kDisableAllocatedHardBreakpoints, served::Breakpoint_Disable},
+      {"DisableAllAllocatedBreakpoints", kDisableAllAllocatedBreakpoints, served::Breakpoint_Disable},
+  };
+  AttachOn(false);
+  auto host = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
+  // Each call asks the manager for Walk again; a walk that does not see
+  // itself under way would go on without end (cut off here after a few).
+  const auto calls = std::make_shared<int>(0);
+  const auto walk = std::make_shared<DISPID>(0);
+  for (DISPID operation : {served::Breakpoint_Enable, served::Breakpoint_Disable})
+    host->On(operation, [calls, walk, depth = 0, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) mutable {
+      ++*calls;
+      if (*walk && ++depth < 8) CallModule(driver, *walk);
+      depth = 0;
+      hostsim::SetResultBool(result, true);
+      return S_OK;
+    });
+  host->Accept(503457);  // Reset
+  ASSERT_EQ(S_OK, CallModule(Driver, kAddHardBreakPoint, {ArgObject(host.Get())}).Result);
+  std::vector<hostsim::ModuleAnswer> lent;
+  const long units = Count(served::DebugManager_GetHardBreakpointCount);
+  for (long k = 0; k < units; ++k) lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+  ASSERT_EQ(host.Get(), lent.back().Object());
+
+  for (const auto& w : walks) {
+    SCOPED_TRACE(w.Name);
+    *calls = 0;
+    *walk = w.Walk;
+    EXPECT_EQ(S_OK, CallModule(Driver, w.Walk).Result);
+    *walk = 0;
+    EXPECT_EQ(1, *calls);
+    EXPECT_EQ(w.Operation == served::Breakpoint_Enable ? int(units) - 1 : 0, ComparatorsInUse());
+  }
+  EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+  Detach();
+}
+
+// A host breakpoint whose Enable releases another lent one, one the walk
+// has not reached yet: that one is free again, its comparator clear, and the
+// walk leaves it so. Enabled from the walk's old list, it would stop the core
+// for a breakpoint nobody holds, and no release would ever clear it.
+TEST_F(ReenteringBreakpoint, ABreakpointReleasedFromInsideAWalkIsNotEnabledByIt) {
+  for (DISPID walk : {kEnableAllocatedHardBreakpoints, kEnableAllAllocatedBreakpoints}) {
+    SCOPED_TRACE(walk);
+    AttachOn(false);
+    auto host = hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+    host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
+    const auto victim = std::make_shared<IDispatch*>(nullptr);
+    host->On(served::Breakpoint_Enable, [victim, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) {
+      if (IDispatch* other = std::exchange(*victim, nullptr))
+        EXPECT_EQ(S_OK, CallModule(driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(other)}).Result);
+      hostsim::SetResultBool(result, true);
+      return S_OK;
+    });
+    host->ReturnBool(served::Breakpoint_Disable, true);
+    host->Accept(503457);  // Reset
+    ASSERT_EQ(S_OK, CallModule(Driver, kAddHardBreakPoint, {ArgObject(host.Get())}).Result);
+    const long units = Count(served::DebugManager_GetHardBreakpointCount);
+    std::vector<hostsim::ModuleAnswer> lent;
+    for (long k = 0; k < units; ++k) lent.push_back(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint));
+    ASSERT_EQ(host.Get(), lent.back().Object());
+    // The first comparator given back and lent again comes after the host's;
+    // set at 0x08000200, it would hold 0x48000201.
+    IDispatch* first = lent.front().Object();
+    Release(first);
+    const hostsim::ModuleAnswer relent = CallModule(Driver, served::DebugManager_GetNewHardBreakpoint);
+    ASSERT_EQ(first, relent.Object());
+    ASSERT_EQ(S_OK, CallModule(first, served::Breakpoint_SetAddress, {ArgInt64(kFlash + 0x200)}).Result);
+    *victim = first;
+
+    EXPECT_EQ(S_OK, CallModule(Driver, walk).Result);
+    EXPECT_EQ(nullptr, *victim) << "the host's Enable ran";
+    EXPECT_EQ(units - 1, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+    for (unsigned n = 0; n < cm3::FP_NUM_CODE; ++n)
+      EXPECT_NE(0x48000201u, Chip.FpComparator(n)) << "the released comparator is clear: " << n;
+    EXPECT_EQ(int(cm3::FP_NUM_CODE) - 1, ComparatorsInUse()) << "the lent comparators are set";
+    EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllocatedHardBreakpoints).Result);
+    EXPECT_EQ(0, ComparatorsInUse());
+    Detach();
+  }
 }
 
 // A host that runs its messages inside the module's calls may enable a
