@@ -390,8 +390,9 @@ TEST_F(ReenteringBreakpoint, ABreakpointReleasedFromInsideAWalkIsNotEnabledByIt)
     host->SetServices({L"SoftBreakpoint", L"HardBreakpoint"});
     const auto victim = std::make_shared<IDispatch*>(nullptr);
     host->On(served::Breakpoint_Enable, [victim, driver = Driver](std::vector<VARIANT*>&, VARIANT* result) {
-      if (IDispatch* other = std::exchange(*victim, nullptr))
+      if (IDispatch* other = std::exchange(*victim, nullptr)) {
         EXPECT_EQ(S_OK, CallModule(driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(other)}).Result);
+      }
       hostsim::SetResultBool(result, true);
       return S_OK;
     });
