@@ -109,11 +109,7 @@ TEST_F(PinsPanel, DetailsShowTheDescription) {
 TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharacter) {
   Description->Filename = L"C:\\Library\\BSDL\\ST\\STM32F103_LQFP48_boundary_scan_description_revision_2.bsd";
   Description->ConformanceStatement = L"STD_1149_1_2001_with_the_2013_corrections";
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   tvk::TXPSplitButton& button = *Panel->Button_BSDL;
   ASSERT_TRUE(IsWindowVisible(button.Handle()));
   ASSERT_TRUE(button.Enabled());
@@ -167,11 +163,7 @@ TEST_F(PinsPanel, TheBSDLInformationArrowDropsDownTheDetailsFromTheirFirstCharac
 // host hides it: nothing of a hidden panel stays on the screen, and once
 // shown again the arrow drops them down at the next click.
 TEST_F(PinsPanel, TheDroppedDownDetailsGoWithThePanelTheHostHides) {
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   tvk::TXPSplitButton& button = *Panel->Button_BSDL;
   testsupport::TUserHand hand;
   ClickArrow(button);

@@ -37,6 +37,15 @@ protected:
   // work area and gives the panel its client area, as a host's dock does,
   // so that the panel's right-hand parts show and the user can reach them.
   void FitDockToScreen();
+  // The panel made, its controls set, shown and fitted to the screen, as the
+  // user finds it.
+  void CreateShown() {
+    Create();
+    Panel->SetState_Controls();
+    Panel->SetVisible();
+    hostsim::PumpMessages();
+    FitDockToScreen();
+  }
   // Where the user points to press the part Bounds (client coordinates) of
   // Window (At): the middle of what shows of it; false, and a failure of the
   // test, when none does.

@@ -278,11 +278,7 @@ namespace {
 // menu, and choosing "&Disable Selected" there (its key)
 // turns the selected pin grey.
 TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   testsupport::TUserHand hand;
   Row(1)->SetSelected(true);
   POINT at{};
@@ -303,11 +299,7 @@ TEST_F(PinsPanel, ARightClickOnAPinRowDisablesIt) {
 // pin list and by a plain U from a check box (which takes no characters)
 // samples the pins once each; the list menu's items by their letters.
 TEST_F(PinsPanel, EachAcceleratorOfThePanelActsByTheUsersKeys) {
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   testsupport::TUserHand hand;
   struct TKeyRow {
     const char* Name;
@@ -355,11 +347,7 @@ TEST_F(PinsPanel, EachAcceleratorOfThePanelActsByTheUsersKeys) {
 // The user's click on a pin's check cell switches that pin alone, off and
 // on again.
 TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   testsupport::TUserHand hand;
   const auto click = [&](int row) {
     const RECT cell = Panel->PinList->CellRect(
@@ -385,11 +373,7 @@ TEST_F(PinsPanel, AClickOnACheckCellSwitchesThatPinOnly) {
 // whether the cell's editor stays open between them or something closes it
 // (a live-update tick, a refresh) before the second press.
 TEST_F(PinsPanel, TwoQuickClicksOnACheckCellSwitchThePinTwice) {
-  Create();
-  Panel->SetState_Controls();
-  Panel->SetVisible();
-  hostsim::PumpMessages();
-  FitDockToScreen();
+  CreateShown();
   testsupport::TUserHand hand;
   for (const bool closeBetween : {false, true}) {
     SCOPED_TRACE(closeBetween ? "the editor closed between the clicks" : "the editor left open");
