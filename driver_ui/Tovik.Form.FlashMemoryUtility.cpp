@@ -662,14 +662,9 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
                                                       comboProcClockFreqUnits})
     c->SetVisible(serial);
   FDesignSPIClock = Info.DesignSPIClock;
-  EditSPIClockFreq->SetEnabled(!Info.SPIClockFixed);
-  comboSPIClockFreqUnits->SetEnabled(!Info.SPIClockFixed);
-  EditSPIClockFreq->SetText(Info.SpiClock);
   EditProcessorClockFreq->SetEnabled(!Info.DesignFile);
   comboProcClockFreqUnits->SetEnabled(!Info.DesignFile);
-  EditProcessorClockFreq->SetText(Info.ProcessorClock);
-  comboSPIClockFreqUnits->SetItemIndex(0);
-  comboProcClockFreqUnits->SetItemIndex(0);
+  ShowClocks(Info.SpiClock, Info.SPIClockFixed, Info.ProcessorClock);
 
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress, EditFlashBaseAddress})
     edit->SetText(FTargetAddressSave);
@@ -1016,12 +1011,18 @@ void TFlashMemoryUtilityForm::SPIInstancesDropDownListChange(TObject*) {
   const TSPIData& selected = face->SelectedSPI();
   const TFlashInformation start;
   EditSPIBaseAddress->SetText(DesignSPIBaseText(selected.FSPIBaseAddress));
-  const bool clockFixed = SPIClockFixedByDesign(FDesignSPIClock, selected.FSPIClockFreq);
-  EditSPIClockFreq->SetEnabled(!clockFixed);
-  comboSPIClockFreqUnits->SetEnabled(!clockFixed);
-  EditSPIClockFreq->SetText(DesignSPIClockText(selected.FSPIClockFreq, start.SpiClock));
+  ShowClocks(DesignSPIClockText(selected.FSPIClockFreq, start.SpiClock),
+             SPIClockFixedByDesign(FDesignSPIClock, selected.FSPIClockFreq),
+             DesignProcessorClockText(selected.FProcessorClockFreq, start.ProcessorClock));
+}
+
+void TFlashMemoryUtilityForm::ShowClocks(const WideString& SpiClock, bool SpiClockFixed,
+                                         const WideString& ProcessorClock) {
+  EditSPIClockFreq->SetEnabled(!SpiClockFixed);
+  comboSPIClockFreqUnits->SetEnabled(!SpiClockFixed);
+  EditSPIClockFreq->SetText(SpiClock);
+  EditProcessorClockFreq->SetText(ProcessorClock);
   comboSPIClockFreqUnits->SetItemIndex(0);
-  EditProcessorClockFreq->SetText(DesignProcessorClockText(selected.FProcessorClockFreq, start.ProcessorClock));
   comboProcClockFreqUnits->SetItemIndex(0);
 }
 

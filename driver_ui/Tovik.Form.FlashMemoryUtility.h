@@ -203,6 +203,10 @@ private:
   // The writer gets back the spaces it had before the keystrokes that gave
   // it a half-typed text's space, when they did.
   void GiveBackSpacesBeforeTyping();
+  // The controller's clocks shown, in Hz (the units back to Hz), the SPI
+  // clock's field locked where the design fixes it: on opening and at each
+  // choice of controller alike.
+  void ShowClocks(const WideString& SpiClock, bool SpiClockFixed, const WideString& ProcessorClock);
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
   // Where Writer's flash space 0 starts and ends.
