@@ -169,7 +169,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       // the device is not started on what the erase left of the old one.
       if (result != 0) {
         ranToEnd = false;
-        if (result == kRemoteTimedOut)
+        if (TimedOut(result))
           ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
         else if (!FCallbackAborted)
           ShowErrorMessage(L"Erase failed (" + RemoteStatusName(uint32_t(result)) + L"): nothing was programmed!");
@@ -204,7 +204,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
         }
         if (result != 0 && failed == 0) failed = result;
         // A program that never finished has its core halted: no question, no next chunk.
-        if (result == kRemoteTimedOut) {
+        if (TimedOut(result)) {
           ShowErrorMessage(RemoteTimedOutText(FTimedOutStep));
           ranToEnd = false;
           break;
@@ -407,7 +407,7 @@ void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, 
   const int32_t status = RemoteDataRead(FlashSpace, Buffer, Address, ByteCount);
   if (status == 0) return;
   const WideString range = FormatHex0x(Address, 8) + L" to " + FormatHex0x(int64_t(Address) + ByteCount - 1, 8);
-  if (status == kRemoteTimedOut) throw Exception(RemoteTimedOutText(L"the reading of " + range));
+  if (TimedOut(status)) throw Exception(RemoteTimedOutText(L"the reading of " + range));
   throw Exception(L"Reading flash from " + range + L" failed (" + RemoteStatusName(uint32_t(status)) + L")");
 }
 

@@ -120,7 +120,7 @@ protected:
       if (s != first && DoAbortCheck()) return kRemoteUnloadedOrAborted;
       TRemoteStepName step(*this, L"the erase of sector " + std::to_wstring(s));
       const int32_t sectorStatus = EraseSector(uint32_t(s));
-      if (sectorStatus == kRemoteTimedOut) return sectorStatus;
+      if (TimedOut(sectorStatus)) return sectorStatus;
       if (sectorStatus == kRemoteUnloadedOrAborted && FCallbackAborted) return sectorStatus;
       if (status == 0) status = sectorStatus;
     }

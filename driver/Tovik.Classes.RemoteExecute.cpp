@@ -100,7 +100,6 @@ void PutTargetWord(uint32_t* cells, uint32_t word, bool bigEndian) {
 
 WideString RemoteStatusName(uint32_t status) {
   if (status < kIAPStatusNames.size()) return WideString(kIAPStatusNames[status]);
-  if (status == uint32_t(kRemoteTimedOut)) return L"TIMED_OUT";
   return L"STATUS_" + std::to_wstring(status);
 }
 

@@ -187,6 +187,9 @@ public:
     File = FDriverFileName;
     return FInternalIsDriverLoaded;
   }
+  bool CommandTimedOut() const override { return FTimedOut; }
+  // Status is the module's own time-out, not a program's status of that value.
+  bool TimedOut(int32_t Status) const { return Status == kRemoteTimedOut && FTimedOut; }
 
   // ---- Served properties of the remote driver (plain field accesses)
   HRESULT SetRemoteDriverDeviceTitle(const WideString& Value) override;

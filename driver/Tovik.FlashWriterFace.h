@@ -18,7 +18,9 @@ enum class TFlashWriterKind { fwkOther, fwkSerial, fwkParallel, fwkCFI };
 
 // The status a flash operation of the module's writers answers when the
 // target-resident program did not finish a command in the time allowed: the
-// core is halted, and nothing further ran. Far above the programs' own codes.
+// core is halted, and nothing further ran. Far above the programs' own codes,
+// yet a faulty program may answer it too: the writer's CommandTimedOut tells
+// the two apart.
 inline constexpr std::int32_t kRemoteTimedOut = 256;
 
 // Answered by every flash operation of the module's writers when no remote
@@ -34,8 +36,8 @@ inline constexpr std::int32_t kRemoteSectorNotBlank = 8;
 inline constexpr std::int32_t kRemoteFlashAddressError = 3, kRemoteFlashAddressNotMapped = 5;
 
 // The name of a remote status in the writer's questions. A status of 12 or
-// more has no name of its own: "STATUS_" and its decimal code; the writer's
-// own time-out is "TIMED_OUT".
+// more has no name of its own: "STATUS_" and its decimal code (a time-out is
+// told in words, never by a name).
 WideString RemoteStatusName(std::uint32_t status);
 
 // The words for a time-out in Step ("the erase of sector 3").
@@ -90,6 +92,9 @@ struct IFlashWriterFace : public IUnknown {
   // ---- Every family: whether the target-resident program was read from its
   // file (File: that file's name); without it no job reaches the chip.
   virtual bool ProgramLoaded(WideString& File) const = 0;
+  // ---- Every family: whether the last operation answered kRemoteTimedOut
+  // because a command ran past its limit (not because the program said 256).
+  virtual bool CommandTimedOut() const = 0;
 
 protected:
   ~IFlashWriterFace() = default;

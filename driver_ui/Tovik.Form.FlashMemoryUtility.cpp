@@ -1239,7 +1239,9 @@ bool TFlashMemoryUtilityForm::DeviceFlash(TDeviceFlash& Flash) const {
 }
 
 bool TFlashMemoryUtilityForm::TimedOut(int32_t Status) const {
-  return Status == kRemoteTimedOut && Face(FFlashUtility);
+  if (Status != kRemoteTimedOut) return false;
+  ComRef<IFlashWriterFace> face = Face(FFlashUtility);
+  return face && face->CommandTimedOut();
 }
 
 namespace {

@@ -42,6 +42,10 @@ public:
   void SetSelectedDevice(const tvk::WideString&) override {}
   bool GetFlashData(const tvk::IProject&) override { return false; }
   bool ProgramLoaded(tvk::WideString&) const override { return true; }
+  // This writer's programs never answer the time-out's number of their own.
+  bool CommandTimedOut() const override {
+    return Status == std::uint32_t(tvk::kRemoteTimedOut) || InstallStatus == tvk::kRemoteTimedOut;
+  }
   int64_t BaseAddress() const override { return FBase; }
   int64_t Size() const override { return FSize; }
   bool QueryOk() const override { return FQueryOk; }

@@ -151,6 +151,29 @@ TEST_F(FlashWrite, AnAnsweredChunkErrorGoesOn) {
   EXPECT_EQ((std::vector<long>{0, 0, 50, 100, 550, 1000, 1000}), Progress());
 }
 
+// A program that answers 256, the writer's own number for a command that ran
+// past its limit, failed; it did not run out of time: its chunk is asked
+// about and the write goes on, its erase is said to have failed, and a later
+// page is still erased.
+TEST_F(FlashWrite, AProgramsOwnStatusOf256IsItsFailureNotATimeOut) {
+  Programmer.FailCommand(51, 256, 1);
+  TCall chunk = Program(kFlash, Pattern(1024, 3), false, false);
+  EXPECT_EQ((std::vector<std::wstring>{L"Error: STATUS_256\r\n OK to continue?"}), Dialogs.Texts());
+  EXPECT_EQ(256, chunk.Int());
+  const auto data = Pattern(1024, 3);
+  EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 512, data.end()), Peek(kFlash + 512, 512))
+      << "the second chunk is written";
+  Programmer.ClearFaults();
+  Dialogs.Clear();
+  TakeCommands();
+
+  Programmer.FailCommand(52, 256, Programmer.Runs(52) + 1);
+  TCall erase = Program(kFlash, Pattern(2 * kPage, 5), false, false);
+  EXPECT_EQ(256, erase.Int());
+  EXPECT_EQ((std::vector<std::wstring>{L"Erase failed (STATUS_256): nothing was programmed!"}), Dialogs.Texts());
+  EXPECT_EQ((std::vector<std::uint32_t>{40, 50, 52, 52}), TakeCommands()) << "the second page is erased all the same";
+}
+
 // Three pages of old data, 4 to 6, programmed over (with "preserve", 16
 // bytes into page 4 to 16 bytes into page 7: the head and tail are old data
 // to keep). The write stops at the host's abort or the user's Cancel: no

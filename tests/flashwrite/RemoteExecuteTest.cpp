@@ -461,7 +461,7 @@ TEST_F(RemoteExecute, StopWordBreakpointsOnlyWhereAWriterKeepsThem) {
 TEST_F(RemoteExecute, StatusNames) {
   const std::pair<std::uint32_t, const wchar_t*> names[] = {
       {0, L"CMD_SUCCESS"}, {1, L"INVALID_COMMAND"}, {7, L"INVALID_SECTOR"},
-      {9, L"SECTOR_NOT_PREPARED_FOR_WRITE_OPERATION"}, {11, L"BUSY"}, {12, L"STATUS_12"},
+      {9, L"SECTOR_NOT_PREPARED_FOR_WRITE_OPERATION"}, {11, L"BUSY"}, {12, L"STATUS_12"}, {256, L"STATUS_256"},
       {4294967295u, L"STATUS_4294967295"}};
   for (const auto& [code, name] : names) EXPECT_EQ(name, tvk::RemoteStatusName(code)) << code;
 }

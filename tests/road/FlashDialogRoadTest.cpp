@@ -676,8 +676,20 @@ TEST_F(FlashDialogRoad, AWritersFailingStatusIsSaidAsTheFailureNotAsAFactOfTheFl
          s.Box(IDOK).Box(IDOK);
        },
        {L"Confirm erase sectors:  2  ->  2?", L"Erase of sector 2 failed (status 2)!"}},
+      // A program's own status of 256, the number the writer answers for a
+      // command that ran past its limit, is the program's failure, said as such.
+      {"blank check, the program answering 256", 53, 256, 1, blankCheck(L"2", L"2", {IDOK}),
+       {L"Blank check of sector 2 failed (STATUS_256)!"}},
+      {"erase of a sector, the program answering 256", 52, 256, 1,
+       [](hostsim::SimScript& s) {
+         s.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"2").Click(L"ButtonEraseSectorRange");
+         s.Box(IDOK).Box(IDOK);
+       },
+       {L"Confirm erase sectors:  2  ->  2?", L"Erase of sector 2 failed (status 256)!"}},
       {"CFI query where the NOR answers", 41, 2, 1, query(L"0x10000000"),
        {L"CFI query at address 0x10000000 failed (SRC_ADDR_ERROR)!"}},
+      {"CFI query, the program answering 256", 41, 256, 1, query(L"0x10000000"),
+       {L"CFI query at address 0x10000000 failed (STATUS_256)!"}},
       {"CFI query where nothing answers", 0, 0, 0, query(L"0x14000000"),
        {L"No CFI flash detected at address 0x14000000 !"}},
   };
