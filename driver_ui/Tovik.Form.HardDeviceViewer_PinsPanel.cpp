@@ -1629,8 +1629,12 @@ void THardDevicePinsPanel::ResolveFPGAProject() {
 }
 
 void THardDevicePinsPanel::Rebuild() {
-  // A write under way may be working through the links this frees.
-  if (PutOffWhileWriting([this] { Rebuild(); })) return;
+  // A write or a rebuild under way may be working through the links this frees.
+  if (PutOffWhileLinksInUse([this] { Rebuild(); })) return;
+  RunMarked(FRebuilding, [this] { RebuildNow(); });
+}
+
+void THardDevicePinsPanel::RebuildNow() {
   // Every step asks the host, which may let the panel go: the rebuild stops there.
   TControlFreeWatch alive(*this);
   for (const auto& link : ScanPinLinks_UnSorted) link->AskRewrite();
@@ -1674,7 +1678,7 @@ void THardDevicePinsPanel::Rebuild() {
 }
 
 void THardDevicePinsPanel::ResetLinks() {
-  if (PutOffWhileWriting([this] { ResetLinks(); })) return;
+  if (PutOffWhileLinksInUse([this] { ResetLinks(); })) return;
   // As a write: what a clearing's host call brings in waits until the links are reset.
   WhileWriting([&] {
     // What the links wrote is cleared before the links that know it go; a
@@ -1698,7 +1702,7 @@ void THardDevicePinsPanel::ResetLinks() {
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
-  if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
+  if (PutOffWhileLinksInUse([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
   const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
   const WideString previousTarget = std::exchange(Target, ATarget);
@@ -1732,7 +1736,7 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
-  if (PutOffWhileWriting([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
+  if (PutOffWhileLinksInUse([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
   // Live update stops while the links are rebuilt and resumes after (its click
   // runs both ways); one an earlier rebuild could not resume resumes now.
   // Each step asks the host, which may let the panel go: it stops there.
@@ -2478,17 +2482,21 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     Write();
     return;
   }
-  // A host call inside the write may let the panel go (its messages run
+  RunMarked(FWriting, Write);
+}
+
+void THardDevicePinsPanel::RunMarked(bool& Mark, const std::function<void()>& Work) {
+  // A host call inside the work may let the panel go (its messages run
   // there): then nothing of it is left to mark or to hand what waited.
   TControlFreeWatch alive(*this);
-  FWriting = true;
+  Mark = true;
   try {
-    Write();
+    Work();
   } catch (...) {
     if (alive.Freed()) throw;
-    // The write's error is the one reported; the waiting notifications are
-    // still handled, and an error of theirs is not raised over it.
-    FWriting = false;
+    // The work's error is the one reported; what waited is still handled,
+    // and an error of its own is not raised over it.
+    Mark = false;
     try {
       HandleDeferred();
     } catch (...) {
@@ -2496,12 +2504,18 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     throw;
   }
   if (alive.Freed()) return;
-  FWriting = false;
+  Mark = false;
   HandleDeferred();
 }
 
 bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
   if (!FWriting) return false;
+  FDeferred.push_back(std::move(Later));
+  return true;
+}
+
+bool THardDevicePinsPanel::PutOffWhileLinksInUse(std::function<void()> Later) {
+  if (!FWriting && !FRebuilding) return false;
   FDeferred.push_back(std::move(Later));
   return true;
 }
@@ -2523,6 +2537,8 @@ void THardDevicePinsPanel::ScanPinsCycle() {
 }
 
 void THardDevicePinsPanel::HandleDeferred() {
+  // A write inside a rebuild leaves what waited to the rebuild's end.
+  if (FWriting || FRebuilding) return;
   // One that raises leaves none of the others waiting; the first error is handed on.
   TControlFreeWatch alive(*this);  // what waited may let the panel go
   TFirstError first;
@@ -2700,7 +2716,7 @@ void THardDevicePinsPanel::EndLiveUpdate() {
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {
-  if (PutOffWhileWriting([this] { RebuildIgnoringNotifications(); })) return;
+  if (PutOffWhileLinksInUse([this] { RebuildIgnoringNotifications(); })) return;
   IgnoreNotifications = true;
   try {
     Rebuild();
