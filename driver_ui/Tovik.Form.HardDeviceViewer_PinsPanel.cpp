@@ -2928,10 +2928,13 @@ void THardDevicePinsPanel::ReceiveDocumentNotification(const INotification& ANot
     switch (ANotification.GetCode()) {
       case 1: {  // a board document of the combo's component project
         const TNotified found = NotifiedObjects(document);
+        // The board's path, not the board: a host call below may carry a
+        // rebuild that makes the board list anew.
         const TPCBComponentInfo* board =
             FPCBComponentInfoManager->GetPCBComponentInfoFromDescription(ComboBox_PCBComponent->Text());
+        const std::optional<WideString> boardPath = board ? std::optional(board->FProjectPath) : std::nullopt;
         const IProject project = found.Document ? found.Document.GetProject() : IProject();
-        if (board && project && SameTextIgnoringCase(project.GetFullPath(), board->FProjectPath) &&
+        if (boardPath && project && SameTextIgnoringCase(project.GetFullPath(), *boardPath) &&
             SameTextIgnoringCase(found.Document.GetKind(), WideString(host::kDocumentKindPCB)))
           ResetLinks();
         break;

@@ -1937,6 +1937,35 @@ TEST_F(Notifications, DocumentNotificationsResetTheLinksTheyConcern) {
   EXPECT_FALSE(Panel->RebuildRequired);
 }
 
+// A board document's notification whose host call carries the user's click
+// on "Rebuild Links": the click's rebuild makes the board list anew, and the
+// handling reads nothing of the list it replaced; the board still chosen is
+// the notification's, so the links are reset.
+TEST_F(Notifications, ABoardNotificationReadsNothingOfABoardListMadeAnewInsideIt) {
+  MakePanel();
+  LiveUpdate(true);
+  bool armed = false;
+  int asked = 0;
+  BoardProject->Before(hd::Project_GetFullPath, [&] {
+    if (!std::exchange(armed, false)) return;
+    ++asked;
+    EXPECT_TRUE(UserClicks(L"Button_RebuildPCBLinks"));
+  });
+  const TPanelEnd panelEnd{*this};
+  int touches = 0;
+  {
+    testsupport::THeapQuarantine quarantine;
+    Panel->RebuildLinks(true);  // the board list the notification finds
+    armed = true;
+    Deliver(hostsim::MakeNotification(L"quelby.zul.document", 1, kBoardPcb, L"PCB"));
+    touches = quarantine.Touches();
+  }
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(0, touches) << "touches of the board list the click's rebuild freed";
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_FALSE(Panel->IgnoreNotifications);
+}
+
 TEST_F(Notifications, ACode7StopsTheDocumentsUntilACode6RebuildsThePinsStayLive) {
   MakePanel();
   Host.AddDocument(kFpgaProject).ReturnString(hd::ServerDocument_GetKind, L"FPGAPROJECT");
