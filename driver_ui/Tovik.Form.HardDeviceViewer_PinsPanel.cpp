@@ -601,6 +601,8 @@ void TPCBComponentInfoManager::FillComponentsList(TStringList& infos, const TCon
   const IWorkspace workspace = GetHostWorkspace();
   if (!workspace || Owner.Freed()) return;
   const IDeviceManager devices = GetHostDeviceManager();
+  // The descriptions of the FPGA project's own boards listed so far.
+  std::vector<WideString> targets;
   for (int32_t p = 0, projects = Owner.Freed() ? 0 : workspace.GetProjectCount(); p < projects && !Owner.Freed(); ++p) {
     const IProject project = workspace.GetProject(p);
     if (Owner.Freed()) return;
@@ -629,8 +631,19 @@ void TPCBComponentInfoManager::FillComponentsList(TStringList& infos, const TCon
       if (Owner.Freed()) return;
       auto info = std::make_unique<TPCBComponentInfo>(projectPath, designator);
       const WideString description = info->GetDescription();
-      if (infos.IndexOf(description) >= 0) continue;
-      if (!FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath)) {
+      const bool target = !FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath);
+      const auto isListedTarget = [&] {
+        return std::any_of(targets.begin(), targets.end(),
+                           [&](const WideString& listed) { return SameTextIgnoringCase(listed, description); });
+      };
+      if (const int listed = infos.IndexOf(description); listed >= 0) {
+        // Boards of projects of one file name read alike: of those, the FPGA
+        // project's own board is the one listed, whichever came first.
+        if (!target || isListedTarget()) continue;
+        infos.Delete(listed);
+      }
+      if (target) {
+        targets.push_back(description);
         infos.Insert(0, description);
         infos.PutObject(0, info.release());
       } else {
