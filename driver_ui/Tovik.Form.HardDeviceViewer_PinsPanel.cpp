@@ -601,6 +601,8 @@ void TPCBComponentInfoManager::FillComponentsList(TStringList& infos, const TCon
   const IWorkspace workspace = GetHostWorkspace();
   if (!workspace || Owner.Freed()) return;
   const IDeviceManager devices = GetHostDeviceManager();
+  // The descriptions of the FPGA project's own boards listed so far.
+  std::vector<WideString> targets;
   for (int32_t p = 0, projects = Owner.Freed() ? 0 : workspace.GetProjectCount(); p < projects && !Owner.Freed(); ++p) {
     const IProject project = workspace.GetProject(p);
     if (Owner.Freed()) return;
@@ -629,8 +631,19 @@ void TPCBComponentInfoManager::FillComponentsList(TStringList& infos, const TCon
       if (Owner.Freed()) return;
       auto info = std::make_unique<TPCBComponentInfo>(projectPath, designator);
       const WideString description = info->GetDescription();
-      if (infos.IndexOf(description) >= 0) continue;
-      if (!FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath)) {
+      const bool target = !FTargetProjectPath.empty() && SameTextIgnoringCase(subProject, FTargetProjectPath);
+      const auto isListedTarget = [&] {
+        return std::any_of(targets.begin(), targets.end(),
+                           [&](const WideString& listed) { return SameTextIgnoringCase(listed, description); });
+      };
+      if (const int listed = infos.IndexOf(description); listed >= 0) {
+        // Boards of projects of one file name read alike: of those, the FPGA
+        // project's own board is the one listed, whichever came first.
+        if (!target || isListedTarget()) continue;
+        infos.Delete(listed);
+      }
+      if (target) {
+        targets.push_back(description);
         infos.Insert(0, description);
         infos.PutObject(0, info.release());
       } else {
@@ -1629,8 +1642,12 @@ void THardDevicePinsPanel::ResolveFPGAProject() {
 }
 
 void THardDevicePinsPanel::Rebuild() {
-  // A write under way may be working through the links this frees.
-  if (PutOffWhileWriting([this] { Rebuild(); })) return;
+  // A write or a rebuild under way may be working through the links this frees.
+  if (PutOffWhileLinksInUse([this] { Rebuild(); })) return;
+  RunMarked(FRebuilding, [this] { RebuildNow(); });
+}
+
+void THardDevicePinsPanel::RebuildNow() {
   // Every step asks the host, which may let the panel go: the rebuild stops there.
   TControlFreeWatch alive(*this);
   for (const auto& link : ScanPinLinks_UnSorted) link->AskRewrite();
@@ -1674,7 +1691,7 @@ void THardDevicePinsPanel::Rebuild() {
 }
 
 void THardDevicePinsPanel::ResetLinks() {
-  if (PutOffWhileWriting([this] { ResetLinks(); })) return;
+  if (PutOffWhileLinksInUse([this] { ResetLinks(); })) return;
   // As a write: what a clearing's host call brings in waits until the links are reset.
   WhileWriting([&] {
     // What the links wrote is cleared before the links that know it go; a
@@ -1698,7 +1715,7 @@ void THardDevicePinsPanel::ResetLinks() {
 }
 
 void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, const WideString& ATarget) {
-  if (PutOffWhileWriting([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
+  if (PutOffWhileLinksInUse([this, AProjectPath, ATarget] { SetProjectDetails(AProjectPath, ATarget); })) return;
   if (SameTextIgnoringCase(AProjectPath, FPGAProjectPath) && SameTextIgnoringCase(ATarget, Target)) return;
   const WideString previousPath = std::exchange(FPGAProjectPath, AProjectPath);
   const WideString previousTarget = std::exchange(Target, ATarget);
@@ -1732,7 +1749,7 @@ void THardDevicePinsPanel::SetProjectDetails(const WideString& AProjectPath, con
 }
 
 void THardDevicePinsPanel::RebuildLinks(bool RefillCombo) {
-  if (PutOffWhileWriting([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
+  if (PutOffWhileLinksInUse([this, RefillCombo] { RebuildLinks(RefillCombo); })) return;
   // Live update stops while the links are rebuilt and resumes after (its click
   // runs both ways); one an earlier rebuild could not resume resumes now.
   // Each step asks the host, which may let the panel go: it stops there.
@@ -2478,17 +2495,21 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     Write();
     return;
   }
-  // A host call inside the write may let the panel go (its messages run
+  RunMarked(FWriting, Write);
+}
+
+void THardDevicePinsPanel::RunMarked(bool& Mark, const std::function<void()>& Work) {
+  // A host call inside the work may let the panel go (its messages run
   // there): then nothing of it is left to mark or to hand what waited.
   TControlFreeWatch alive(*this);
-  FWriting = true;
+  Mark = true;
   try {
-    Write();
+    Work();
   } catch (...) {
     if (alive.Freed()) throw;
-    // The write's error is the one reported; the waiting notifications are
-    // still handled, and an error of theirs is not raised over it.
-    FWriting = false;
+    // The work's error is the one reported; what waited is still handled,
+    // and an error of its own is not raised over it.
+    Mark = false;
     try {
       HandleDeferred();
     } catch (...) {
@@ -2496,12 +2517,18 @@ void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {
     throw;
   }
   if (alive.Freed()) return;
-  FWriting = false;
+  Mark = false;
   HandleDeferred();
 }
 
 bool THardDevicePinsPanel::PutOffWhileWriting(std::function<void()> Later) {
   if (!FWriting) return false;
+  FDeferred.push_back(std::move(Later));
+  return true;
+}
+
+bool THardDevicePinsPanel::PutOffWhileLinksInUse(std::function<void()> Later) {
+  if (!FWriting && !FRebuilding) return false;
   FDeferred.push_back(std::move(Later));
   return true;
 }
@@ -2523,6 +2550,8 @@ void THardDevicePinsPanel::ScanPinsCycle() {
 }
 
 void THardDevicePinsPanel::HandleDeferred() {
+  // A write inside a rebuild leaves what waited to the rebuild's end.
+  if (FWriting || FRebuilding) return;
   // One that raises leaves none of the others waiting; the first error is handed on.
   TControlFreeWatch alive(*this);  // what waited may let the panel go
   TFirstError first;
@@ -2700,7 +2729,7 @@ void THardDevicePinsPanel::EndLiveUpdate() {
 }
 
 void THardDevicePinsPanel::RebuildIgnoringNotifications() {
-  if (PutOffWhileWriting([this] { RebuildIgnoringNotifications(); })) return;
+  if (PutOffWhileLinksInUse([this] { RebuildIgnoringNotifications(); })) return;
   IgnoreNotifications = true;
   try {
     Rebuild();
@@ -2912,10 +2941,13 @@ void THardDevicePinsPanel::ReceiveDocumentNotification(const INotification& ANot
     switch (ANotification.GetCode()) {
       case 1: {  // a board document of the combo's component project
         const TNotified found = NotifiedObjects(document);
+        // The board's path, not the board: a host call below may carry a
+        // rebuild that makes the board list anew.
         const TPCBComponentInfo* board =
             FPCBComponentInfoManager->GetPCBComponentInfoFromDescription(ComboBox_PCBComponent->Text());
+        const std::optional<WideString> boardPath = board ? std::optional(board->FProjectPath) : std::nullopt;
         const IProject project = found.Document ? found.Document.GetProject() : IProject();
-        if (board && project && SameTextIgnoringCase(project.GetFullPath(), board->FProjectPath) &&
+        if (boardPath && project && SameTextIgnoringCase(project.GetFullPath(), *boardPath) &&
             SameTextIgnoringCase(found.Document.GetKind(), WideString(host::kDocumentKindPCB)))
           ResetLinks();
         break;

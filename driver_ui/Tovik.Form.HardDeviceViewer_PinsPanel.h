@@ -438,6 +438,11 @@ public:
   // that comes in through one of its host calls waits for its end (it may
   // free the links, rows and painters the call is working through).
   bool FWriting = false;
+  // A rebuild is making the links: a rebuild, a reset of the links or new
+  // project details that come in through one of its host calls (the user's
+  // click, the host's call) would free the links it is working through: they
+  // wait for its end, as what comes in during a write waits for the write's.
+  bool FRebuilding = false;
   // The stored options were read whole (or the host keeps none).
   bool FOptionsRead = false;
   // What came in during the last write, in order.
@@ -463,6 +468,13 @@ private:
   void WhileWriting(const std::function<void()>& Write);
   // Inside a write: Later waits for the write's end and the answer is true.
   bool PutOffWhileWriting(std::function<void()> Later);
+  // Inside a write or a rebuild: Later waits for its end and the answer is true.
+  bool PutOffWhileLinksInUse(std::function<void()> Later);
+  // Runs Work with Mark set, then handles what was put off meanwhile (also
+  // when Work raises: its error is the one reported).
+  void RunMarked(bool& Mark, const std::function<void()>& Work);
+  // Rebuild's steps, inside the rebuilding mark.
+  void RebuildNow();
   // What came in during the last write, in order.
   void HandleDeferred();
   void SetState_ControlsNow();

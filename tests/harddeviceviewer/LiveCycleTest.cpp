@@ -7,6 +7,7 @@
 #include "HostExports.h"
 #include "support/FolderTests.h"
 #include "support/FreedObjectWatch.h"
+#include "support/HeapCount.h"
 #include "support/MenuKey.h"
 #include "support/RecordedDialogs.h"
 #include "support/RealInput.h"
@@ -825,6 +826,79 @@ TEST_F(LiveCycle, LinksAskedForInsideTheCycleAreMadeAfterIt) {
     EXPECT_EQ(road.ProjectAfter, Panel->FPGAProjectPath);
     EXPECT_FALSE(Link(L"12").NetLinks.empty()) << "linked again";
   }
+}
+
+// "Rebuild Links" clicked, and inside one of the rebuild's host calls (the
+// host runs its messages there) the links are asked for again: by the user's
+// click on "Rebuild Links" or on "Live Update", or by the host naming a new
+// target. That happens while a port is linked (its pin has the port's net
+// only) or while a board pin is. What was asked waits for the rebuild's end
+// and runs once after it: no link the rebuild works through is freed under
+// it, and every pin is linked once, to its own nets.
+TEST_F(LiveCycle, LinksAskedForInsideARebuildAreMadeAfterIt) {
+  const struct {
+    const char* Road;
+    int Asks;  // 0: a click on Rebuild Links, 1: a click on Live Update, 2: the host's new target
+  } roads[] = {{"Rebuild Links", 0}, {"Live Update", 1}, {"the host's new target", 2}};
+  const struct {
+    const char* Where;
+    bool BoardPin;
+  } places[] = {{"linking a port", false}, {"linking a board pin", true}};
+  bool armed = false;
+  int asked = 0;
+  int asks = 0;
+  const auto askAgain = [&] {
+    armed = false;
+    ++asked;
+    if (asks == 2)
+      Panel->SetProjectDetails(kFpgaProject, L"Board2");
+    else
+      EXPECT_TRUE(UserClicks(asks == 0 ? L"Button_RebuildPCBLinks" : L"CheckBox_ScanPins"));
+  };
+  bool boardPin = false;
+  LedNet->Before(hd::Net_GetObjectCount, [&] {
+    if (armed && !boardPin && Panel->FindScanPinLinkByDesignator(L"12")->NetLinks.size() == 1) askAgain();
+  });
+  BoardNet->Before(hd::Net_GetPCBPinCount, [&] {
+    if (armed && boardPin) askAgain();
+  });
+  const TPanelEnd panelEnd{*this};
+  for (const auto& road : roads)
+    for (const auto& place : places) {
+      SCOPED_TRACE(std::string(road.Road) + ", " + place.Where);
+      MakePanel();
+      LiveUpdate(true);
+      std::vector<std::size_t> linked;
+      for (const auto& link : Panel->ScanPinLinks_UnSorted) linked.push_back(link->NetLinks.size());
+      asks = road.Asks;
+      boardPin = place.BoardPin;
+      asked = 0;
+      int touches = 0;
+      {
+        testsupport::THeapQuarantine quarantine;
+        armed = true;
+        EXPECT_TRUE(UserClicks(L"Button_RebuildPCBLinks"));
+        hostsim::PumpMessages();
+        touches = quarantine.Touches();
+      }
+      armed = false;
+      EXPECT_EQ(1, asked);
+      EXPECT_EQ(0, touches) << "touches of what the rebuild freed";
+      std::vector<std::size_t> now;
+      for (const auto& link : Panel->ScanPinLinks_UnSorted) now.push_back(link->NetLinks.size());
+      EXPECT_EQ(linked, now) << "the nets linked to each pin";
+      EXPECT_EQ(road.Asks == 2 ? L"Board2" : L"Board1", Panel->Target);
+      EXPECT_FALSE(Panel->RebuildRequired);
+      EXPECT_FALSE(Panel->IgnoreNotifications);
+      EXPECT_TRUE(Panel->CheckBox_ScanPins->Checked());
+      // Pin 12 low, the pins after it high: the board's net shows pin 12's value alone.
+      BoardLed->Writes.clear();
+      Sample({0, 0, 1, 1, 1, 1, 1});
+      ASSERT_EQ(S_OK, Tick());
+      EXPECT_EQ(L"1", Writes(*BoardLed));
+      EXPECT_EQ(0, Model->OpenBatches());
+      DestroyPanel();
+    }
 }
 
 // Each host call of "Rebuild Links" failing once, with live update on: the
@@ -1861,6 +1935,35 @@ TEST_F(Notifications, DocumentNotificationsResetTheLinksTheyConcern) {
   Panel->RebuildLinks(true);
   Deliver(hostsim::MakeNotification(L"quelby.zul.document", 4));
   EXPECT_FALSE(Panel->RebuildRequired);
+}
+
+// A board document's notification whose host call carries the user's click
+// on "Rebuild Links": the click's rebuild makes the board list anew, and the
+// handling reads nothing of the list it replaced; the board still chosen is
+// the notification's, so the links are reset.
+TEST_F(Notifications, ABoardNotificationReadsNothingOfABoardListMadeAnewInsideIt) {
+  MakePanel();
+  LiveUpdate(true);
+  bool armed = false;
+  int asked = 0;
+  BoardProject->Before(hd::Project_GetFullPath, [&] {
+    if (!std::exchange(armed, false)) return;
+    ++asked;
+    EXPECT_TRUE(UserClicks(L"Button_RebuildPCBLinks"));
+  });
+  const TPanelEnd panelEnd{*this};
+  int touches = 0;
+  {
+    testsupport::THeapQuarantine quarantine;
+    Panel->RebuildLinks(true);  // the board list the notification finds
+    armed = true;
+    Deliver(hostsim::MakeNotification(L"quelby.zul.document", 1, kBoardPcb, L"PCB"));
+    touches = quarantine.Touches();
+  }
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ(0, touches) << "touches of the board list the click's rebuild freed";
+  EXPECT_TRUE(Panel->RebuildRequired);
+  EXPECT_FALSE(Panel->IgnoreNotifications);
 }
 
 TEST_F(Notifications, ACode7StopsTheDocumentsUntilACode6RebuildsThePinsStayLive) {

@@ -376,6 +376,36 @@ TEST_F(PinLinks, TheTargetsBoardComesFirstAndAChoiceRelinks) {
   EXPECT_EQ(L"FIRST", Link(L"10").NetName_PCB);
 }
 
+// Two board projects of one file name (revisions in folders of their own)
+// hold the device as U1 and read alike in the list; only one of them holds
+// the FPGA project. Whichever the workspace lists first, that one is listed
+// and linked.
+TEST_F(PinLinks, TheTargetsBoardIsListedThoughAnotherReadsAlike) {
+  UseDescription({L"10"});
+  for (const bool targetFirst : {false, true}) {
+    SCOPED_TRACE(targetFirst ? "the target first" : "the target second");
+    Design.reset();
+    Design = std::make_unique<hostsim::SimDesign>(Host, SystemFolder());
+    ASSERT_TRUE(Design->Installed());
+    Sheet = nullptr;
+    FpgaSheet();
+    const std::wstring folders[] = {L"C:\\Design\\RevA", L"C:\\Design\\RevB"};
+    for (int i = 0; i < 2; ++i) {
+      const bool target = (i == 0) == targetFirst;
+      Board b = AddBoard(*Design, folders[i], target ? kFpgaProject : std::wstring(), L"Board");
+      SimDesignItem& net = Design->AddNet(*b.Schematic, target ? L"TARGET" : L"OTHER");
+      Design->AddPin(b.SchComponent, L"10", &net);
+      Design->AddPin(nullptr, L"1", &net, L"A");
+    }
+    Create();
+    Panel->SetProjectDetails(kFpgaProject, L"");
+    ASSERT_EQ(1, Panel->ComboBox_PCBComponent->Items().Count());
+    EXPECT_EQ(L"Board.PrjPcb / U1", Panel->ComboBox_PCBComponent->Text());
+    EXPECT_EQ(L"TARGET", Link(L"10").NetName_PCB);
+    Destroy();
+  }
+}
+
 TEST_F(PinLinks, ARelativeSubProjectPathIsTakenFromTheBoardsFolder) {
   UseDescription({L"10"});
   FpgaSheet();

@@ -37,4 +37,20 @@ public:
   THeapWatchPause& operator=(const THeapWatchPause&) = delete;
 };
 
+// While it lives, each block operator new hands out lies on pages of its own
+// (in a region kept for them), and a block freed is locked, its pages never
+// handed out again: a later read or write of a freed block is counted, and
+// its page opened again so the program goes on as it would have. Blocks past
+// the region's room come from the heap as usual. Quarantines do not nest.
+class THeapQuarantine {
+public:
+  THeapQuarantine();
+  ~THeapQuarantine();
+  THeapQuarantine(const THeapQuarantine&) = delete;
+  THeapQuarantine& operator=(const THeapQuarantine&) = delete;
+
+  // Touches of freed blocks since it began.
+  int Touches() const;
+};
+
 }  // namespace testsupport
