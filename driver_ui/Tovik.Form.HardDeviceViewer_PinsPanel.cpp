@@ -1972,6 +1972,7 @@ void THardDevicePinsPanel::CreateViews() {
     FSymbolShowsSome = FFootprintShowsSome = FPicturesShowSelection = false;
     FSymbolHighPins.clear();
     FFootprintHighPins.clear();
+    FSymbolPagesTold = FSchSymbol->PagesMade();
   });
 }
 
@@ -2003,19 +2004,39 @@ void THardDevicePinsPanel::RefreshViewsNow() {
   if (alive.Freed()) return;
   Label_SchematicSymbolNotFound->SetCaption(SymbolNotFoundText(reference, library));
   Label_PCBFootprintNotFound->SetCaption(FootprintNotFoundText(reference, library));
+  // A picture that did not show before and that a host call keeps from
+  // being drawn leaves its message showing: the user's click on it tries again.
+  const auto offerRetry = [&](TPanel* message, auto&& hide) {
+    if (alive.Freed()) return;
+    hide();
+    message->SetVisible(true);
+  };
   if (!FSchLibraryPath.empty()) {
+    const bool wasShown = FSchSymbol->TabSheetsHolder()->Visible() && !Panel_SchematicSymbolNotFound->Visible();
     Panel_SchematicSymbolNotFound->SetVisible(false);
     FSchSymbol->Show();
-    DrawSymbol();
+    try {
+      DrawSymbol();
+    } catch (...) {
+      if (!wasShown) offerRetry(Panel_SchematicSymbolNotFound, [&] { FSchSymbol->Hide(); });
+      throw;
+    }
     if (alive.Freed()) return;
   } else {
     FSchSymbol->Hide();
     Panel_SchematicSymbolNotFound->SetVisible(true);
   }
   if (!FFootprintName.empty() && !FDatafilePath.empty()) {
+    const TExternalFormComponent* holder = FPCBFootprint->ExternalFormComponent();
+    const bool wasShown = holder && holder->Visible() && !Panel_PCBFootprintNotFound->Visible();
     Panel_PCBFootprintNotFound->SetVisible(false);
     FPCBFootprint->Show();
-    DrawFootprint();
+    try {
+      DrawFootprint();
+    } catch (...) {
+      if (!wasShown) offerRetry(Panel_PCBFootprintNotFound, [&] { FPCBFootprint->Hide(); });
+      throw;
+    }
   } else {
     FPCBFootprint->Hide();
     Panel_PCBFootprintNotFound->SetVisible(true);
@@ -2050,11 +2071,11 @@ void THardDevicePinsPanel::DrawSymbol() {
   TControlFreeWatch alive(*this);
   const WideString reference = LibraryReference();
   if (alive.Freed()) return;
-  const uint32_t pages = FSchSymbol->PagesMade();
   FSchSymbol->SetComponent(reference, FSchLibraryPath);
   if (alive.Freed()) return;
-  // New views show every pin, none high and none selected.
-  const bool newViews = FSchSymbol->PagesMade() != pages;
+  // New views show every pin, none high and none selected: so do views whose
+  // telling a host call cut short.
+  const bool newViews = FSchSymbol->PagesMade() != FSymbolPagesTold;
   if (newViews) {
     FSymbolShowsSome = false;
     FSymbolHighPins.clear();
@@ -2072,6 +2093,7 @@ void THardDevicePinsPanel::DrawSymbol() {
   if (!CollapseSection_SchematicSymbol->Collapsed()) SectionExpanded(CollapseSection_SchematicSymbol);
   if (alive.Freed()) return;
   if (PinList->SelectedCount() > 0) ShowSelectionInViews(true, false);
+  if (!alive.Freed()) FSymbolPagesTold = FSchSymbol->PagesMade();
 }
 
 void THardDevicePinsPanel::DrawFootprint() {

@@ -431,6 +431,9 @@ public:
   bool FPicturesShowSelection = false;
   // The pins the last update found high, and what each picture was last told of them.
   WideString FHighPins, FSymbolHighPins, FFootprintHighPins;
+  // The symbol's pages (its painter's PagesMade) whose views were told the
+  // list's selection and the high pins; other pages are told at their next drawing.
+  uint32_t FSymbolPagesTold = 0;
   // Counted, so a freed notification's address is never taken for it.
   TLastNotification FPrevNotification;
   // A scan cycle, another write to the host's documents or a call into the

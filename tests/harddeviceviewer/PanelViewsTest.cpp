@@ -5,6 +5,7 @@
 
 #include "HostExports.h"
 #include "support/CaptureTaker.h"
+#include "support/ModuleMessageBoxes.h"
 #include "SimInput.h"
 
 #include <functional>
@@ -660,6 +661,99 @@ TEST_F(PanelViews, ASymbolFoundByARetryShowsTheSelectionAndTheHighPins) {
     DestroyPanel();
   }
   DeleteFileW(symbols.c_str());
+}
+
+// A retry from a "not found" message with one host call of the pictures'
+// failing: the message that was clicked shows again, so the user can try
+// again, and once the host answers the next click shows the picture whole,
+// with the pins selected in the list and those the last update read high.
+TEST_F(PanelViews, ARetryThatAHostCallFailsOffersItselfAgainAndTheNextShowsThePictureWhole) {
+  TUserHand hand;
+  testsupport::ModuleMessageBoxes boxes(GetModuleHandleW(nullptr));
+  auto clear = LibraryControl<void(__stdcall*)()>("HostSim_ClearLibraries");
+  auto add = LibraryControl<void(__stdcall*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                             const wchar_t*, int32_t)>("HostSim_AddLibraryComponent");
+  const auto install = [&](int32_t installed) {
+    clear();
+    add(L"Spartan3.slib", L"XC3S200", kSymbolLibrary, L"FT256", L"C:\\Libraries\\Spartan3.ilib|FT256.flib", installed);
+  };
+  // Both messages show; row 12 selected by the user, pins 12 and 40 read high.
+  const auto makeNotFound = [&] {
+    install(0);
+    Panels->SetOption(L"TovikManager", L"Pin States Panel", L"Auto Install Library", false);
+    MakePanel();
+    ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
+    ASSERT_TRUE(Panel->Panel_PCBFootprintNotFound->Visible());
+    tvk::TdxTreeList& list = *Panel->PinList;
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    WaitOutDoubleClick();
+    Click();
+    Settle();
+    ASSERT_TRUE(Row(L"12")->Selected());
+    Sample({1, 0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(UserClicks(L"Button_Update"));
+    install(1);
+  };
+  makeNotFound();
+  hostsim::RecordHostCalls(true);
+  ASSERT_TRUE(UserClicks(L"Label_SchematicSymbolNotFound"));
+  const std::vector<DISPID> calls = hostsim::RecordedHostCalls();
+  hostsim::RecordHostCalls(false);
+  DestroyPanel();
+
+  const struct {
+    const char* Call;
+    DISPID Id;
+    bool Symbol;  // whose message is clicked again
+  } failing[] = {
+      {"the symbol's load", hd::SchServer_LoadComponentFromLibrary, true},
+      {"a page's view", hd::PainterView_AddPinSelectionListener, true},
+      {"the symbol's drawing", hd::PainterView_DrawComponentPart, true},
+      {"the symbol's renaming", hd::PainterView_RenameSpecifiedPins, true},
+      {"the symbol's selection", hd::PainterView_ShowPinsAsSelected, true},
+      {"the footprint's drawing", hd::ModelEditor_DrawFootprintModel, false},
+  };
+  for (const auto& f : failing) {
+    SCOPED_TRACE(f.Call);
+    const auto at = std::find(calls.begin(), calls.end(), f.Id);
+    ASSERT_NE(calls.end(), at);
+    makeNotFound();
+    {
+      hostsim::HostCallFailure failure(std::uint64_t(at - calls.begin()) + 1, hostsim::HostFault::Error);
+      ASSERT_TRUE(UserClicks(L"Label_SchematicSymbolNotFound"));
+      Settle();
+    }
+    EXPECT_EQ(1u, boxes.Take().size()) << "the error is reported";
+    tvk::TPanel* message = f.Symbol ? Panel->Panel_SchematicSymbolNotFound : Panel->Panel_PCBFootprintNotFound;
+    if (f.Symbol) {
+      EXPECT_FALSE(Panel->SchSymbol()->TabSheetsHolder()->Visible());
+    }
+    if (!message->Visible()) {
+      ADD_FAILURE() << "the retry is not offered again";
+      DestroyPanel();
+      continue;
+    }
+
+    ASSERT_TRUE(UserClicks(f.Symbol ? L"Label_SchematicSymbolNotFound" : L"Label_PCBFootprintNotFound"));
+    EXPECT_TRUE(boxes.Take().empty());
+    EXPECT_FALSE(Panel->Panel_SchematicSymbolNotFound->Visible());
+    EXPECT_FALSE(Panel->Panel_PCBFootprintNotFound->Visible());
+    ASSERT_EQ(3, Panel->SchSymbol()->TabSheetsHolder()->PageCount());
+    ASSERT_GE(Sch->Views().size(), 3u);
+    std::vector<std::wstring> selected, high;
+    for (std::size_t i = Sch->Views().size() - 3; i < Sch->Views().size(); ++i) {
+      selected.push_back(Sch->Views()[i]->Line(L"selected"));
+      high.push_back(Sch->Views()[i]->Line(L"highlight"));
+    }
+    EXPECT_EQ(std::vector<std::wstring>(3, L",12"), selected);
+    EXPECT_EQ(std::vector<std::wstring>(3, L",12,40 (255,0)"), high);
+    EXPECT_EQ(L"FT256 in C:\\Libraries\\Spartan3.ilib|FT256.flib", FootprintLine(L"footprint"));
+    EXPECT_EQ(L",12", FootprintLine(L"selected"));
+    EXPECT_EQ(L",12,40 (0,255)", FootprintLine(L"highlight"));
+    DestroyPanel();
+  }
 }
 
 TEST_F(PanelViews, WithoutTheHostsPaintersTheMessagesShowAndNothingFails) {
