@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace tvk {
 
@@ -169,24 +170,76 @@ bool THexLoader::LoadHexFile() {
   }
   if (ErrorCount != 0) return false;
 
-  // Every line is valid: walk them again, one address region at a time. Cell
-  // K of the buffer is offset First + K of the region; Named[K] tells whether
-  // a record gave it.
+  // Every line is valid: walk them again, one address region at a time,
+  // first to see that no two records give one byte different values (a
+  // file whose address record was lost lays its next region over the one
+  // before), then to report the runs of bytes.
+  std::optional<std::uint64_t> clash;
+  // The bytes checked so far, as runs apart from each other by address: a
+  // region may come back under a later address record.
+  std::map<std::uint64_t, std::vector<std::uint8_t>> given;
+  WalkRegions(first, end, [&](std::uint64_t address, std::size_t count, const std::uint32_t* cells) {
+    if (clash) return;
+    std::uint64_t start = address, stop = address + count;
+    auto at = given.upper_bound(address);
+    if (at != given.begin() && std::prev(at)->first + std::prev(at)->second.size() >= address) --at;
+    const auto joined = at;
+    for (; at != given.end() && at->first <= stop; ++at) {
+      const std::uint64_t from = std::max(address, at->first), to = std::min(stop, at->first + at->second.size());
+      for (std::uint64_t a = from; a < to && !clash; ++a)
+        if (std::uint8_t(cells[a - address]) != at->second[std::size_t(a - at->first)]) clash = a;
+      start = std::min(start, at->first);
+      stop = std::max<std::uint64_t>(stop, at->first + at->second.size());
+    }
+    if (clash) return;
+    // The run and those it meets become one.
+    std::vector<std::uint8_t> bytes(std::size_t(stop - start));
+    for (auto k = joined; k != at; ++k) std::copy(k->second.begin(), k->second.end(), bytes.begin() + std::ptrdiff_t(k->first - start));
+    std::transform(cells, cells + count, bytes.begin() + std::ptrdiff_t(address - start),
+                   [](std::uint32_t cell) { return std::uint8_t(cell); });
+    given.erase(joined, at);
+    given.emplace(start, std::move(bytes));
+  }, &clash);
+  given.clear();
+  if (clash) {
+    ShowErrorMessage(L"Hex File Error : Two records give the byte at " + FormatHex0x(std::int64_t(*clash), 8) +
+                     L" different values");
+    ErrorCount = 1;
+    return false;
+  }
+  WalkRegions(first, end, [this](std::uint64_t address, std::size_t count, const std::uint32_t* cells) {
+    if (CallBack) CallHandler(CallBack, address, count, cells);
+  }, nullptr);
+  return true;
+}
+
+void THexLoader::WalkRegions(std::size_t first, std::size_t end, const TRunSink& run,
+                             std::optional<std::uint64_t>* clash) {
+  // Cell K of the buffer is offset First + K of the region; Named[K] tells
+  // whether a record gave it.
   std::vector<std::uint32_t> region(end > first ? end - first : 0, 0);
   std::vector<bool> named(region.size(), false);
   std::uint32_t low = kNoLowOffset, base = 0;
+  InstructionCount = 0;
+  THexRecord record;
   ForEachTextLine(TextBuffer, [&](std::wstring_view line) {
     if (IsBlankLine(line)) return;
     record.Import_FromHex(line);
     if (record.HexLineKind == eHexLine_Data) {
       const std::size_t at = record.StartAddress - first;
+      if (clash && !*clash)
+        for (std::size_t k = 0; k < record.BytesInLine; ++k)
+          if (named[at + k] && region[at + k] != record.DataBytes[k]) {
+            *clash = std::uint64_t(base) + record.StartAddress + k;
+            break;
+          }
       std::copy_n(record.DataBytes.begin(), record.BytesInLine, region.begin() + at);
       std::fill_n(named.begin() + at, record.BytesInLine, true);
       InstructionCount = std::max<std::uint32_t>(InstructionCount, record.StartAddress + record.BytesInLine);
       low = std::min<std::uint32_t>(low, record.StartAddress);
     } else if (record.HexLineKind == eHexLine_ExtendedLinearAddress ||
                record.HexLineKind == eHexLine_ExtendedSegmentAddress) {
-      if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
+      if (InstructionCount != 0) ReportRegion(region, named, first, base, low, run);
       InstructionCount = 0;
       low = kNoLowOffset;
       // A short record gives zero for a missing byte.
@@ -198,12 +251,11 @@ bool THexLoader::LoadHexFile() {
     }
     // End and start records are passed over: they name no byte.
   });
-  if (InstructionCount != 0) ReportRegion(region, named, first, base, low);
-  return true;
+  if (InstructionCount != 0) ReportRegion(region, named, first, base, low, run);
 }
 
 void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::vector<bool>& named, std::size_t first,
-                              std::uint32_t base, std::uint32_t low) {
+                              std::uint32_t base, std::uint32_t low, const TRunSink& run) {
   // Only empty data records leave a region without bytes: nothing to report
   // and nothing written to clear.
   if (InstructionCount <= low) return;
@@ -217,7 +269,7 @@ void THexLoader::ReportRegion(std::vector<std::uint32_t>& region, std::vector<bo
     }
     std::size_t runEnd = at;
     while (runEnd < stop && named[runEnd]) ++runEnd;
-    if (CallBack) CallHandler(CallBack, std::uint64_t(base) + first + at, runEnd - at, region.data() + at);
+    run(std::uint64_t(base) + first + at, runEnd - at, region.data() + at);
     at = runEnd;
   }
   std::fill(region.begin() + (low - first), region.begin() + std::ptrdiff_t(stop), 0);
@@ -417,6 +469,44 @@ void TElfFile::ConvertToInstructionBuffer(std::span<std::uint32_t> buffer, std::
 
 namespace {
 
+// The file's first line, as far as it lies in Head (its line break cut).
+std::string_view FirstLine(const std::vector<std::uint8_t>& head) {
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  std::string_view line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A line of Intel HEX text: a record with its checksum right.
+bool IsHexRecordLine(std::string_view line) {
+  THexRecord record;
+  return line.size() > 8 && line.size() <= 600 && record.Import_FromHex(std::wstring(line.begin(), line.end()));
+}
+
+// The file starts with a Motorola S-record: "S", its type digit, then byte
+// count, address, data and a checksum that sums right, all in hex digits.
+bool StartsWithSRecord(const std::vector<std::uint8_t>& head) {
+  const std::string_view line = FirstLine(head);
+  if (line.size() < 10 || line.size() % 2 != 0 || line[0] != 'S' || line[1] < '0' || line[1] > '9') return false;
+  unsigned sum = 0;
+  std::vector<unsigned> bytes;
+  for (std::size_t k = 2; k < line.size(); k += 2) {
+    const int high = HexDigit(line[k]), low = HexDigit(line[k + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(unsigned(high << 4 | low));
+  }
+  if (bytes[0] + 1 != bytes.size()) return false;
+  for (std::size_t k = 0; k + 1 < bytes.size(); ++k) sum += bytes[k];
+  return ((~sum) & 0xFF) == bytes.back();
+}
+
 bool ReportBinary(const WideString& path, const std::vector<std::uint8_t>& bytes, int errors,
                   const TBytesLoaded& callBack) {
   if (errors != 0) {
@@ -435,6 +525,12 @@ bool LoadBinaryFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBa
   if (!FileExists(AFileFullPath)) return false;
   std::vector<std::uint8_t> bytes;
   const int errors = ReadWholeFile(AFileFullPath, bytes);
+  // Motorola S-record text is no image: its characters would be programmed.
+  if (StartsWithSRecord(bytes)) {
+    ShowErrorMessage(L"The file " + ExtractFileName(AFileFullPath) +
+                     L" holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.");
+    return false;
+  }
   return ReportBinary(AFileFullPath, bytes, errors, ACallBack);
 }
 
@@ -471,10 +567,15 @@ std::span<const TProgramFileFormat> ProgramFileFormats() { return kProgramFileFo
 const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath) {
   const WideString extension = ExtractFileExt(AFileFullPath);
   if (SameTextIgnoringCase(extension, L".Hex")) return kProgramFileFormats[0];
-  const bool magic = HasElfMagic(ReadFileHead(AFileFullPath, 4));
+  // The longest Intel HEX line (255 data bytes) and its line break.
+  constexpr std::size_t kHeadBytes = 11 + 2 * 255 + 2;
+  const std::vector<std::uint8_t> head = ReadFileHead(AFileFullPath, kHeadBytes);
   // A file named as ELF whose header is damaged is refused as ELF: read as
   // raw bytes it would be programmed over the flash.
-  return magic || SameTextIgnoringCase(extension, L".elf") ? kProgramFileFormats[1] : kProgramFileFormats[2];
+  if (HasElfMagic(head) || SameTextIgnoringCase(extension, L".elf")) return kProgramFileFormats[1];
+  // Intel HEX text under another name (".ihx", ".ihex", ".a90"): its
+  // characters programmed as bytes would be no program.
+  return IsHexRecordLine(FirstLine(head)) ? kProgramFileFormats[0] : kProgramFileFormats[2];
 }
 
 bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,9 @@ struct TProgramFileFormat {
 // Every format LoadProgramFile reads, in the order it tries them.
 std::span<const TProgramFileFormat> ProgramFileFormats();
 // The format LoadProgramFile takes for a file: Intel HEX when the extension
-// is ".Hex" (any case), ELF32 when the file starts with 0x7F "ELF", raw binary
-// otherwise. A file that is not ".Hex" and cannot be opened raises.
+// is ".Hex" (any case), ELF32 when the file starts with 0x7F "ELF" or is
+// named ".elf", Intel HEX when its first line is an Intel HEX record, raw
+// binary otherwise (which refuses Motorola S-record text). A file that is not ".Hex" and cannot be opened raises.
 const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath);
 
 // The file read by the loader of its format (ProgramFileFormatOf). A file
@@ -95,7 +97,10 @@ public:
   // met. A line of nothing but white space is passed over. A missing
   // file shows "File <path> Not Found"; the first invalid line shows "Hex File
   // Error : Line <n>"; a file cut before its end-of-file record, "Hex File
-  // Error : End Of File Record Missing" (counted as one error). With any error
+  // Error : End Of File Record Missing" (counted as one error); two records
+  // that give one byte different values (a file whose address record was
+  // lost, or two programs run into one), "Hex File Error : Two records give
+  // the byte at <address> different values" (one error). With any error
   // nothing is reported.
   bool LoadHexFile();
 
@@ -108,10 +113,16 @@ public:
   TBytesLoaded CallBack;
 
 private:
+  // Each run of named bytes of a region: its address, length and cells.
+  using TRunSink = std::function<void(std::uint64_t Address, std::size_t Count, const std::uint32_t* Cells)>;
   // Region holds the offsets from First on, Named which of them a record gave;
-  // one chunk for each run of named bytes, then both cleared.
+  // each run of named bytes to Run, then both cleared.
   void ReportRegion(std::vector<std::uint32_t>& region, std::vector<bool>& named, std::size_t first,
-                    std::uint32_t base, std::uint32_t low);
+                    std::uint32_t base, std::uint32_t low, const TRunSink& run);
+  // The data records walked region by region, each run to Run. A record that
+  // gives a byte of its region another value than an earlier one answers its
+  // address in Clash (when Clash is set).
+  void WalkRegions(std::size_t first, std::size_t end, const TRunSink& run, std::optional<std::uint64_t>* clash);
 };
 
 // ---- ELF32

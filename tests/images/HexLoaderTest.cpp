@@ -14,6 +14,7 @@ using testsupport::TestFolder;
 namespace {
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::vector<std::uint32_t> Of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 // A line without its line break.
 std::string Bare(std::string line) { return line.substr(0, line.size() - 1); }
 std::string Lower(std::string s) {
@@ -182,6 +183,48 @@ TEST_F(HexFiles, SegmentRecordsPlaceTheirRecords) {
   for (const Case& c : cases) LoadsAs(c.what, c.text, c.chunks);
 }
 
+// A byte given twice with the same value (a record repeated, a region
+// given again) is one byte of the program.
+TEST_F(HexFiles, BytesGivenAgainWithTheSameValuesLoadOnce) {
+  LoadsAs("a record repeated and one overlapping it",
+          HexLinear(0x0800) + HexData(0, Bytes(0, 16)) + HexData(0, Bytes(0, 16)) + HexData(8, Bytes(8, 16)) + HexEnd(),
+          {{0x08000000, Of(Bytes(0, 24))}});
+  LoadsAs("a region given again under a later address record",
+          HexLinear(0x0800) + HexData(0x10, Bytes(0x10, 16)) + HexLinear(0x0900) + HexData(0, Bytes(0, 4)) +
+              HexLinear(0x0800) + HexData(0x08, Bytes(8, 16)) + HexEnd(),
+          {{0x08000010, Of(Bytes(0x10, 16))}, {0x09000000, Of(Bytes(0, 4))}, {0x08000008, Of(Bytes(8, 16))}});
+  EXPECT_TRUE(dialogs.All().empty());
+}
+
+// The format is the file's own where its name does not say it: Intel HEX
+// text read as such, S-record text refused in words; either programmed as
+// raw bytes would put its characters in flash.
+TEST_F(HexFiles, RecordTextUnderAnotherNameIsNeverTakenForRawBytes) {
+  const std::string hex = HexLinear(0x0800) + HexData(0x10, Bytes(0xA0, 4)) + HexEnd();
+  ASSERT_TRUE(Load(hex, L"image.ihx"));
+  ASSERT_EQ(1u, log.Chunks.size());
+  EXPECT_EQ(0x08000010u, log.Chunks[0].Address);
+  EXPECT_EQ(Of(Bytes(0xA0, 4)), log.Chunks[0].Cells);
+
+  const std::string srec = "S00600004844521B\r\nS1070000A0A1A2A372\r\nS9030000FC\r\n";
+  for (const wchar_t* name : {L"image.s19", L"image.srec", L"image.bin"}) {
+    dialogs.Clear();
+    log.Chunks.clear();
+    EXPECT_FALSE(Load(srec, name));
+    EXPECT_TRUE(log.Chunks.empty());
+    EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"The file ") + name +
+                                        L" holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image."},
+              dialogs.Texts());
+  }
+  // Raw bytes that only start like a record stay raw bytes.
+  for (const std::string& raw : {std::string(":10000000") + std::string(24, 'x'), std::string("S1070000A0A1A2A373\r\n")}) {
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(raw, L"image.bin")) << raw;
+    ASSERT_EQ(1u, log.Chunks.size()) << raw;
+    EXPECT_EQ(raw.size(), log.Chunks[0].Cells.size()) << raw;
+  }
+}
+
 TEST_F(HexFiles, UpperCaseExtensionIsHex) {
   ASSERT_TRUE(Load(HexData(0x0100, Bytes(0xA0, 2)) + HexEnd(), L"IMAGE.HEX"));
   ASSERT_EQ(1u, log.Chunks.size());
@@ -211,6 +254,14 @@ TEST_F(HexFiles, BadLinesReportNothingAndNameTheFirst) {
       {"an offset damaged on line 2", HexLinear(0x0800) + ":10" "01p0" "00" "000102030405060708090A0B0C0D0E0F" "77\n" +
                                           HexEnd(),
        {L"Hex File Error : Line 2", summary + L"1"}},
+      // The address record before line 3 lost: its bytes land on line 2's.
+      {"a lost address record lays a region over the one before", HexLinear(0x0800) + HexData(0, Bytes(0, 16)) +
+                                                                      HexData(0, Bytes(0x40, 16)) + HexEnd(),
+       {L"Hex File Error : Two records give the byte at 0x08000000 different values", summary + L"1"}},
+      {"a region given again under a later address record, with other bytes",
+       HexLinear(0x0800) + HexData(0x10, Bytes(0, 16)) + HexLinear(0x0900) + HexData(0, Bytes(0, 4)) + HexLinear(0x0800) +
+           HexData(0x08, Bytes(8, 8)) + HexData(0x20, Bytes(0, 4)) + HexData(0x1C, Bytes(1, 4)) + HexEnd(),
+       {L"Hex File Error : Two records give the byte at 0x0800001C different values", summary + L"1"}},
   };
   for (const Case& c : cases) {
     dialogs.Clear();

@@ -1460,6 +1460,85 @@ TEST_F(FlashDialogRoad, ACutBigEndianElfIsRefusedAndTheFlashKeepsItsBytes) {
   }
 }
 
+// Files a user picks whose records cannot be programmed as they stand: text
+// of S-records (not read), and Intel HEX whose address record was lost, so
+// that a region's bytes lie over the one before. Both are refused in words
+// and nothing runs; Intel HEX under another name than ".hex" is read by its
+// text and lands as its records say, never as its characters.
+TEST_F(FlashDialogRoad, RecordFilesAreReadByTheirTextAndAFileGivingAByteTwoValuesIsRefused) {
+  using testsupport::HexData;
+  using testsupport::HexEnd;
+  using testsupport::HexLinear;
+  const std::vector<std::uint8_t> bytes = Pattern(64), other(64, 0x33);
+  std::string records;
+  for (std::size_t k = 0; k < bytes.size(); k += 16)
+    records += HexData(unsigned(k), std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(k), bytes.begin() + std::ptrdiff_t(k + 16)));
+  std::string lost = HexLinear(0x0800) + records;  // the second region's address record lost
+  for (std::size_t k = 0; k < other.size(); k += 16) lost += HexData(unsigned(k), std::vector<std::uint8_t>(16, 0x33));
+  const std::vector<std::uint8_t> old = Pattern(2 * kSector);
+  const struct {
+    const wchar_t* Name;
+    std::string Text;
+    std::vector<std::wstring> Said;  // by the download, then the verify
+    bool Programmed;
+  } rows[] = {
+      {L"program.s19",
+       "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n",
+       {L"The file program.s19 holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.",
+        L"The file program.s19 holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image."},
+       false},
+      {L"program.ihx", HexLinear(0x0800) + records + HexEnd(), {L"Compared Bytes: 64\r\nFile and Flash are identical"}, true},
+      {L"program lost record.hex",
+       lost + HexEnd(),
+       {L"Hex File Error : Two records give the byte at 0x08000000 different values",
+        L"Errors Found When Loading Hex File: program lost record.hex\r\r     Lines With Errors: 1",
+        L"Hex File Error : Two records give the byte at 0x08000000 different values",
+        L"Errors Found When Loading Hex File: program lost record.hex\r\r     Lines With Errors: 1"},
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.Name)));
+    ASSERT_TRUE(Chip.Load(kFlash, old));
+    Flash.ClearCommands();
+    testsupport::TestFolder folder;
+    const std::wstring file = folder.Write(row.Name, row.Text);
+    std::vector<std::wstring> boxes;
+    auto quiet = std::make_shared<int>(0);
+    auto answered = std::make_shared<HWND>(nullptr);
+    auto everyBox = [&boxes, quiet, answered](hostsim::SimScript& s) {
+      if (s.AnswerMessageBox(boxes, *answered)) {
+        *quiet = 0;
+        return false;
+      }
+      return !Shown(L"progressMainProgressBar") && ++*quiet > 20;
+    };
+    std::vector<std::uint8_t> downloaded;
+    hostsim::SimScript script;
+    script.Click(L"radioDownloadFile")
+        .Type(L"EditFilename", file)
+        .Click(L"ButtonDownloadToFlash")
+        .Add(L"the download's boxes answered", everyBox)
+        .Do([&] {
+          downloaded = OnChip(kFlash, old.size());
+          *quiet = 0;
+        })
+        .Click(L"ButtonVerify")
+        .Add(L"the verify's boxes answered", everyBox)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(row.Said, boxes);
+    std::vector<std::uint8_t> expected = old;
+    if (row.Programmed) {
+      std::fill_n(expected.begin(), kSector, 0xFF);
+      std::copy(bytes.begin(), bytes.end(), expected.begin());
+    }
+    EXPECT_EQ("", FirstDifference(kFlash, expected, downloaded));
+    if (!row.Programmed) {
+      EXPECT_TRUE(Flash.Commands().empty()) << "nothing ran on the chip";
+    }
+  }
+}
+
 TEST_F(BlocksRoad, EachBlockOfAFileLandsWhereTheFilePutsItOnTheNor) {
   const BlocksRow rows[] = {
       {"two blocks in sectors 0 and 9", {{0x10000000, Bytes(256, 21)}, {0x10020000, Bytes(256, 22)}}, false},
