@@ -194,7 +194,8 @@ bool THexLoader::LoadHexFile() {
     if (clash) return;
     // The run and those it meets become one.
     std::vector<std::uint8_t> bytes(std::size_t(stop - start));
-    for (auto k = joined; k != at; ++k) std::copy(k->second.begin(), k->second.end(), bytes.begin() + std::ptrdiff_t(k->first - start));
+    for (auto k = joined; k != at; ++k)
+      std::copy(k->second.begin(), k->second.end(), bytes.begin() + std::ptrdiff_t(k->first - start));
     std::transform(cells, cells + count, bytes.begin() + std::ptrdiff_t(address - start),
                    [](std::uint32_t cell) { return std::uint8_t(cell); });
     given.erase(joined, at);

@@ -42,7 +42,8 @@ std::span<const TProgramFileFormat> ProgramFileFormats();
 // The format LoadProgramFile takes for a file: Intel HEX when the extension
 // is ".Hex" (any case), ELF32 when the file starts with 0x7F "ELF" or is
 // named ".elf", Intel HEX when its first line is an Intel HEX record, raw
-// binary otherwise (which refuses Motorola S-record text). A file that is not ".Hex" and cannot be opened raises.
+// binary otherwise (which refuses Motorola S-record text). A file that is
+// not ".Hex" and cannot be opened raises.
 const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath);
 
 // The file read by the loader of its format (ProgramFileFormatOf). A file
