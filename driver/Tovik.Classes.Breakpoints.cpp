@@ -412,6 +412,8 @@ TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
   if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
+  // Nothing can go out: the comparator holds what it held, and so does FSet.
+  if (!FDriver.CoreReachable()) return false;
   if (value) FSet = true;
   bool sent = false;    // the write went out: the comparator may hold Value
   bool landed = false;  // and the chip took it
@@ -471,11 +473,12 @@ HRESULT TARM_Cortex_M3HardBreakpoint::Disable(bool& Result) {
   return Guard([&] { Result = WriteComparator(0); });
 }
 
-// A comparator that could not be cleared is no reset one.
+// A comparator that may still be set and could not be cleared is no reset
+// one; one that holds nothing is reset also where no clear can go out.
 HRESULT TARM_Cortex_M3HardBreakpoint::Reset() {
   bool cleared = false;
   const HRESULT hr = Disable(cleared);
-  return FAILED(hr) || cleared ? hr : kE_UNEXPECTED;
+  return FAILED(hr) || cleared || !FSet ? hr : kE_UNEXPECTED;
 }
 
 // ---- TFlashPatchRegistration

@@ -576,6 +576,32 @@ TEST_F(BreakpointPlace, ABreakpointJoiningOneWrittenOverPlantsItAgain) {
   Detach();
 }
 
+// While the board's device is withdrawn nothing reaches the chip: a hardware
+// breakpoint enabled then answers false and sends nothing, and one that holds
+// nothing on the chip (never enabled, or enabled only then) is released at
+// once, free for the next request.
+TEST_F(BreakpointPlace, AHardwareBreakpointHoldingNothingIsReleasedWithoutADevice) {
+  AttachOn(false);
+  for (bool enable : {false, true}) {
+    SCOPED_TRACE(enable ? "enabled while the device is withdrawn" : "never enabled");
+    const tvk::ComRef<IDispatch> hard(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint).Object());
+    ASSERT_TRUE(hard);
+    CallModule(hard.Get(), served::Breakpoint_SetAddress, {ArgInt64(kFlash + 0x204)});
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)}).Result);
+    Chip.StartBusLog();
+    if (enable) {
+      const hostsim::ModuleAnswer enabled = CallModule(hard.Get(), served::Breakpoint_Enable);
+      EXPECT_EQ(S_OK, enabled.Result);
+      EXPECT_EQ(false, enabled.Bool());
+    }
+    Release(hard.Get());
+    EXPECT_EQ(0u, Chip.TakeBusLog().size());
+    EXPECT_EQ(0, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    EXPECT_EQ(0, ComparatorsInUse());
+  }
+  Detach();
+}
 
 }  // namespace breakpoint_place
 }  // namespace jlink_test
