@@ -1261,6 +1261,7 @@ public:
   void OpenJtagChannel() override { CheckResult(D.OpenJtagChannel()); }
   void CloseJtagChannel() override { CheckResult(D.CloseJtagChannel()); }
   bool WriteWordChecked(uint32_t address, uint32_t value) override { return D.FCore->WriteWordChecked(address, value); }
+  bool CoreReachable() override { return D.FCore->JlinkActive() || bool(D.JTagChannel()); }
   bool ProbeHoldsCodeRegionBreakpoint() override { return D.FJlink->HoldsCodeRegionBreakpoint(); }
   bool FlashPatchUnitOn() override { return D.FCore->FlashPatchUnitOn(); }
   bool WriteComparator(uint32_t address, uint32_t value) override { return D.FCore->WriteComparator(address, value); }

@@ -151,18 +151,28 @@ bool TSoftBreakpointPlantings::Join(ISoftBreakpointPlanter& planter, const void*
   auto planting = At(place);
   if (planting != FPlantings.end()) {
     replaced = planting->Instruction(planting->Replaced);
-    auto& holders = planting->Holders;
-    if (std::find(holders.begin(), holders.end(), holder) == holders.end()) {
-      holders.push_back(holder);  // planted already: the instruction is in place
+    const auto& holders = planting->Holders;
+    const bool holds = std::find(holders.begin(), holders.end(), holder) != holders.end();
+    // Planted already, its instruction whole: in place.
+    if (!holds && planting->WrittenMask == 0) {
+      planting->Holders.push_back(holder);
       return true;
     }
-    // Asked again: planted again where it was (the program may have
-    // overwritten it); what the driver answers now is its own instruction.
+    // Asked again, or the program written over it since: planted again where
+    // it was; what the driver answers now is its own instruction.
     const TSoftBreakpointPlace at = planting->Place;
     uint32_t ignored = 0;
     bool planted = false;
     planter.Plant(at, ignored, planted);
-    return planted;
+    if (!planted || holds) return planted;
+    // The calls went out to the host: look again before joining.
+    if (const auto now = At(at); now != FPlantings.end()) {
+      auto& joined = now->Holders;
+      if (std::find(joined.begin(), joined.end(), holder) == joined.end()) joined.push_back(holder);
+      return true;
+    }
+    FPlantings.push_back({at, replaced, {holder}});
+    return true;
   }
   uint32_t taken = 0;
   bool planted = false;
@@ -402,6 +412,8 @@ TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
   if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
+  // Nothing can go out: the comparator holds what it held, and so does FSet.
+  if (!FDriver.CoreReachable()) return false;
   if (value) FSet = true;
   bool sent = false;    // the write went out: the comparator may hold Value
   bool landed = false;  // and the chip took it
@@ -461,11 +473,12 @@ HRESULT TARM_Cortex_M3HardBreakpoint::Disable(bool& Result) {
   return Guard([&] { Result = WriteComparator(0); });
 }
 
-// A comparator that could not be cleared is no reset one.
+// A comparator that may still be set and could not be cleared is no reset
+// one; one that holds nothing is reset also where no clear can go out.
 HRESULT TARM_Cortex_M3HardBreakpoint::Reset() {
   bool cleared = false;
   const HRESULT hr = Disable(cleared);
-  return FAILED(hr) || cleared ? hr : kE_UNEXPECTED;
+  return FAILED(hr) || cleared || !FSet ? hr : kE_UNEXPECTED;
 }
 
 // ---- TFlashPatchRegistration

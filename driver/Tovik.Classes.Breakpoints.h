@@ -74,6 +74,10 @@ public:
   // status check; answers whether both succeeded. Nothing is sent and the
   // answer is false while there is no channel.
   virtual bool WriteWordChecked(uint32_t address, uint32_t value) = 0;
+  // Whether a write can go out at all: false while the debug port's device
+  // offers no JTAG channel and no probe is in use (WriteWordChecked then
+  // sends nothing).
+  virtual bool CoreReachable() { return true; }
   // Whether the probe holds a breakpoint of its own in the code region: it
   // then holds a comparator the flash patch breakpoints know nothing of.
   virtual bool ProbeHoldsCodeRegionBreakpoint() { return false; }

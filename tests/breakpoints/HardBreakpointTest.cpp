@@ -60,13 +60,21 @@ TEST_F(Comparator, DisableAndResetClearTheComparatorAndAnswerTheWrite) {
     EXPECT_EQ(Write(kComp1, 0), driver.Calls);
     EXPECT_EQ(writeOk, AskBool(D(comparator), id::Enable));
   }
-  // Reset clears it as Disable does; a comparator it could not clear fails it.
-  for (bool writeOk : {true, false}) {
-    driver.WriteWordAnswer = writeOk;
-    driver.Calls.clear();
-    EXPECT_EQ(writeOk ? S_OK : HRESULT(0x8000FFFF), Invoke(D(comparator), id::Reset));
-    EXPECT_EQ(Write(kComp1, 0), driver.Calls);
-  }
+  // Reset clears it as Disable does; a set comparator it could not clear
+  // fails it. One cleared before holds nothing: it is reset whatever the
+  // write answers.
+  for (bool set : {true, false})
+    for (bool writeOk : {true, false}) {
+      driver.WriteWordAnswer = true;
+      if (set) EXPECT_TRUE(AskBool(D(comparator), id::Enable));
+      else EXPECT_TRUE(AskBool(D(comparator), id::Disable));
+      driver.WriteWordAnswer = writeOk;
+      driver.Calls.clear();
+      EXPECT_EQ(writeOk || !set ? S_OK : HRESULT(0x8000FFFF), Invoke(D(comparator), id::Reset))
+          << (set ? "set" : "clear");
+      EXPECT_EQ(Write(kComp1, 0), driver.Calls);
+    }
+  driver.WriteWordAnswer = true;
   EXPECT_EQ(0x08000200, AskInt64(D(comparator), id::GetAddress)) << "reset keeps the values";
 }
 

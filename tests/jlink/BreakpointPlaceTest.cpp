@@ -519,5 +519,89 @@ TEST_F(BreakpointPlace, OnTheProbeBreakpointsAtOneInstructionInTwoSpacesShareOne
   Detach();
 }
 
+// The host writes the program again over a planted breakpoint (a reload):
+// the instruction there is the program's now. A breakpoint set there next,
+// a second soft breakpoint or the driver's own add, plants it again: its
+// "set" stops the core. Once all are taken away the program's instruction
+// is back and the core runs through.
+TEST_F(BreakpointPlace, ABreakpointJoiningOneWrittenOverPlantsItAgain) {
+  AttachOn(false);
+  const struct Case {
+    const char* Name;
+    bool Own;  // the driver's own add, else a second soft breakpoint of the debug manager
+  } cases[] = {{"a second soft breakpoint", false}, {"the driver's own add", true}};
+  std::uint32_t at = kSram + 0x404;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    at += 0x40;
+    PlaceProgram(at);
+    const std::vector<std::uint8_t> program = {kMovs & 0xFF,          kMovs >> 8, kAdds & 0xFF, kAdds >> 8,
+                                               kBranchToItself & 0xFF, kBranchToItself >> 8};
+    const tvk::ComRef<IDispatch> first(CallModule(Driver, kGetNewSoftBreakpoint).Object());
+    ASSERT_TRUE(first);
+    CallModule(first.Get(), served::Breakpoint_SetAddress, {ArgInt64(at)});
+    ASSERT_EQ(true, CallModule(first.Get(), served::Breakpoint_Enable).Bool());
+    std::vector<std::uint32_t> cells(program.begin(), program.end());
+    BOOL written = FALSE;
+    ASSERT_EQ(S_OK, Memory->MemoryWrite(0, cells.data(), at - 4, long(cells.size()), &written));
+    ASSERT_TRUE(written);
+
+    tvk::ComRef<IDispatch> second;
+    std::uint32_t handle = 0;
+    if (c.Own) {
+      const hostsim::ModuleAnswer added = CallModule(Driver, kAddSoftBreakpoint, {ArgInt(0), ArgInt64(at)});
+      EXPECT_EQ(S_OK, added.Result);
+      handle = added.Unsigned().value_or(0);
+      EXPECT_EQ(kBranchToItself, handle) << "the instruction it replaced";
+    } else {
+      second = tvk::ComRef<IDispatch>(CallModule(Driver, kGetNewSoftBreakpoint).Object());
+      ASSERT_TRUE(second);
+      CallModule(second.Get(), served::Breakpoint_SetAddress, {ArgInt64(at)});
+      EXPECT_EQ(true, CallModule(second.Get(), served::Breakpoint_Enable).Bool());
+    }
+    EXPECT_EQ(at, RunTo(at));
+
+    if (c.Own) {
+      EXPECT_EQ(true, CallModule(Driver, kRemoveSoftBreakpoint, {ArgInt(0), ArgInt64(at), ArgInt(long(handle))}).Bool());
+    } else {
+      EXPECT_EQ(true, CallModule(second.Get(), served::Breakpoint_Disable).Bool());
+      Release(second.Get());
+    }
+    EXPECT_EQ(at, RunTo(at)) << "the first still holds its breakpoint";
+    EXPECT_EQ(true, CallModule(first.Get(), served::Breakpoint_Disable).Bool());
+    Release(first.Get());
+    EXPECT_EQ(kBranchToItself, Chip.PeekWord(at).value_or(0) & 0xFFFF) << "the program's instruction";
+    EXPECT_EQ(std::nullopt, RunTo(at)) << "the core stopped";
+  }
+  Detach();
+}
+
+// While the board's device is withdrawn nothing reaches the chip: a hardware
+// breakpoint enabled then answers false and sends nothing, and one that holds
+// nothing on the chip (never enabled, or enabled only then) is released at
+// once, free for the next request.
+TEST_F(BreakpointPlace, AHardwareBreakpointHoldingNothingIsReleasedWithoutADevice) {
+  AttachOn(false);
+  for (bool enable : {false, true}) {
+    SCOPED_TRACE(enable ? "enabled while the device is withdrawn" : "never enabled");
+    const tvk::ComRef<IDispatch> hard(CallModule(Driver, served::DebugManager_GetNewHardBreakpoint).Object());
+    ASSERT_TRUE(hard);
+    CallModule(hard.Get(), served::Breakpoint_SetAddress, {ArgInt64(kFlash + 0x204)});
+    ASSERT_EQ(S_OK, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(nullptr)}).Result);
+    Chip.StartBusLog();
+    if (enable) {
+      const hostsim::ModuleAnswer enabled = CallModule(hard.Get(), served::Breakpoint_Enable);
+      EXPECT_EQ(S_OK, enabled.Result);
+      EXPECT_EQ(false, enabled.Bool());
+    }
+    Release(hard.Get());
+    EXPECT_EQ(0u, Chip.TakeBusLog().size());
+    EXPECT_EQ(0, Count(served::DebugManager_GetAllocatedHardBreakPointCount));
+    ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {ArgObject(Board->DeviceDispatch())}).Bool());
+    EXPECT_EQ(0, ComparatorsInUse());
+  }
+  Detach();
+}
+
 }  // namespace breakpoint_place
 }  // namespace jlink_test
