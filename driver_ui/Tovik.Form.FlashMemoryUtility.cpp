@@ -753,7 +753,13 @@ bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size
     return refuse(L"Please enter a valid base Flash width!");
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
   // The space's end would wrap round to the bottom of the address range.
-  if (!FlashSpaceFits(Base, Size)) return refuse(L"Please enter a valid Flash size!");
+  if (!FlashSpaceFits(Base, Size)) {
+    // A size the user cannot change is the dialog's (the CFI writer's before
+    // its query at this base): the user is not told to mend it, and the
+    // space ends with the address space.
+    if (EditFlashSize->Enabled()) return refuse(L"Please enter a valid Flash size!");
+    Size = int64_t(UINT32_MAX) - Base;
+  }
   return true;
 }
 

@@ -271,6 +271,30 @@ TEST_F(CfiRoad, ASizeRefusedWhereTheBaseMovedDisablesTheJobsAndTheNextQueryRunsA
   EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kNor, 0}, {0x14000000, 3}}), queries);
 }
 
+// Before a query the size field is disabled and shows the writer's space
+// (32 MB), which from a base near the top of the address space would run
+// past its end: the user, who cannot change that size, is not told to, and
+// the query runs at the base typed, as it does lower down.
+TEST_F(CfiRoad, AQueryNearTheTopOfTheAddressSpaceRunsWhateverSizeTheDisabledFieldShows) {
+  bool sizeEnabled = true;
+  hostsim::SimScript script;
+  script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Do([&] { sizeEnabled = Enabled(L"EditFlashSize"); })
+      .Paste(L"EditFlashBaseAddress", L"0xFFF00000")
+      .Key(VK_TAB)
+      .Click(L"ButtonCfiQuery")
+      .Box(IDOK)
+      .WaitFor(L"the query's end", &JobEnded);
+  RunDialog(script);
+
+  EXPECT_FALSE(sizeEnabled);
+  EXPECT_EQ(std::vector<std::wstring>{L"No CFI flash detected at address 0xFFF00000 !"}, Texts(script));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> queries;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+    if (c.Command == 41) queries.push_back({c.Args[0], c.Status});
+  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0xFFF00000, 3}}), queries);
+}
+
 // The writer maps a sector past its last region onto the flash base: sector
 // 71 of the 71 (0 to 70) is refused, named by its field, before any question,
 // in the erase and in the blank check, and so is the space's end address
