@@ -865,6 +865,10 @@ void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Fo
     buttonClose->SetEnabled(idle);
     buttonClose->SetVisible(idle);
     buttonAbort->SetVisible(!idle);
+    // No button of the dialog holds the focus while a job runs, whichever
+    // control had it last (Close, disabled last, leaves Abort passed over):
+    // each button takes Enter as its default says, so Abort answers Enter.
+    if (!idle) Perform(CM_FOCUSCHANGED, 0, 0);
     FCurrentState = State;
     // The control the user pressed lost the focus when the job disabled it:
     // it gets it back, so that the keyboard reaches the dialog again.
@@ -1175,6 +1179,20 @@ bool TFlashMemoryUtilityForm::CheckAbort() {
 }
 
 void TFlashMemoryUtilityForm::buttonAbortClick(TObject*) { FAbort = true; }
+
+void TFlashMemoryUtilityForm::CMDialogKey(TMessage& message) {
+  // A key-down whose key was already down (bit 30) is a repeat: an Enter
+  // held since it answered a box of the job, or the confirmation that
+  // started it, is no press of Abort.
+  constexpr LPARAM kPreviousKeyState = LPARAM(1) << 30;
+  if (Working() && WORD(message.WParam) == VK_RETURN && (message.LParam & kPreviousKeyState)) {
+    message.Result = 1;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
+TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm::CMDialogKey})
 
 bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks) {
   TLoadFileCallBackHelper loader(&LoadProgramFile);

@@ -173,6 +173,10 @@ public:
 
 protected:
   void AfterDesign() override;
+  TVK_MESSAGES();
+  // While a job runs, Enter presses Abort only as a fresh press: the repeats
+  // of a key held down since it answered one of the job's boxes are dropped.
+  void CMDialogKey(TMessage& message);
 
 private:
   void Construct(const IFlashWriters& FlashWriters, const IDeviceLink& DeviceLink);

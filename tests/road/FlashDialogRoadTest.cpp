@@ -921,6 +921,186 @@ TEST_F(FlashDialogRoad, AnAbortStopsTheJobKeepsWhatPreserveKeepsAndSaysNothingUn
   DeleteFileW(norFile.c_str());
 }
 
+// A message box answered from the keyboard: once it is the active window,
+// its text is noted in Seen and Enter goes down on it; with Release it comes
+// up in the same stroke, else it stays held.
+hostsim::SimScript::Step EnterOnBox(std::vector<std::wstring>& seen, bool release) {
+  return [&seen, release](hostsim::SimScript& s) {
+    const HWND box = hostsim::SimScript::FindMessageBox();
+    if (!box || GetActiveWindow() != box) return false;
+    seen.push_back(hostsim::SimScript::WindowText(GetDlgItem(box, 0xFFFF)));
+    std::vector<INPUT> press{hostsim::input::KeyInput(VK_RETURN, true)};
+    if (release) press.push_back(hostsim::input::KeyInput(VK_RETURN, false));
+    s.Send(press);
+    return true;
+  };
+}
+
+// Enter pressed while a job runs presses Abort, the default button then, and
+// stops the job as Escape does: a sector erase of 2 and 3 stopped during its
+// first erase, which the chip takes long over, erases neither sector, shows
+// nothing past its confirmation and gives the keyboard back to the button
+// that started it. The job is the dialog's first, or follows another (a
+// blank check), and is started by a click, or by Enter on its button with
+// its confirmation answered by Enter too. A CFI query, the dialog's other
+// job, stopped while the chip is asked, shows no report.
+TEST_F(FlashDialogRoad, EnterDuringAJobStopsItAsEscapeDoes) {
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  const std::wstring blank = L"All valid sectors within the selected range are blank.",
+                     confirm = L"Confirm erase sectors:  2  ->  3?";
+  enum TJob { FirstErase, Erase, EraseByKeys, CfiQuery };  // all but the first after a blank check
+  const struct {
+    const char* Name;
+    TJob Job;
+    WORD Stop;
+  } rows[] = {
+      {"an erase after another job, started by a click, Escape", Erase, VK_ESCAPE},
+      {"the first job, an erase started by a click, Enter", FirstErase, VK_RETURN},
+      {"an erase after another job, started by a click, Enter", Erase, VK_RETURN},
+      {"an erase after another job, started by Enter on its button, Enter", EraseByKeys, VK_RETURN},
+      {"a CFI query after another job, started by a click, Enter", CfiQuery, VK_RETURN},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(4 * kSector, 0x5A)));
+    ASSERT_TRUE(Chip.Load(kFlash + 4 * kSector, std::vector<std::uint8_t>(kSector, 0xFF)));
+    Flash.ClearCommands();
+    const bool query = row.Job == CfiQuery;
+    const std::uint32_t command = query ? 41 : 52;
+    Flash.SlowCommand(command, Flash.Runs(command) + 1, std::chrono::milliseconds(3000));
+    std::vector<std::wstring> boxes;
+    HWND button = nullptr, focus = nullptr;
+    bool jobsAfter = false;
+    hostsim::SimScript script;
+    if (row.Job != FirstErase)
+      script.Paste(L"EditBlankCheckStart", L"4")
+          .Paste(L"EditBlankCheckEnd", L"4")
+          .Click(L"ButtonBlankCheck")
+          .Box(IDOK)
+          .WaitFor(L"the blank check's end", jobEnded);
+    if (query)
+      script.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+          .Paste(L"EditFlashBaseAddress", L"0x10000000")
+          .Click(L"ButtonCfiQuery");
+    else
+      script.Type(L"EditStartSectorNumber", L"2").Type(L"EditEndSectorNumber", L"3");
+    if (row.Job == EraseByKeys)
+      script.Key(VK_TAB)
+          .WaitFor(L"the erase button focused",
+                   [] { return GetFocus() == hostsim::SimScript::FindControl(L"ButtonEraseSectorRange"); })
+          .Key(VK_RETURN)
+          .Add(L"the confirmation answered with Enter", EnterOnBox(boxes, true));
+    else if (!query)
+      script.Click(L"ButtonEraseSectorRange").Box(IDOK);
+    script.WaitFor(L"the slowed step under way", [this] { return Flash.SlowRunUnderWay(); })
+        .Key(row.Stop)
+        .WaitFor(L"the job's end", jobEnded)
+        .Do([&] {
+          button = hostsim::SimScript::FindControl(query ? L"ButtonCfiQuery" : L"ButtonEraseSectorRange");
+          focus = GetFocus();
+          jobsAfter = IsWindowEnabled(hostsim::SimScript::FindControl(L"ButtonBlankCheck"));
+        })
+        .Click(L"buttonClose");
+    RunDialog(script);
+    for (const std::wstring& text : Texts(script)) boxes.push_back(text);
+    std::sort(boxes.begin(), boxes.end());  // a box answered by Enter is noted apart from those clicked
+    const std::vector<std::wstring> expected = query                   ? std::vector<std::wstring>{blank}
+                                               : row.Job == FirstErase ? std::vector<std::wstring>{confirm}
+                                                                       : std::vector<std::wstring>{blank, confirm};
+    EXPECT_EQ(expected, boxes);
+    EXPECT_EQ(std::vector<std::uint8_t>(2 * kSector, 0x5A), OnChip(kFlash + 2 * kSector, 2 * kSector))
+        << "neither sector erased";
+    EXPECT_EQ(0, std::count_if(Flash.Commands().begin(), Flash.Commands().end(),
+                               [&](const hostsim::SimRemoteCommand& c) { return c.Command == command; }))
+        << "the stopped step never carried out, nor any after it";
+    // A CFI writer whose query never answered takes no jobs.
+    EXPECT_EQ(!query, jobsAfter) << "the jobs enabled as before";
+    EXPECT_EQ(button, focus) << "the keyboard back on the button that started the job";
+    Flash.ClearFaults();
+  }
+}
+
+// The Enter that answers a box of the job's own, or the confirmation that
+// starts it, answers that box alone: pressed once, or held so that it
+// repeats into the dialog while the job goes on, it never stops the job. A
+// blank check of sectors 2 to 4, of which 2 and 3 hold data, goes on after
+// each "not blank" box and checks every sector; an erase of 2 and 3
+// confirmed with Enter erases both. Each job runs twice, as the dialog's
+// first and after another; the run that follows each box is made to take
+// long, so that the held key's repeats come while it runs.
+TEST_F(FlashDialogRoad, EnterThatAnswersABoxOfTheJobLeavesTheJobRunning) {
+  const auto jobEnded = [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); };
+  constexpr unsigned kRepeats = 4;  // a held key's repeats after each box
+  const std::wstring notBlank2 = L"Sector [2] not blank!\r\nContinue checking ?",
+                     notBlank3 = L"Sector [3] not blank!\r\nContinue checking ?",
+                     confirm = L"Confirm erase sectors:  2  ->  3?";
+  const struct {
+    const char* Name;
+    bool Held;
+    bool Erase;  // else a blank check
+  } rows[] = {
+      {"blank check, pressed once", false, false},
+      {"blank check, held", true, false},
+      {"erase, pressed once", false, true},
+      {"erase, held", true, true},
+  };
+  const auto load = [this] {
+    EXPECT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(4 * kSector, 0x5A)));
+    EXPECT_TRUE(Chip.Load(kFlash + 4 * kSector, std::vector<std::uint8_t>(kSector, 0xFF)));
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::uint32_t command = row.Erase ? 52 : 53;
+    const std::size_t boxesPerJob = row.Erase ? 1 : 2;
+    // The runs that follow each box, in the first job and in the second.
+    const std::vector<unsigned> slowed = row.Erase ? std::vector<unsigned>{1, 3} : std::vector<unsigned>{2, 3, 5, 6};
+    const unsigned before = Flash.Runs(command);
+    for (unsigned run : slowed) Flash.SlowCommand(command, before + run, std::chrono::milliseconds(1500));
+    load();
+    Flash.ClearCommands();
+    std::vector<std::wstring> boxes;
+    hostsim::SimScript script;
+    for (int job = 0; job < 2; ++job) {
+      if (job == 1) script.Do(load);
+      if (row.Erase)
+        script.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"3").Click(L"ButtonEraseSectorRange");
+      else
+        script.Paste(L"EditBlankCheckStart", L"2").Paste(L"EditBlankCheckEnd", L"4").Click(L"ButtonBlankCheck");
+      for (std::size_t box = 0; box < boxesPerJob; ++box) {
+        script.Add(L"a box answered with Enter", EnterOnBox(boxes, !row.Held));
+        if (!row.Held) continue;
+        script.WaitFor(L"the next run under way", [this] { return Flash.SlowRunUnderWay(); })
+            .Add(L"Enter repeating in the dialog",
+                 [](hostsim::SimScript& s) {
+                   s.Send(std::vector<INPUT>(kRepeats, hostsim::input::KeyInput(VK_RETURN, true)));
+                   return true;
+                 })
+            .Add(L"Enter let go", [](hostsim::SimScript& s) {
+              s.Send({hostsim::input::KeyInput(VK_RETURN, false)});
+              return true;
+            });
+      }
+      script.WaitFor(L"the job's end", jobEnded);
+    }
+    script.Click(L"buttonClose");
+    RunDialog(script);
+    std::vector<std::uint32_t> done;  // the sectors' addresses, of the commands carried out
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+      if (c.Command == command) done.push_back(c.Args[0]);
+    const std::uint32_t s2 = kFlash + 2 * kSector, s3 = kFlash + 3 * kSector, s4 = kFlash + 4 * kSector;
+    if (row.Erase) {
+      EXPECT_EQ((std::vector<std::wstring>{confirm, confirm}), boxes);
+      EXPECT_EQ((std::vector<std::uint32_t>{s2, s3, s2, s3}), done);
+      EXPECT_EQ(std::vector<std::uint8_t>(2 * kSector, 0xFF), OnChip(s2, 2 * kSector));
+    } else {
+      EXPECT_EQ((std::vector<std::wstring>{notBlank2, notBlank3, notBlank2, notBlank3}), boxes);
+      EXPECT_EQ((std::vector<std::uint32_t>{s2, s3, s4, s2, s3, s4}), done);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{}, Texts(script)) << "no other box";
+    Flash.ClearFaults();
+  }
+}
+
 // "Preserve" keeps the bytes around the file; when a job ends early, they go
 // back before its answer. Where the chip still does not hold them (it
 // refused them again, or the writer's program never finished and the core
