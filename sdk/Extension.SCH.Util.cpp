@@ -71,6 +71,8 @@ bool HasElfMagic(const std::vector<std::uint8_t>& bytes) {
 constexpr std::size_t kElfDataEncoding = 5;          // EI_DATA
 constexpr std::uint8_t kElfLittleEndian = 1;         // ELFDATA2LSB
 constexpr std::size_t kElfHeaderSize = 52;
+constexpr std::size_t kElfFileType = 16;             // e_type
+constexpr std::uint16_t kElfRelocatable = 1;         // ET_REL: an object file
 constexpr std::size_t kElfProgramHeaderOffset = 28;  // e_phoff
 constexpr std::size_t kElfSectionHeaderOffset = 32;  // e_shoff
 constexpr std::size_t kElfProgramEntrySize = 42;     // e_phentsize
@@ -349,6 +351,12 @@ bool TElfFile::Load() {
   }
   if (readErrors != 0 || FStream.size() < kElfHeaderSize) return Invalid();
   FLittleEndian = FStream[kElfDataEncoding] == kElfLittleEndian;
+  // An object file's sections all start at 0 and its code is not linked:
+  // laid over each other they would be no program.
+  if (Field16(kElfFileType) == kElfRelocatable) {
+    ShowErrorMessage(ExtractFileName(FFileName) + L" is an object file, not a linked program");
+    return false;
+  }
   const std::uint64_t tableOffset = Field32(kElfSectionHeaderOffset);
   const std::uint64_t entrySize = Field16(kElfSectionEntrySize);
   const unsigned count = Field16(kElfSectionCount);
@@ -429,12 +437,28 @@ bool TElfFile::Load() {
     // bytes, so headers claiming more are damaged (and would cost memory as
     // the square of the file).
     std::uint64_t reported = 0;
+    // The bytes of the reported sections met so far that run up to the
+    // current one: two sections may meet, but never give one byte two values
+    // (one would be lost under the other, and a verify reads the file alike).
+    std::uint64_t runStart = 0;
+    std::vector<std::uint8_t> run;
     for (const auto& section : FSections) {
       if (!IsReported(*section)) continue;
       reported += section->Size();
-      if (!Holds(*section) || ReportedAddress(*section) + section->Size() > (1ull << 32) ||
-          reported > FStream.size())
-        return Invalid();
+      const std::uint64_t start = ReportedAddress(*section), end = start + section->Size();
+      if (!Holds(*section) || end > (1ull << 32) || reported > FStream.size()) return Invalid();
+      if (start > runStart + run.size()) {
+        runStart = start;
+        run.clear();
+      }
+      const std::uint64_t runEnd = runStart + run.size();
+      for (std::uint64_t a = start; a < std::min(end, runEnd); ++a)
+        if (section->GetByte(a - start) != run[std::size_t(a - runStart)]) {
+          ShowErrorMessage(L"Elf File Error : Two sections give the byte at " + FormatHex0x(std::int64_t(a), 8) +
+                           L" different values");
+          return false;
+        }
+      for (std::uint64_t a = std::max(start, runEnd); a < end; ++a) run.push_back(section->GetByte(a - start));
     }
   } catch (...) {
     Invalid();

@@ -195,6 +195,58 @@ TEST_F(ElfFiles, BadFilesGiveTheirTextsAndNoChunks) {
   }
 }
 
+// What the linker never writes: an object file, whose sections all start at
+// 0 and whose code is not yet linked, or two sections that give one byte
+// different values. Laid over each other, every section but the last would
+// be lost from what is programmed, and a verify reads the file the same way.
+// Sections that agree where they meet load as they are.
+TEST_F(ElfFiles, ObjectFilesAndSectionsGivingOneByteTwoValuesAreRefused) {
+  const auto objectFile = [](bool littleEndian) {
+    ElfFileImage elf;
+    elf.LittleEndian = littleEndian;
+    elf.Sections = {Section(".text", 0, Body(1, 8)), Section(".rodata", 0, Body('a', 8))};
+    std::string bytes = elf.Build();
+    bytes[littleEndian ? 16 : 17] = 1;  // relocatable
+    bytes[littleEndian ? 17 : 16] = 0;
+    return bytes;
+  };
+  const auto overlapping = [](bool littleEndian, std::string second) {
+    ElfFileImage elf;
+    elf.LittleEndian = littleEndian;
+    elf.Sections = {Section(".text", 0x08000000, Body(1, 16)).LoadAt(0x08000000),
+                    Section(".rodata", 0x08000008, std::move(second)).LoadAt(0x08000008)};
+    return elf.Build();
+  };
+  const std::vector<std::wstring> objectTexts = {
+      L"image.elf is an object file, not a linked program",
+      L"Errors Found When Loading Elf File: image.elf\r\r"};
+  const std::vector<std::wstring> clashTexts = {
+      L"Elf File Error : Two sections give the byte at 0x08000008 different values",
+      L"Errors Found When Loading Elf File: image.elf\r\r"};
+  const struct {
+    const char* What;
+    std::string Bytes;
+    std::vector<std::wstring> Texts;  // none: loaded
+  } cases[] = {
+      {"a little-endian object file", objectFile(true), objectTexts},
+      {"a big-endian object file", objectFile(false), objectTexts},
+      {"little-endian sections that disagree", overlapping(true, Body(0x40, 16)), clashTexts},
+      {"big-endian sections that disagree", overlapping(false, Body(0x40, 16)), clashTexts},
+      {"sections that agree where they meet", overlapping(true, Body(9, 16)), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    dialogs.Clear();
+    log.Chunks.clear();
+    EXPECT_EQ(c.Texts.empty(), Load(c.Bytes));
+    EXPECT_EQ(c.Texts, dialogs.Texts());
+    if (c.Texts.empty())
+      EXPECT_EQ((std::vector<std::uint64_t>{0x08000000, 0x08000008}), Addresses());
+    else
+      EXPECT_TRUE(log.Chunks.empty());
+  }
+}
+
 TEST_F(ElfFiles, HugeSectionsThatAreNotReportedLoad) {
   ElfFileImage elf;
   elf.Sections = {Section(".comment", 0).WithFlags(0).WithSize(0xFFFFFFF0),
