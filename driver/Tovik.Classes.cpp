@@ -972,12 +972,12 @@ HRESULT TTovikDriver::GetRackViewer(IInstrumentView& Result) {
 }
 
 HRESULT TTovikDriver::ReleaseResources() {
-  // The closes the host refused before are made first. A host call of the
-  // teardown that fails shows no box inside the host's call: the release
-  // answers the failure, and a refused close is owed.
   // Asked from a host call made while the rack viewer is put together: the
   // form is in use there. Refused, nothing moved; asked again later, it runs.
   if (FMakingRackViewer) return kE_UNEXPECTED;
+  // The closes the host refused before are made first. A host call of the
+  // teardown that fails shows no box inside the host's call: the release
+  // answers the failure, and a refused close is owed.
   const uint64_t refusals = LettingGoRefusals();
   SettleOwedHostCloses();
   const HRESULT hr = Guard([&] {
