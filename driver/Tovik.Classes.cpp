@@ -376,9 +376,11 @@ HRESULT TTovikDriver::SetTovikDevice(const ITovikDevice& Device, bool& Result) {
       // Asked from inside an operation that runs on the device: from a flash
       // writer's callback while its command runs on the chip (the program is
       // in the user's RAM and the core runs it), or from a host call of a
-      // served operation half done. Only this device reaches them. Refused,
-      // nothing moved; the operation ends on its own device.
-      if (DeviceBusy()) throw Exception(L"An operation of the driver is running on the device");
+      // served operation half done, or from one of the rack form's host calls
+      // while the rack viewer is put together for this device. Only this
+      // device reaches them. Refused, nothing moved; the operation ends on its
+      // own device.
+      if (FMakingRackViewer || DeviceBusy()) throw Exception(L"An operation of the driver is running on the device");
       DeviceLeaving();
     }
     FTovikDevice = Device;
@@ -936,7 +938,16 @@ std::unique_ptr<TDriverForm> TTovikDriver::CreateRackForm() {
 
 HRESULT TTovikDriver::CreateRackViewer() {
   return Guard([&] {
-    if (FRackForm) return;
+    // Asked again from a host call of the making: the viewer being made is
+    // the one asked for, and it is made once.
+    if (FRackForm || FMakingRackViewer) return;
+    struct TMaking {
+      bool& Flag;
+      explicit TMaking(bool& flag) : Flag(flag) { Flag = true; }
+      ~TMaking() { Flag = false; }
+      TMaking(const TMaking&) = delete;
+      TMaking& operator=(const TMaking&) = delete;
+    } making(FMakingRackViewer);
     FRackFormOwner = CreateRackForm();
     FRackForm = FRackFormOwner.get();
     if (!FRackForm) return;
@@ -961,6 +972,9 @@ HRESULT TTovikDriver::GetRackViewer(IInstrumentView& Result) {
 }
 
 HRESULT TTovikDriver::ReleaseResources() {
+  // Asked from a host call made while the rack viewer is put together: the
+  // form is in use there. Refused, nothing moved; asked again later, it runs.
+  if (FMakingRackViewer) return kE_UNEXPECTED;
   // The closes the host refused before are made first. A host call of the
   // teardown that fails shows no box inside the host's call: the release
   // answers the failure, and a refused close is owed.

@@ -466,6 +466,10 @@ private:
   TDriverForm* FRackForm = nullptr;   // the rack form, owned by FRackFormOwner until a view takes it
   std::unique_ptr<TDriverForm> FRackFormOwner;
   IInstrumentView FRackView;
+  // The rack viewer is being put together: the host calls of its form may
+  // run the host's messages, and whatever asks the driver from there finds
+  // the form in use.
+  bool FMakingRackViewer = false;
   uint8_t FControlRegister = 0;
   WideString FCoreExt;
   std::vector<IJTagChannel> FOpenedChannels;  // one per open not yet closed, the innermost last

@@ -450,6 +450,69 @@ TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsInsideAScanLeaveTheRequestItsByte
   memory->Release();
 }
 
+// The host answers the calls the rack panel makes while it is put together
+// (the device's channel, position, state and registers) and may run its
+// messages inside any of them: the rack viewer released, the device withdrawn
+// or the viewer asked for again from there. Nothing freed is touched, the
+// viewer is made once, and what each call answers is what the driver holds.
+TEST_F(LoadedModuleRoad, DriverCallsTheHostRunsWhileTheRackViewerIsMadeLeaveItWhole) {
+  constexpr DISPID kCreateRackViewer = 503759, kGetRackViewer = 503760, kReleaseResources = 503812;
+  const auto viewer = [&] { return CallModule(Driver, kGetRackViewer).Object(); };
+  enum class Nested { Release, Withdraw, MakeAgain };
+  long calls = 0, inside = -1;
+  Nested nested = Nested::Release;
+  HRESULT nestedResult = E_FAIL;
+  IDispatch* viewInside = nullptr;
+  for (const DISPID id : {hostsim::disp::TovikDevice_GetJTagChannel, hostsim::disp::TovikDevice_GetJTagIndex,
+                          hostsim::disp::TovikDevice_GetStateText, hostsim::disp::TovikDevice_GetProcessorRegister_PC,
+                          hostsim::disp::TovikDevice_GetProcessorRegister_SP, hostsim::disp::TovikDevice_GetDeviceName})
+    Board->Device().Before(id, [&] {
+      if (++calls != inside) return;
+      switch (nested) {
+        case Nested::Release: nestedResult = CallModule(Driver, kReleaseResources).Result; break;
+        case Nested::Withdraw:
+          nestedResult = CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(nullptr)}).Result;
+          break;
+        case Nested::MakeAgain:
+          nestedResult = CallModule(Driver, kCreateRackViewer).Result;
+          viewInside = viewer();
+          break;
+      }
+    });
+  for (const Nested kind : {Nested::Release, Nested::Withdraw, Nested::MakeAgain})
+    for (long k = 1;; ++k) {
+      SCOPED_TRACE(testing::Message() << "nested call " << int(kind) << " inside host call " << k);
+      calls = 0;
+      inside = k;
+      nested = kind;
+      nestedResult = E_FAIL;
+      viewInside = nullptr;
+      const HRESULT made = CallModule(Driver, kCreateRackViewer).Result;
+      inside = -1;
+      const bool reached = calls >= k;
+      IDispatch* const view = viewer();
+      EXPECT_EQ(made == S_OK, view != nullptr);
+      const bool withdrawn = kind == Nested::Withdraw && nestedResult == S_OK;
+      EXPECT_EQ(withdrawn, CallModule(Driver, served::Driver_GetTovikDevice).Object() == nullptr);
+      if (withdrawn) {
+        EXPECT_EQ(nullptr, view);
+      }
+      if (viewInside) {
+        EXPECT_EQ(viewInside, view);  // made once
+      }
+      // Released, the driver makes it afresh on its board.
+      EXPECT_EQ(S_OK, CallModule(Driver, kReleaseResources).Result);
+      EXPECT_EQ(nullptr, viewer());
+      if (withdrawn) {
+        ASSERT_EQ(true, CallModule(Driver, served::Driver_SetTovikDevice, {hostsim::ArgObject(Board->DeviceDispatch())}).Bool());
+      }
+      EXPECT_EQ(S_OK, CallModule(Driver, kCreateRackViewer).Result);
+      EXPECT_NE(nullptr, viewer());
+      EXPECT_EQ(S_OK, CallModule(Driver, kReleaseResources).Result);
+      if (!reached || HasFailure()) break;
+    }
+}
+
 // The comparators a driver handed over serve the board it is lent next: a
 // hardware breakpoint enabled there before any status query reaches the new
 // chip's comparator, whose port nobody has powered yet.
