@@ -941,13 +941,7 @@ HRESULT TTovikDriver::CreateRackViewer() {
     // Asked again from a host call of the making: the viewer being made is
     // the one asked for, and it is made once.
     if (FRackForm || FMakingRackViewer) return;
-    struct TMaking {
-      bool& Flag;
-      explicit TMaking(bool& flag) : Flag(flag) { Flag = true; }
-      ~TMaking() { Flag = false; }
-      TMaking(const TMaking&) = delete;
-      TMaking& operator=(const TMaking&) = delete;
-    } making(FMakingRackViewer);
+    const TValueScope<bool> making(FMakingRackViewer, true);
     FRackFormOwner = CreateRackForm();
     FRackForm = FRackFormOwner.get();
     if (!FRackForm) return;
