@@ -1108,6 +1108,63 @@ TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails
 // "Reset Device" (checked when the dialog opens) restarts the device after
 // the download: the program runs from its reset vector and what it stores
 // stays; cleared, the core is left halted and target RAM as it was.
+// While a job's box waits for the user, the writer's program holds the core
+// between its commands: the host's run, single step or register write would
+// run that program or be undone when it is removed, so each is refused and
+// moves nothing; the job then goes on as asked, and the core ends halted.
+TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAndMovesNothing) {
+  const struct {
+    const char* Name;
+    std::function<bool(IDispatch*)> Call;  // true: answered as done
+  } calls[] = {
+      {"run", [](IDispatch* d) { return CallModule(d, served::Driver_ContinueProcessor).Result == S_OK; }},
+      {"single step", [](IDispatch* d) { return CallModule(d, served::Driver_SingleStepProcessor).Result == S_OK; }},
+      {"program counter written",
+       [](IDispatch* d) {
+         const std::optional<std::uint32_t> pc = CallModule(d, served::Driver_GetRegisterIndex_PC).Unsigned();
+         return pc && CallModule(d, served::Driver_SetProcessorRegisterValue,
+                                 {hostsim::ArgInt(long(*pc)), hostsim::ArgInt64(kFlash + 0x200)})
+                              .Bool() == true;
+       }},
+  };
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(2 * kSector, 0x5A)));
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.Name);
+    Flash.ClearCommands();
+    std::optional<bool> done;
+    bool haltedBefore = false, haltedAfter = false;
+    std::uint32_t pcBefore = 0, pcAfter = 0;
+    hostsim::SimScript script;
+    script.Paste(L"EditBlankCheckStart", L"0")
+        .Paste(L"EditBlankCheckEnd", L"2")
+        .Click(L"ButtonBlankCheck")
+        .WaitFor(L"the first box", [] { return hostsim::SimScript::FindMessageBox() != nullptr; })
+        .Do([&] {
+          haltedBefore = Chip.Halted();
+          pcBefore = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+          done = c.Call(Driver);
+          haltedAfter = Chip.Halted();
+          pcAfter = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+        })
+        .Box(IDOK)
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(false, done);
+    EXPECT_TRUE(haltedBefore);
+    EXPECT_TRUE(haltedAfter) << "the writer's program was set running";
+    EXPECT_EQ(pcBefore, pcAfter);
+    EXPECT_EQ((std::vector<std::wstring>{L"Sector [0] not blank!\r\nContinue checking ?",
+                                         L"Sector [1] not blank!\r\nContinue checking ?"}),
+              Texts(script));
+    std::vector<std::uint32_t> ran;
+    for (const hostsim::SimRemoteCommand& command : Flash.Commands()) ran.push_back(command.Command);
+    EXPECT_EQ((std::vector<std::uint32_t>{40, 53, 53, 53}), ran);
+    EXPECT_TRUE(Chip.Halted());
+    EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+  }
+}
+
 TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithoutItHalted) {
   namespace program = testsupport::storing_program;
   const std::wstring file = WriteHexFile(L"tvk_road_reset.hex", program::kAddress, program::Bytes());
