@@ -1648,3 +1648,47 @@ TEST_F(BlocksRoadZE, EachBlockOfAFileLandsWhereTheFilePutsItOnTheLargerChip) {
 }
 
 }  // namespace road_flash_test
+
+namespace road_flash_test {
+
+// A chip whose writer lists only a width its default is not (32, where it
+// programs 16 bits at a time): the list opens with no entry chosen.
+class FlashDialogRoadL152 : public FlashDialogRoad {
+protected:
+  FlashDialogRoadL152() : FlashDialogRoad(hostsim::SimChipConfig::Stm32L152()) {}
+};
+
+// The flash base or size typed again, while no width is chosen, keeps the
+// width the writer's program starts with; a width chosen from the list is
+// the one it gets.
+TEST_F(FlashDialogRoadL152, ABaseOrSizeTypedWithNoWidthChosenKeepsTheWritersWidth) {
+  const struct {
+    const char* Name;
+    std::function<void(hostsim::SimScript&)> Play;
+    std::uint32_t Width;  // the program's start-up command's
+  } rows[] = {
+      {"nothing typed", [](hostsim::SimScript&) {}, 16},
+      {"size typed", [](hostsim::SimScript& s) { s.Type(L"EditFlashSize", L"131072").Key(VK_TAB); }, 16},
+      {"base typed", [](hostsim::SimScript& s) { s.Type(L"EditFlashBaseAddress", L"0x08000000").Key(VK_TAB); }, 16},
+      {"32 chosen", [](hostsim::SimScript& s) { s.Choose(L"comboFlashWidths", L"32"); }, 32},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Flash.ClearCommands();
+    hostsim::SimScript script;
+    row.Play(script);
+    script.Paste(L"EditBlankCheckStart", L"0")
+        .Paste(L"EditBlankCheckEnd", L"0")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{L"All valid sectors within the selected range are blank."}, Texts(script));
+    ASSERT_FALSE(Flash.Commands().empty());
+    EXPECT_EQ(40u, Flash.Commands().front().Command);
+    EXPECT_EQ(kFlash, Flash.Commands().front().Args[0]);
+    EXPECT_EQ(row.Width, Flash.Commands().front().Args[1]);
+  }
+}
+
+}  // namespace road_flash_test
