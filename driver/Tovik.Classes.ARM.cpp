@@ -1433,12 +1433,26 @@ HRESULT TARM_Cortex_M3::PauseProcessor() {
   return Guard([&] { FCore->PauseProcessor(); });
 }
 
+// A writer's installed program holds the core between its commands: the
+// host's run or step would run that program (its last command again), so
+// either is refused and moves nothing.
 HRESULT TARM_Cortex_M3::ContinueProcessor() {
-  return Guard([&] { FCore->ContinueProcessor(); });
+  return Guard([&] {
+    RefuseWhileWriterHoldsCore();
+    FCore->ContinueProcessor();
+  });
 }
 
 HRESULT TARM_Cortex_M3::SingleStepProcessor() {
-  return Guard([&] { FCore->SingleStepProcessor(); });
+  return Guard([&] {
+    RefuseWhileWriterHoldsCore();
+    FCore->SingleStepProcessor();
+  });
+}
+
+void TARM_Cortex_M3::RefuseWhileWriterHoldsCore() {
+  if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this)))
+    throw Exception(L"A flash writer's program holds the core");
 }
 
 HRESULT TARM_Cortex_M3::ResetProcessor() {
@@ -1450,6 +1464,11 @@ HRESULT TARM_Cortex_M3::ResetTovikRegisters() {
 }
 
 HRESULT TARM_Cortex_M3::SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) {
+  // The removal's reset would undo the write, or the program would run from it.
+  if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this))) {
+    Result = false;
+    return S_OK;
+  }
   FCore->ResetRegisterWriteFailed();
   const HRESULT hr = TARMADI_V5::SetProcessorRegisterValue(Index, Value, Result);
   if (!FCore->RegisterWriteFailed()) return hr;

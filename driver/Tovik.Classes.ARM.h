@@ -717,6 +717,8 @@ protected:
   // The set-up at construction finds no device yet, and so does nothing.
   void AfterCreate() override;
   void RegisterWriteNotMade() override;
+  // Throws while a flash writer's installed program holds the core.
+  void RefuseWhileWriterHoldsCore();
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.

@@ -528,6 +528,7 @@ void TQLBAbstractRemoteExecuteBaseDriver::InitRemoteCommand(uint32_t Command,
   PutTargetWord(block.data() + size, uint32_t(kRemoteBusy), bigEndian);
   WriteTarget(FDriverMemorySpaceIndex, ParamBase(), block.data(), size + 4);
   const ITovikDriver& driver = Driver();
+  const TValueScope<int> own(gWriterOwnAccess, gWriterOwnAccess + 1);
   driver.ResetProcessor();
   if (!driver.SetProcessorRegisterValue(driver.GetRegisterIndex_PC(), GetEntryPointAddress()))
     throw Exception(L"The program counter was not set");
@@ -561,7 +562,10 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::RunRemoteCommand(uint32_t Command, 
   // the result is read.
   const TValueScope<bool> running(FCommandRunning, true);
   InitRemoteCommand(Command, Arguments);
-  Driver().ContinueProcessor();
+  {
+    const TValueScope<int> own(gWriterOwnAccess, gWriterOwnAccess + 1);
+    Driver().ContinueProcessor();
+  }
   // The callback may end the wait (the core keeps running); a program that
   // never stops the core (a secured or faulty flash, a crashed program, the
   // wrong device) ends it at the limit, with the core halted.
@@ -795,6 +799,14 @@ bool TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(IDispatch* Driver, int3
   const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = RamHoldersNow();
   return std::any_of(holders.begin(), holders.end(), [&](const TQLBAbstractRemoteExecuteBaseDriver* holder) {
     return holder->FTovikBaseDriver.ToPointer() == Driver && holder->HoldsRam(Space, Address, Length);
+  });
+}
+
+bool TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(IDispatch* Driver) {
+  if (gWriterOwnAccess > 0) return false;
+  const std::vector<TQLBAbstractRemoteExecuteBaseDriver*> holders = RamHoldersNow();
+  return std::any_of(holders.begin(), holders.end(), [&](const TQLBAbstractRemoteExecuteBaseDriver* holder) {
+    return holder->FTovikBaseDriver.ToPointer() == Driver && holder->FInternalIsDriverInstalled;
   });
 }
 

@@ -144,6 +144,11 @@ public:
   // of Count bytes at Address of Space, over what their programs hold there.
   static void ShowUserBytesOfHeldRam(IDispatch* Driver, int32_t Space, uint64_t Address, uint32_t* Cells,
                                      uint64_t Count);
+  // True while a writer of Driver has its program installed: between its
+  // commands the core is the program's, so the host's run, step or register
+  // write would run it or be undone by the removal's reset. Never for the
+  // writer's own steering of the core.
+  static bool WriterHoldsCore(IDispatch* Driver);
   // True while a writer reads or writes target memory for its own program:
   // bytes it borrows and puts back, never a program written over a breakpoint.
   static bool OwnAccessUnderWay();

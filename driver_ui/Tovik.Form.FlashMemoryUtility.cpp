@@ -747,10 +747,15 @@ bool TFlashMemoryUtilityForm::ReadFlashSizeAndWidth(uint32_t Base, int64_t& Size
       typed > UINT32_MAX)
     return refuse(L"Please enter a valid Flash size!");
   Size = int64_t(typed);
-  // A list without entries (a writer that names no width yet) is width 0.
+  // A list without entries (a writer that names no width yet) is width 0;
+  // one whose entries leave out the writer's default width opens with none
+  // chosen, and the writer keeps that default until the user chooses one.
   Width = 0;
-  if (!comboFlashWidths->Text().empty() && !TryParseSizeValue(comboFlashWidths->Text(), Width))
+  if (comboFlashWidths->Text().empty()) {
+    if (FFlashUtility && comboFlashWidths->Items().Count() > 0) Width = FFlashUtility.GetDefaultFlashWidth();
+  } else if (!TryParseSizeValue(comboFlashWidths->Text(), Width)) {
     return refuse(L"Please enter a valid base Flash width!");
+  }
   if (const TUnitConvertor* unit = SelectedConvertor(*comboFlashSizeUnits)) Size = unit->Convert(Size);
   // The space's end would wrap round to the bottom of the address range.
   if (!FlashSpaceFits(Base, Size)) {

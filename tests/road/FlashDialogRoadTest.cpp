@@ -1288,6 +1288,63 @@ TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails
 // "Reset Device" (checked when the dialog opens) restarts the device after
 // the download: the program runs from its reset vector and what it stores
 // stays; cleared, the core is left halted and target RAM as it was.
+// While a job's box waits for the user, the writer's program holds the core
+// between its commands: the host's run, single step or register write would
+// run that program or be undone when it is removed, so each is refused and
+// moves nothing; the job then goes on as asked, and the core ends halted.
+TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAndMovesNothing) {
+  const struct {
+    const char* Name;
+    std::function<bool(IDispatch*)> Call;  // true: answered as done
+  } calls[] = {
+      {"run", [](IDispatch* d) { return CallModule(d, served::Driver_ContinueProcessor).Result == S_OK; }},
+      {"single step", [](IDispatch* d) { return CallModule(d, served::Driver_SingleStepProcessor).Result == S_OK; }},
+      {"program counter written",
+       [](IDispatch* d) {
+         const std::optional<std::uint32_t> pc = CallModule(d, served::Driver_GetRegisterIndex_PC).Unsigned();
+         return pc && CallModule(d, served::Driver_SetProcessorRegisterValue,
+                                 {hostsim::ArgInt(long(*pc)), hostsim::ArgInt64(kFlash + 0x200)})
+                              .Bool() == true;
+       }},
+  };
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(2 * kSector, 0x5A)));
+  for (const auto& c : calls) {
+    SCOPED_TRACE(c.Name);
+    Flash.ClearCommands();
+    std::optional<bool> done;
+    bool haltedBefore = false, haltedAfter = false;
+    std::uint32_t pcBefore = 0, pcAfter = 0;
+    hostsim::SimScript script;
+    script.Paste(L"EditBlankCheckStart", L"0")
+        .Paste(L"EditBlankCheckEnd", L"2")
+        .Click(L"ButtonBlankCheck")
+        .WaitFor(L"the first box", [] { return hostsim::SimScript::FindMessageBox() != nullptr; })
+        .Do([&] {
+          haltedBefore = Chip.Halted();
+          pcBefore = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+          done = c.Call(Driver);
+          haltedAfter = Chip.Halted();
+          pcAfter = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+        })
+        .Box(IDOK)
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(false, done);
+    EXPECT_TRUE(haltedBefore);
+    EXPECT_TRUE(haltedAfter) << "the writer's program was set running";
+    EXPECT_EQ(pcBefore, pcAfter);
+    EXPECT_EQ((std::vector<std::wstring>{L"Sector [0] not blank!\r\nContinue checking ?",
+                                         L"Sector [1] not blank!\r\nContinue checking ?"}),
+              Texts(script));
+    std::vector<std::uint32_t> ran;
+    for (const hostsim::SimRemoteCommand& command : Flash.Commands()) ran.push_back(command.Command);
+    EXPECT_EQ((std::vector<std::uint32_t>{40, 53, 53, 53}), ran);
+    EXPECT_TRUE(Chip.Halted());
+    EXPECT_EQ(false, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+  }
+}
+
 TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithoutItHalted) {
   namespace program = testsupport::storing_program;
   const std::wstring file = WriteHexFile(L"tvk_road_reset.hex", program::kAddress, program::Bytes());
@@ -1768,6 +1825,50 @@ TEST_F(BlocksRoadZE, EachBlockOfAFileLandsWhereTheFilePutsItOnTheLargerChip) {
       {"HEX, 128 KB apart", {{0x08000000, Bytes(256, 31)}, {0x08020000, Bytes(256, 32)}}, false},
   };
   for (const BlocksRow& row : rows) Run(row, 0x08000000, 512 * 1024, false);
+}
+
+}  // namespace road_flash_test
+
+namespace road_flash_test {
+
+// A chip whose writer lists only a width its default is not (32, where it
+// programs 16 bits at a time): the list opens with no entry chosen.
+class FlashDialogRoadL152 : public FlashDialogRoad {
+protected:
+  FlashDialogRoadL152() : FlashDialogRoad(hostsim::SimChipConfig::Stm32L152()) {}
+};
+
+// The flash base or size typed again, while no width is chosen, keeps the
+// width the writer's program starts with; a width chosen from the list is
+// the one it gets.
+TEST_F(FlashDialogRoadL152, ABaseOrSizeTypedWithNoWidthChosenKeepsTheWritersWidth) {
+  const struct {
+    const char* Name;
+    std::function<void(hostsim::SimScript&)> Play;
+    std::uint32_t Width;  // the program's start-up command's
+  } rows[] = {
+      {"nothing typed", [](hostsim::SimScript&) {}, 16},
+      {"size typed", [](hostsim::SimScript& s) { s.Type(L"EditFlashSize", L"131072").Key(VK_TAB); }, 16},
+      {"base typed", [](hostsim::SimScript& s) { s.Type(L"EditFlashBaseAddress", L"0x08000000").Key(VK_TAB); }, 16},
+      {"32 chosen", [](hostsim::SimScript& s) { s.Choose(L"comboFlashWidths", L"32"); }, 32},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Flash.ClearCommands();
+    hostsim::SimScript script;
+    row.Play(script);
+    script.Paste(L"EditBlankCheckStart", L"0")
+        .Paste(L"EditBlankCheckEnd", L"0")
+        .Click(L"ButtonBlankCheck")
+        .Box(IDOK)
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{L"All valid sectors within the selected range are blank."}, Texts(script));
+    ASSERT_FALSE(Flash.Commands().empty());
+    EXPECT_EQ(40u, Flash.Commands().front().Command);
+    EXPECT_EQ(kFlash, Flash.Commands().front().Args[0]);
+    EXPECT_EQ(row.Width, Flash.Commands().front().Args[1]);
+  }
 }
 
 }  // namespace road_flash_test
