@@ -131,8 +131,9 @@ private:
 // ---- Served classes
 
 // The host's view of one form, which it owns: freed at once without a client,
-// while the host shuts down or when forced; else after the current message
-// (window) or from the message loop (no window). The holder reference is
+// while the host shuts down or when forced, unless a control's handler runs
+// beneath; else after the current message (window; at the latest with the
+// unit) or from the message loop (no window). The holder reference is
 // released with the wrapper.
 class TExternalForm : public TAbstractExternalForm, public TReferenceHolder {
 public:
