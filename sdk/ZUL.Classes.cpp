@@ -585,9 +585,11 @@ uint64_t LettingGoRefusals() noexcept { return gLettingGoRefusals; }
 
 void NoteLettingGoRefusal() noexcept { ++gLettingGoRefusals; }
 
+void FreeReleasedForms() noexcept { delete std::exchange(gReleasedForms, nullptr); }
+
 void ClassesUnitShutdown() {
   // Forms let go whose release no message has run yet go first, while the host is there.
-  delete std::exchange(gReleasedForms, nullptr);
+  FreeReleasedForms();
   // A fresh view of the host owes it nothing: what is still refused is forgotten.
   SettleOwedHostCloses();
   std::vector<std::function<void()>>().swap(gOwedHostCloses);
