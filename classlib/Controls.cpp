@@ -242,6 +242,8 @@ THandlingScope::~THandlingScope() {
   }
 }
 
+bool THandlingScope::Active() { return HandlingStack().Innermost != nullptr; }
+
 bool THandlingScope::PostOnceUnhandled(HWND window, UINT msg) {
   THandlingStack& stack = HandlingStack();
   if (!stack.Innermost || !Handles(stack.Innermost->FOuter, window)) return false;

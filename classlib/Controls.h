@@ -971,6 +971,9 @@ public:
   // now, keeps Msg to post to Window once none is and answers true; else false. Window (a library
   // control's) destroyed meanwhile is posted nothing.
   static bool PostOnceUnhandled(HWND window, UINT msg);
+  // Whether a message of one of the library's windows is being handled now
+  // (on this thread): a handler of some control is on the stack.
+  static bool Active();
 
 private:
   // Whether Window, or a window inside it, is handled from Scope outwards.

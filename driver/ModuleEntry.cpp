@@ -58,6 +58,9 @@ constexpr std::array kSteps = {
     // The driver reaches its windows through the user interface registered here.
     TVK_DRIVER_UI_STEPS
     TInitStep{"device data", &tvk::DeviceDataUnitStartup, &tvk::DeviceDataUnitShutdown},
+    // Forms whose release waits for a message that has not come go once the
+    // drivers have let go of their views, while every library is still there.
+    TInitStep{"released forms", nullptr, &tvk::FreeReleasedForms},
     TInitStep{"driver", &tvk::DriverUnitStartup, &tvk::DriverUnitShutdown},
     TInitStep{"disassembler", nullptr, &tvk::DisassemblerUnitShutdown},
     // Components the application object owns (the footprint editor's host

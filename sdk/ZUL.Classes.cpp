@@ -6,6 +6,9 @@
 
 #include <shellapi.h>
 
+#include <utility>
+#include <vector>
+
 namespace tvk {
 
 uint32_t WindowToWire(HWND window) { return uint32_t(reinterpret_cast<uintptr_t>(window)); }
@@ -36,6 +39,41 @@ IUnknown* ArgInterface(const VARIANT& v) {
     default: return nullptr;
   }
 }
+
+// Forms handed to their window's deferred release. One that no message has
+// freed by the unit's shut-down is freed then: no window of the module, with
+// its window procedure, outlives the module.
+class TReleasedForms final : public TComponent {
+public:
+  TReleasedForms() : TComponent(nullptr) {}
+  ~TReleasedForms() override { FreeAll(); }
+  void Add(TCustomForm& form) {
+    FForms.push_back(&form);
+    form.FreeNotification(this);
+  }
+  void FreeAll() {
+    while (!FForms.empty()) {
+      TCustomForm* form = FForms.back();
+      FForms.pop_back();
+      form->RemoveFreeNotification(this);
+      delete form;
+    }
+  }
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove)
+      std::erase_if(FForms, [component](const TCustomForm* form) { return form == component; });
+  }
+
+private:
+  std::vector<TCustomForm*> FForms;
+};
+
+// Made at the first release; freed by the unit's shut-down only (at the
+// process's end nothing is undone).
+TReleasedForms* gReleasedForms = nullptr;
 
 // {9D921288-DD0C-4B83-A5C9-BF9C132C5D9E}: the host's window-holder interface.
 const IID IID_IExternalFormHolderIntf = {0x9D921288, 0xDD0C, 0x4B83, {0xA5, 0xC9, 0xBF, 0x9C, 0x13, 0x2C, 0x5D, 0x9E}};
@@ -271,12 +309,20 @@ TExternalForm::~TExternalForm() {
   } catch (...) {
     NoteLettingGoRefusal();
   }
-  if (now) return;  // freed here
+  // Not at once while a control's handler runs beneath (the host let go from
+  // inside a call a handler made), closing or not: the form's may be one.
+  if (now && !THandlingScope::Active()) return;  // freed here
   // Freed after the message being processed (the wrapper may be released from
-  // inside one of the form's own handlers), or from the message loop.
+  // inside one of the form's own handlers), or from the message loop; at the
+  // latest with the unit.
   Guard([&] {
-    if (form->HandleAllocated()) form.release()->Release();
-    else DelayedDestroy(std::move(form));
+    if (form->HandleAllocated()) {
+      if (!gReleasedForms) gReleasedForms = new TReleasedForms;
+      gReleasedForms->Add(*form);
+      form.release()->Release();
+    } else {
+      DelayedDestroy(std::move(form));
+    }
   });
 }
 
@@ -539,7 +585,11 @@ uint64_t LettingGoRefusals() noexcept { return gLettingGoRefusals; }
 
 void NoteLettingGoRefusal() noexcept { ++gLettingGoRefusals; }
 
+void FreeReleasedForms() noexcept { delete std::exchange(gReleasedForms, nullptr); }
+
 void ClassesUnitShutdown() {
+  // Forms let go whose release no message has run yet go first, while the host is there.
+  FreeReleasedForms();
   // A fresh view of the host owes it nothing: what is still refused is forgotten.
   SettleOwedHostCloses();
   std::vector<std::function<void()>>().swap(gOwedHostCloses);

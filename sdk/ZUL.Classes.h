@@ -131,8 +131,9 @@ private:
 // ---- Served classes
 
 // The host's view of one form, which it owns: freed at once without a client,
-// while the host shuts down or when forced; else after the current message
-// (window) or from the message loop (no window). The holder reference is
+// while the host shuts down or when forced, unless a control's handler runs
+// beneath; else after the current message (window; at the latest with the
+// unit) or from the message loop (no window). The holder reference is
 // released with the wrapper.
 class TExternalForm : public TAbstractExternalForm, public TReferenceHolder {
 public:
@@ -244,8 +245,12 @@ bool SettleOwedHostCloses() noexcept;
 // close owed among them: a served call whose teardown moved it answers failure.
 uint64_t LettingGoRefusals() noexcept;
 void NoteLettingGoRefusal() noexcept;
-// The unit's shut-down: the closes owed are tried once more and forgotten,
-// the host's client released.
+// Frees the forms let go whose deferred release no message has run yet: the
+// module's shut-down does, once its drivers have let go of their views and
+// before the libraries their controls use go.
+void FreeReleasedForms() noexcept;
+// The unit's shut-down: such forms freed, the closes owed tried once more and
+// forgotten, the host's client released.
 void ClassesUnitShutdown();
 
 // The callback of a notification handler: a failed result is raised by the handler.

@@ -181,15 +181,18 @@ TEST_F(ExternalForms, AHolderThatWouldCloseARingIsRefusedAndEveryFormIsFreed) {
 
 TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhateverTheHostAnswers) {
   // Whether the host is closing decides between freeing the form at once and
-  // after the message: a host that cannot say must not make it "at once"
-  // while one of the form's own handlers runs.
+  // after the message: neither a host that cannot say nor one that is closing
+  // makes it "at once" while one of the form's own handlers runs.
   struct Cell {
     const char* Name;
     hostsim::HostFault Fault;  // of the question, the first host call of the release
+    bool ShuttingDown;
   };
-  for (const Cell& cell : {Cell{"answers", hostsim::HostFault::None}, Cell{"raises", hostsim::HostFault::Raise},
-                           Cell{"errs", hostsim::HostFault::Error}}) {
+  for (const Cell& cell :
+       {Cell{"answers", hostsim::HostFault::None, false}, Cell{"raises", hostsim::HostFault::Raise, false},
+        Cell{"errs", hostsim::HostFault::Error, false}, Cell{"closing", hostsim::HostFault::None, true}}) {
     SCOPED_TRACE(cell.Name);
+    Host.SetShuttingDown(cell.ShuttingDown);
     TUserHand hand;
     TFreedObjectWatch watch;
     std::vector<WideString> handled;
@@ -206,6 +209,7 @@ TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhat
     panel->Show();
     std::vector<DISPID> asked;
     int clicks = 0;
+    bool freedInside = false;
     button->OnClick = [&](TObject*) {
       ++clicks;
       hostsim::HostCallFailure failure(1, cell.Fault);
@@ -213,9 +217,11 @@ TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhat
       view.Reset();  // the host lets go of the view
       asked = hostsim::RecordedHostCalls();
       hostsim::RecordHostCalls(false);
+      freedInside = freed;
     };
     ClickAt(button->ClientToScreen(POINT{40, 12}));
     EXPECT_EQ(1, clicks);
+    EXPECT_FALSE(freedInside) << "freed under its own click";
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(hostsim::disp::Client_GetIsShuttingDown, asked[0]);
     EXPECT_TRUE(Pump([&] { return freed; }));
@@ -225,6 +231,21 @@ TEST_F(ExternalForms, AViewLetGoInsideItsFormsClickFreesTheFormAfterTheClickWhat
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(cell.Fault == hostsim::HostFault::None ? 0u : 1u, LettingGoRefusals() - refusalsBefore);
   }
+}
+
+// A form whose release waits for the messages is freed with the unit when
+// none has run by then: no window of the module outlives it.
+TEST_F(ExternalForms, AFormLetGoThatNoMessageFreedGoesWithTheUnit) {
+  bool freed = false;
+  auto* panel = CreateComponent<TPinsPanel>(freed);
+  ComRef<IDispatch> view = forms_test::Serve(New<TServerPanelView>(L"V", panel));
+  const HWND window = panel->Handle();
+  view.Reset();
+  ASSERT_FALSE(freed) << "freed before the messages";
+  ASSERT_TRUE(IsWindow(window));
+  ClassesUnitShutdown();
+  EXPECT_TRUE(freed);
+  EXPECT_FALSE(IsWindow(window));
 }
 
 struct PanelFixture : forms_test::FormsFixture {

@@ -39,6 +39,7 @@ private:
       TVK_TREELIST_STEPS
       TVK_DRIVER_UI_STEPS
       tvk::TInitStep{"device data", &tvk::DeviceDataUnitStartup, &tvk::DeviceDataUnitShutdown},
+      tvk::TInitStep{"released forms", nullptr, &tvk::FreeReleasedForms},
       tvk::TInitStep{"driver", &tvk::DriverUnitStartup, &tvk::DriverUnitShutdown},
   };
 };
