@@ -1262,7 +1262,16 @@ void THardDevicePinsPanel::PinListCustomDrawCell(TObject*, TCanvas&, RECT, TdxTr
   if (ANode && SameTextIgnoringCase(CellText(ANode, PinColumn_LiveUpdate), kLiveUpdateOff)) AFont.SetColor(kGreyText);
 }
 
-void THardDevicePinsPanel::CheckBox_HideUnassignedPinsClick(TObject*) { SetState_Controls(); }
+void THardDevicePinsPanel::CheckBox_HideUnassignedPinsClick(TObject*) {
+  // As Live Update: a switch made from inside one of the rows' host calls
+  // raises no click of its own, and the rows are made again for it.
+  TControlFreeWatch alive(*this);
+  for (;;) {
+    const bool hide = CheckBox_HideUnassignedPins->Checked();
+    SetState_Controls();
+    if (alive.Freed() || CheckBox_HideUnassignedPins->Checked() == hide) return;
+  }
+}
 
 // ---- Links
 
@@ -2769,7 +2778,16 @@ void THardDevicePinsPanel::ClearUnticked() {
 }
 
 void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
-  const bool on = CheckBox_ScanPins->Checked();
+  // The box switched again from inside one of the switch's host calls raises
+  // no click of its own (it is still in this one): the switch is made again
+  // for the state the box ends in.
+  for (;;) {
+    const bool on = CheckBox_ScanPins->Checked();
+    if (!SwitchLiveUpdate(on) || CheckBox_ScanPins->Checked() == on) return;
+  }
+}
+
+bool THardDevicePinsPanel::SwitchLiveUpdate(bool on) {
   const int32_t timerId = int32_t(ScanPinTimerID);
   // Each step asks the host, which may let the panel go meanwhile: it stops there.
   TControlFreeWatch alive(*this);
@@ -2785,21 +2803,21 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
       // comes once the write ends, as a hiding's does.
       if (!PutOffWhileWriting([this] { ClearUnticked(); })) ClearUnticked();
     }
-    if (alive.Freed()) return;
+    if (alive.Freed()) return false;
     if (const IClient client = GetHostClient())
       if (const ITimerManager timers = client.GetTimerManager()) {
         timers.SetTimerEnabled(timerId, on);
         switchedTimers = timers;
       }
-    if (alive.Freed()) return;
+    if (alive.Freed()) return false;
     if (const ISch_ServerInterface sch = GetSchematicServer()) {
       if (on) ++gLiveStarts;
       sch.SetLiveUpdate(on);
       switchedSch = sch;
     }
-    if (alive.Freed()) return;
+    if (alive.Freed()) return false;
     board = BoardPCBDocumentPath();
-    if (alive.Freed()) return;
+    if (alive.Freed()) return false;
     if (!board.empty())
       if (const IPCB_ServerInterface pcb = GetPCBServer()) {
         if (on) {
@@ -2825,10 +2843,11 @@ void THardDevicePinsPanel::CheckBox_ScanPinsClick(TObject*) {
     if (!alive.Freed()) CheckBox_ScanPins->SetChecked(!on);
     throw;
   }
-  if (alive.Freed()) return;
+  if (alive.Freed()) return false;
   // Switched: nothing is left for a rebuild to resume.
   FResumeLiveUpdate = false;
   if (RebuildRequired) RebuildIgnoringNotifications();
+  return !alive.Freed();
 }
 
 bool THardDevicePinsPanel::LiveUpdateNet(const INet& ANet, bool AUpdateEnabled) {

@@ -572,6 +572,8 @@ private:
   void ClearAllHighlights();
   // What unticking Live Update clears: the documents' values and the pictures' highlights.
   void ClearUnticked();
+  // Switches the timer, the servers and the board to On; false when the panel went meanwhile.
+  bool SwitchLiveUpdate(bool On);
   // No last values: the next cycle writes every pin (before a clearing the host may cut short).
   void MarkEveryPinToBeWrittenAgain();
   // As ClearAllHighlights, when a cycle wrote anything and the panel is still hidden.

@@ -411,6 +411,82 @@ TEST_F(LiveCycle, ALiveUpdateSwitchWithAHostCallFailingLeavesAllItsPartsAsBefore
   }
 }
 
+// The box switched back by the program from inside a host call that the
+// user's click on it makes: the check box raises no click of its own there,
+// and the click goes on to the end with the box, the timer, the schematic
+// server and the board all as the box now shows.
+TEST_F(LiveCycle, LiveUpdateSwitchedBackInsideItsOwnClicksHostCallEndsAsTheBoxShows) {
+  MakePanel();
+  DISPID armed = 0;
+  bool made = false;
+  const auto inside = [&](DISPID id) {
+    return [&, id] {
+      if (armed != id) return;
+      armed = 0;
+      made = true;
+      LiveUpdate(!Panel->CheckBox_ScanPins->Checked());
+    };
+  };
+  for (DISPID id : {hd::TimerManager_SetTimerEnabled}) Host.TimerManager().Before(id, inside(id));
+  Sch->Before(hd::SchServer_SetLiveUpdate, inside(hd::SchServer_SetLiveUpdate));
+  for (DISPID id : {hd::PCBServer_StartLiveHighlight, hd::PCBServer_StopLiveHighlight, hd::PCBServer_RefreshDocument})
+    Pcb->Before(id, inside(id));
+  const struct {
+    bool Ticking;
+    DISPID Call;
+  } rows[] = {
+      {true, hd::TimerManager_SetTimerEnabled},    {true, hd::SchServer_SetLiveUpdate},
+      {true, hd::PCBServer_StartLiveHighlight},    {false, hd::TimerManager_SetTimerEnabled},
+      {false, hd::SchServer_SetLiveUpdate},        {false, hd::PCBServer_StopLiveHighlight},
+      {false, hd::PCBServer_RefreshDocument},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << (row.Ticking ? "ticking" : "unticking") << ", inside call " << row.Call);
+    ASSERT_TRUE(SwitchLiveUpdate(!row.Ticking));
+    Sample({1, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(S_OK, Host.FireTimer(ScanTimer().Id));
+    made = false;
+    armed = row.Call;
+    ASSERT_TRUE(UserClicks(L"CheckBox_ScanPins"));
+    ASSERT_TRUE(made);
+    const bool box = Panel->CheckBox_ScanPins->Checked();
+    EXPECT_EQ(!row.Ticking, box);
+    EXPECT_EQ(box, ScanTimer().Enabled);
+    EXPECT_EQ(int(box), SchematicLive());
+    EXPECT_EQ(int(box), BoardLive());
+    // Unticked, nothing the cycles wrote stays on the documents.
+    if (!box) {
+      EXPECT_TRUE(LedPin->Writes.empty() || LedPin->Writes.back().empty()) << Writes(*LedPin);
+      EXPECT_TRUE(BoardLed->Writes.empty() || BoardLed->Writes.back() == L"0") << Writes(*BoardLed);
+    }
+  }
+}
+
+// The same for "Hide Unassigned I/O Pins": the rows follow the box.
+TEST_F(LiveCycle, HideUnassignedSwitchedBackInsideItsOwnClicksHostCallListsAsTheBoxShows) {
+  MakePanel();
+  bool armed = false;
+  Device->Before(hd::TovikDevice_GetJTagIndex, [&] {
+    if (!std::exchange(armed, false)) return;
+    Panel->CheckBox_HideUnassignedPins->SetChecked(!Panel->CheckBox_HideUnassignedPins->Checked());
+  });
+  for (const bool hiding : {true, false}) {
+    SCOPED_TRACE(hiding ? "hiding" : "showing");
+    armed = true;
+    ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins"));
+    ASSERT_FALSE(armed);
+    const bool box = Panel->CheckBox_HideUnassignedPins->Checked();
+    EXPECT_EQ(!hiding, box);
+    EXPECT_EQ(box ? kLivePins - 1 : kLivePins, Panel->PinList->Count());
+    EXPECT_EQ(!box, Link(L"13").UpdateEnabled());
+    EXPECT_EQ(!box, Row(L"13") != nullptr);
+    // Back to where the next row starts.
+    if (box != hiding) {
+      ASSERT_TRUE(UserClicks(L"CheckBox_HideUnassignedPins"));
+    }
+  }
+}
+
 TEST_F(LiveCycle, TheLiveUpdateBoxRunsItsStepsInOrder) {
   MakePanel();
   ClearServerCalls();
