@@ -42,6 +42,20 @@ protected:
     Settle();
     if (list.State() == tvk::tsEditing) list.CloseEditor();
   }
+  // The user clicks pin 12's name in the list, then Update, which reads
+  // pins 12 and 40 high.
+  void UserSelectsPin12AndUpdatesWithPins12And40High() {
+    tvk::TdxTreeList& list = *Panel->PinList;
+    ASSERT_TRUE(TakeKeyboard(list.Handle()));
+    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
+    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
+    WaitOutDoubleClick();
+    Click();
+    Settle();
+    ASSERT_TRUE(Row(L"12")->Selected());
+    Sample({1, 0, 1, 0, 0, 0, 0});
+    ASSERT_TRUE(UserClicks(L"Button_Update"));
+  }
   // A tick of the panel's scan timer, as the host fires it.
   HRESULT Tick() {
     for (const hostsim::SimClient::SimTimer& timer : Host.Timers())
@@ -635,16 +649,7 @@ TEST_F(PanelViews, ASymbolFoundByARetryShowsTheSelectionAndTheHighPins) {
     MakePanel();
     ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
     const std::size_t views = Sch->Views().size();
-    tvk::TdxTreeList& list = *Panel->PinList;
-    ASSERT_TRUE(TakeKeyboard(list.Handle()));
-    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
-    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
-    WaitOutDoubleClick();
-    Click();
-    Settle();
-    ASSERT_TRUE(Row(L"12")->Selected());
-    Sample({1, 0, 1, 0, 0, 0, 0});
-    ASSERT_TRUE(UserClicks(L"Button_Update"));
+    ASSERT_NO_FATAL_FAILURE(UserSelectsPin12AndUpdatesWithPins12And40High());
     ASSERT_EQ(L",12,40 (0,255)", FootprintLine(L"highlight"));
 
     road.Retry();
@@ -684,16 +689,7 @@ TEST_F(PanelViews, ARetryThatAHostCallFailsOffersItselfAgainAndTheNextShowsThePi
     MakePanel();
     ASSERT_TRUE(Panel->Panel_SchematicSymbolNotFound->Visible());
     ASSERT_TRUE(Panel->Panel_PCBFootprintNotFound->Visible());
-    tvk::TdxTreeList& list = *Panel->PinList;
-    ASSERT_TRUE(TakeKeyboard(list.Handle()));
-    const RECT cell = list.CellRect(Row(L"12"), list.GetFocusedVisibleIndex(Panel->PinColumn_PinName->Index()));
-    MoveMouseTo(list.ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}));
-    WaitOutDoubleClick();
-    Click();
-    Settle();
-    ASSERT_TRUE(Row(L"12")->Selected());
-    Sample({1, 0, 1, 0, 0, 0, 0});
-    ASSERT_TRUE(UserClicks(L"Button_Update"));
+    ASSERT_NO_FATAL_FAILURE(UserSelectsPin12AndUpdatesWithPins12And40High());
     install(1);
   };
   makeNotFound();

@@ -658,6 +658,10 @@ TEST_F(FlashDialogRoad, AWritersFailingStatusIsSaidAsTheFailureNotAsAFactOfTheFl
       for (int answer : answers) s.Box(answer);
     };
   };
+  const auto eraseSector2 = [](hostsim::SimScript& s) {
+    s.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"2").Click(L"ButtonEraseSectorRange");
+    s.Box(IDOK).Box(IDOK);
+  };
   const auto query = [](const wchar_t* at) {
     return [=](hostsim::SimScript& s) {
       s.Choose(L"FlashDeviceDropDownList", L"CFI Flash Device").Paste(L"EditFlashBaseAddress", at).Click(L"ButtonCfiQuery").Box(IDOK);
@@ -671,20 +675,14 @@ TEST_F(FlashDialogRoad, AWritersFailingStatusIsSaidAsTheFailureNotAsAFactOfTheFl
       {"blank check, the first of blank sectors", 53, 9, 1, blankCheck(L"2", L"3", {IDOK}),
        {L"Blank check of sector 2 failed (SECTOR_NOT_PREPARED_FOR_WRITE_OPERATION)!"}},
       {"erase of a sector", 52, 2, 1,
-       [](hostsim::SimScript& s) {
-         s.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"2").Click(L"ButtonEraseSectorRange");
-         s.Box(IDOK).Box(IDOK);
-       },
+       eraseSector2,
        {L"Confirm erase sectors:  2  ->  2?", L"Erase of sector 2 failed (status 2)!"}},
       // A program's own status of 256, the number the writer answers for a
       // command that ran past its limit, is the program's failure, said as such.
       {"blank check, the program answering 256", 53, 256, 1, blankCheck(L"2", L"2", {IDOK}),
        {L"Blank check of sector 2 failed (STATUS_256)!"}},
       {"erase of a sector, the program answering 256", 52, 256, 1,
-       [](hostsim::SimScript& s) {
-         s.Paste(L"EditStartSectorNumber", L"2").Paste(L"EditEndSectorNumber", L"2").Click(L"ButtonEraseSectorRange");
-         s.Box(IDOK).Box(IDOK);
-       },
+       eraseSector2,
        {L"Confirm erase sectors:  2  ->  2?", L"Erase of sector 2 failed (status 256)!"}},
       {"CFI query where the NOR answers", 41, 2, 1, query(L"0x10000000"),
        {L"CFI query at address 0x10000000 failed (SRC_ADDR_ERROR)!"}},
