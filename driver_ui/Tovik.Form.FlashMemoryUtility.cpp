@@ -725,7 +725,8 @@ std::vector<TFlashMemoryUtilityForm::TKeptSpace> TFlashMemoryUtilityForm::ReadSp
 
 void TFlashMemoryUtilityForm::PutSpaces(const std::vector<TKeptSpace>& Spaces) {
   FFlashUtility.ClearFlashMemorySpaces();
-  for (const TKeptSpace& space : Spaces) FFlashUtility.AddFlashMemorySpace(space.Space, space.Start, space.End, space.Width);
+  for (const TKeptSpace& space : Spaces)
+    FFlashUtility.AddFlashMemorySpace(space.Space, space.Start, space.End, space.Width);
 }
 
 void TFlashMemoryUtilityForm::GiveBackSpacesBeforeTyping() {

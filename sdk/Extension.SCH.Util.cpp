@@ -101,6 +101,41 @@ bool IsBlankLine(std::wstring_view line) {
 constexpr std::size_t kHexRegionCells = 65536 + 512;
 constexpr std::uint32_t kNoLowOffset = std::numeric_limits<std::int32_t>::max();
 
+// The bytes a file's records or sections gave so far, as runs apart from
+// each other by address (they may come in any order): a file may give one
+// byte twice, but never two values for it (one would be lost under the other,
+// and a verify reads the file alike).
+class TGivenBytes {
+public:
+  // The Count bytes from Address (ByteAt(k) the k-th) added; the first
+  // address given another value before answered instead, nothing added.
+  template <class ByteAt>
+  std::optional<std::uint64_t> Add(std::uint64_t address, std::uint64_t count, ByteAt&& byteAt) {
+    std::uint64_t start = address, stop = address + count;
+    auto at = FRuns.upper_bound(address);
+    if (at != FRuns.begin() && std::prev(at)->first + std::prev(at)->second.size() >= address) --at;
+    const auto joined = at;
+    for (; at != FRuns.end() && at->first <= stop; ++at) {
+      const std::uint64_t from = std::max(address, at->first), to = std::min(stop, at->first + at->second.size());
+      for (std::uint64_t a = from; a < to; ++a)
+        if (byteAt(a - address) != at->second[std::size_t(a - at->first)]) return a;
+      start = std::min(start, at->first);
+      stop = std::max<std::uint64_t>(stop, at->first + at->second.size());
+    }
+    // The run and those it meets become one.
+    std::vector<std::uint8_t> bytes(std::size_t(stop - start));
+    for (auto k = joined; k != at; ++k)
+      std::copy(k->second.begin(), k->second.end(), bytes.begin() + std::ptrdiff_t(k->first - start));
+    for (std::uint64_t k = 0; k < count; ++k) bytes[std::size_t(address - start + k)] = byteAt(k);
+    FRuns.erase(joined, at);
+    FRuns.emplace(start, std::move(bytes));
+    return std::nullopt;
+  }
+
+private:
+  std::map<std::uint64_t, std::vector<std::uint8_t>> FRuns;
+};
+
 }  // namespace
 
 // ---- Intel HEX
@@ -177,33 +212,13 @@ bool THexLoader::LoadHexFile() {
   // file whose address record was lost lays its next region over the one
   // before), then to report the runs of bytes.
   std::optional<std::uint64_t> clash;
-  // The bytes checked so far, as runs apart from each other by address: a
-  // region may come back under a later address record.
-  std::map<std::uint64_t, std::vector<std::uint8_t>> given;
-  WalkRegions(first, end, [&](std::uint64_t address, std::size_t count, const std::uint32_t* cells) {
-    if (clash) return;
-    std::uint64_t start = address, stop = address + count;
-    auto at = given.upper_bound(address);
-    if (at != given.begin() && std::prev(at)->first + std::prev(at)->second.size() >= address) --at;
-    const auto joined = at;
-    for (; at != given.end() && at->first <= stop; ++at) {
-      const std::uint64_t from = std::max(address, at->first), to = std::min(stop, at->first + at->second.size());
-      for (std::uint64_t a = from; a < to && !clash; ++a)
-        if (std::uint8_t(cells[a - address]) != at->second[std::size_t(a - at->first)]) clash = a;
-      start = std::min(start, at->first);
-      stop = std::max<std::uint64_t>(stop, at->first + at->second.size());
-    }
-    if (clash) return;
-    // The run and those it meets become one.
-    std::vector<std::uint8_t> bytes(std::size_t(stop - start));
-    for (auto k = joined; k != at; ++k)
-      std::copy(k->second.begin(), k->second.end(), bytes.begin() + std::ptrdiff_t(k->first - start));
-    std::transform(cells, cells + count, bytes.begin() + std::ptrdiff_t(address - start),
-                   [](std::uint32_t cell) { return std::uint8_t(cell); });
-    given.erase(joined, at);
-    given.emplace(start, std::move(bytes));
-  }, &clash);
-  given.clear();
+  {
+    // A region may come back under a later address record.
+    TGivenBytes given;
+    WalkRegions(first, end, [&](std::uint64_t address, std::size_t count, const std::uint32_t* cells) {
+      if (!clash) clash = given.Add(address, count, [cells](std::uint64_t k) { return std::uint8_t(cells[k]); });
+    }, &clash);
+  }
   if (clash) {
     ShowErrorMessage(L"Hex File Error : Two records give the byte at " + FormatHex0x(std::int64_t(*clash), 8) +
                      L" different values");
@@ -437,28 +452,19 @@ bool TElfFile::Load() {
     // bytes, so headers claiming more are damaged (and would cost memory as
     // the square of the file).
     std::uint64_t reported = 0;
-    // The bytes of the reported sections met so far that run up to the
-    // current one: two sections may meet, but never give one byte two values
-    // (one would be lost under the other, and a verify reads the file alike).
-    std::uint64_t runStart = 0;
-    std::vector<std::uint8_t> run;
+    // Two sections may meet, but never give one byte two values.
+    TGivenBytes given;
     for (const auto& section : FSections) {
       if (!IsReported(*section)) continue;
       reported += section->Size();
       const std::uint64_t start = ReportedAddress(*section), end = start + section->Size();
       if (!Holds(*section) || end > (1ull << 32) || reported > FStream.size()) return Invalid();
-      if (start > runStart + run.size()) {
-        runStart = start;
-        run.clear();
+      const auto clash = given.Add(start, section->Size(), [&](std::uint64_t k) { return section->GetByte(k); });
+      if (clash) {
+        ShowErrorMessage(L"Elf File Error : Two sections give the byte at " + FormatHex0x(std::int64_t(*clash), 8) +
+                         L" different values");
+        return false;
       }
-      const std::uint64_t runEnd = runStart + run.size();
-      for (std::uint64_t a = start; a < std::min(end, runEnd); ++a)
-        if (section->GetByte(a - start) != run[std::size_t(a - runStart)]) {
-          ShowErrorMessage(L"Elf File Error : Two sections give the byte at " + FormatHex0x(std::int64_t(a), 8) +
-                           L" different values");
-          return false;
-        }
-      for (std::uint64_t a = std::max(start, runEnd); a < end; ++a) run.push_back(section->GetByte(a - start));
     }
   } catch (...) {
     Invalid();
