@@ -6,6 +6,7 @@
 #include "Extension.Util.h"
 #include "Files.h"
 #include "Convert.h"
+#include "Extension.XCeedApi.h"
 #include "HostConstants.h"
 #include "Tovik.Classes.BSDL.h"
 #include "Tovik.Utils.h"
@@ -1121,8 +1122,15 @@ void THardDevicePinsPanel::FormShow(TObject*) {
       if (const IGenericDeviceManager generic = devices.GetGenericDeviceManager())
         path = generic.GetBSDLFileName(JTagDevice.GetIdCode(), JTagDevice.GetSecondaryId());
   } else {
-    path = TBSDLEntity::FindFullBSDLPath(TBSDLEntity::DetermineFullPath(
-        information.GetBSDLFilename(), information.GetVendorName(), information.GetFamilyName(), GetLibraryFolder()));
+    const WideString expected = TBSDLEntity::DetermineFullPath(
+        information.GetBSDLFilename(), information.GetVendorName(), information.GetFamilyName(), GetLibraryFolder());
+    // A zipped copy the host's zip library cannot unpack is no description:
+    // the button stays off and the panel shows all the same.
+    try {
+      path = TBSDLEntity::FindFullBSDLPath(expected);
+    } catch (const EZipLibraryError&) {
+      path.clear();
+    }
   }
   Button_BSDL->SetEnabled(!path.empty() && FileExists(path));
 }

@@ -574,6 +574,35 @@ TEST_F(DeviceManagers, AShowWhoseHostCallFailsOnceShowsThePanelWholeWhenAskedAga
   }
 }
 
+// Only a zipped copy of the description lies where it is expected, and the
+// host's zip library is missing: the panel shows all the same, its button off
+// as for any description not found; once the library is there, the next show
+// unpacks the copy and turns the button on.
+TEST_F(DeviceManagers, AZippedDescriptionWithoutTheZipLibraryStillShowsThePanel) {
+  testsupport::TestFolder folder, temp;
+  bsdl_test::TempRedirect redirect(temp.Path());
+  const std::wstring name = L"STM32F103_LQFP48";
+  ASSERT_TRUE(CopyFileW(bsdl_test::Fixture(L"archive\\" + name + L".Zip").c_str(), (folder.Path() + name + L".Zip").c_str(),
+                        FALSE));
+  ASSERT_FALSE(tvk::FileExists(tvk::GetSystemFolder() + L"ZipComponents.DLL"));
+  auto information = MakeInformation(L"STM32F1", folder.Path() + name + L".bsd");
+  JTag->SetDeviceInformation(information.Get());
+  Create();
+  IDispatch* view = Panels->View(Panel->FPanelName);
+  ASSERT_NE(nullptr, view);
+  constexpr DISPID kHide = 55, kShow = 58;
+  EXPECT_EQ(S_OK, hostsim::CallModule(view, kShow).Result);
+  EXPECT_TRUE(IsWindowVisible(Panel->Handle()));
+  EXPECT_FALSE(Panel->Button_BSDL->Enabled());
+
+  bsdl_test::ZipLibraryCopy zip;
+  ASSERT_EQ(S_OK, hostsim::CallModule(view, kHide).Result);
+  EXPECT_EQ(S_OK, hostsim::CallModule(view, kShow).Result);
+  EXPECT_TRUE(IsWindowVisible(Panel->Handle()));
+  EXPECT_TRUE(Panel->Button_BSDL->Enabled());
+  EXPECT_TRUE(tvk::FileExists(temp.Path() + name + L".bsd"));
+}
+
 }  // namespace
 
 }  // namespace pinspanel_test
