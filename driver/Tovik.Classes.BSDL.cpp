@@ -499,6 +499,8 @@ WideString TBSDLEntity::FindFullBSDLPath(const WideString& SourcePath) {
 
 bool UnzipArchiveToFolder(const WideString& ZipFileName, const WideString& Folder) {
   if (!FileExists(ZipFileName)) return false;
+  // A name the library would take as another's opens or fills that other one.
+  if (!ZipLibraryCanName(ZipFileName) || !ZipLibraryCanName(Folder)) return false;
   TXCeedZip zip(ZipFileName);
   zip.SetPreservePaths(false);
   zip.SetSkipIfExisting(false);

@@ -306,7 +306,8 @@ public:
 };
 
 // Unpacks every file of the archive flat into Folder, replacing older ones;
-// false when the archive is missing or the library reports a failure. Errors
+// false when the archive is missing, when the library cannot be given either
+// name as it is, or when the library reports a failure. Errors
 // of the zip library (cannot be loaded) go to the caller.
 bool UnzipArchiveToFolder(const WideString& ZipFileName, const WideString& Folder);
 

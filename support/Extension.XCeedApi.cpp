@@ -67,6 +67,11 @@ void FireZipEvent(const std::function<void(const R*)>& event, const void* record
 
 }  // namespace
 
+bool ZipLibraryCanName(std::wstring_view Name) {
+  const std::string narrow = Ansi(Name);
+  return Wide(narrow.data(), narrow.size()) == Name;
+}
+
 TXCeedZip::TXCeedZip(std::wstring_view ZipFileName) {
   LoadZipLibrary();
   gZip.XceedZipInitDLL();

@@ -25,6 +25,11 @@ public:
   using Exception::Exception;
 };
 
+// Whether Name reaches the library as it is: the library takes 8-bit names
+// in the system's code page, which writes a letter it lacks as another one
+// (or as "?"), naming another file or folder.
+bool ZipLibraryCanName(std::wstring_view Name);
+
 class TXCeedZip {
 public:
   // Loads and binds the library (every time) and creates the zip object for

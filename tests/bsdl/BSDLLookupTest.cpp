@@ -157,6 +157,56 @@ TEST_F(BSDLFind, WithoutATemporaryFolderNothingIsUnpackedOrTakenFromTheRoot) {
   EXPECT_EQ(Expected, TBSDLEntity::FindFullBSDLPath(Expected));
 }
 
+// A letter the system's 8-bit code page cannot hold, which the code page's
+// nearest-letter mapping writes as Stand-in; none when every candidate fits.
+wchar_t LetterOutsideTheCodePage(char& standIn) {
+  for (const wchar_t letter : {L'\u0100', L'\u0141', L'\u0150'}) {
+    char narrow = 0;
+    if (WideCharToMultiByte(CP_ACP, 0, &letter, 1, &narrow, 1, nullptr, nullptr) != 1) continue;
+    wchar_t back = 0;
+    MultiByteToWideChar(CP_ACP, 0, &narrow, 1, &back, 1);
+    if (back != letter && narrow != '?') {
+      standIn = narrow;
+      return letter;
+    }
+  }
+  return 0;
+}
+
+// The zip library takes 8-bit names. A folder whose name the code page holds
+// only by a nearest letter is not handed to it: it would open or fill the
+// folder of that other name.
+TEST_F(BSDLFind, AFolderTheZipLibraryCannotNameIsNotUnpackedIntoOrReadFrom) {
+  char standIn = 0;
+  const wchar_t letter = LetterOutsideTheCodePage(standIn);
+  ASSERT_NE(0, letter) << "every candidate letter fits the code page";
+  const std::wstring odd = std::wstring(L"odd_") + letter, nearby = std::wstring(L"odd_") + wchar_t(standIn);
+  const std::wstring description = L"STM32F103_LQFP48.bsd", archive = L"STM32F103_LQFP48.Zip";
+  const struct {
+    const char* What;
+    bool OddTemp;  // else the archive's folder is odd
+  } cases[] = {{"temporary folder", true}, {"archive's folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TestFolder root;
+    const std::wstring oddFolder = root.Folder(odd), nearFolder = root.Folder(nearby);
+    std::wstring temp = Temp.Path(), source = Library.Folder(L"plain");
+    if (c.OddTemp) {
+      temp = oddFolder;
+      CopyFileW(Fixture(L"archive\\" + archive).c_str(), (source + archive).c_str(), FALSE);
+    } else {
+      source = oddFolder;
+      // The odd folder's archive holds no description; the one of the near name does.
+      CopyFileW(Fixture(L"archive\\Other.Zip").c_str(), (oddFolder + archive).c_str(), FALSE);
+      CopyFileW(Fixture(L"archive\\" + archive).c_str(), (nearFolder + archive).c_str(), FALSE);
+    }
+    TempRedirect redirect(temp);
+    EXPECT_EQ(L"", TBSDLEntity::FindFullBSDLPath(source + description));
+    EXPECT_FALSE(Exists(nearFolder + description)) << "unpacked into the folder of the near name";
+    EXPECT_FALSE(Exists(temp + description)) << "a description from the archive of the near name";
+  }
+}
+
 // ---- Parsing
 
 class BSDLParse : public vhdl_test::VHDLHost {
