@@ -877,14 +877,22 @@ void TFlashMemoryUtilityForm::SetControllerState(TControllerState State, bool Fo
     if (!idle) Perform(CM_FOCUSCHANGED, 0, 0);
     FCurrentState = State;
     // The control the user pressed lost the focus when the job disabled it:
-    // it gets it back, so that the keyboard reaches the dialog again.
+    // it gets it back, so that the keyboard reaches the dialog again. The
+    // focus may have walked on meanwhile to a control the job disabled later
+    // (a box of the job gives it back there): no place of the user's either,
+    // as nothing but Abort takes a press while a job runs.
     const HWND focus = GetFocus();
-    if (idle && HandleAllocated() && GetActiveWindow() == Handle() && (!focus || focus == Handle())) {
-      TWinControl* control = FFocusBeforeJob && FFocusBeforeJob->CanFocus() ? FFocusBeforeJob : ActiveControl();
-      if (control && control->CanFocus())
-        control->SetFocus();
-      else
-        SelectFirst();
+    if (idle && HandleAllocated() && GetActiveWindow() == Handle()) {
+      const bool starterBack = FFocusBeforeJob && FFocusBeforeJob->CanFocus();
+      if (!focus || focus == Handle()) {
+        TWinControl* control = starterBack ? FFocusBeforeJob : ActiveControl();
+        if (control && control->CanFocus())
+          control->SetFocus();
+        else
+          SelectFirst();
+      } else if (starterBack && focus != FFocusBeforeJob->Handle() && IsChild(Handle(), focus)) {
+        FFocusBeforeJob->SetFocus();
+      }
     }
     if (idle) FFocusBeforeJob = nullptr;
   }

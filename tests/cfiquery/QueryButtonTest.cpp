@@ -333,3 +333,33 @@ TEST_F(CfiQueryButton, AnErrorEndsTheTransactionAndSkipsTheRefresh) {
 }
 
 }  // namespace cfiquery_test
+
+namespace cfiquery_test {
+
+// Space on the Query button, again after each report: every press queries.
+// The focus walks on through the controls the job disables one by one, and
+// the report's close gives it back where the walk ended, a radio button of
+// the download group: the query button gets it back.
+TEST_F(CfiQueryButton, SpacePressedAgainAfterEachReportQueriesAgain) {
+  OpenCfi();
+  Cfi.ClearCalls();
+  Cfi.Log.clear();
+  hostsim::SimScript script;
+  std::vector<bool> focusOnQuery;
+  script.Do([this] { Form->ButtonCfiQuery->SetFocus(); });
+  for (int query = 0; query < 3; ++query)
+    script.Key(VK_SPACE)
+        .Read(L"Tree_CfiQuery", &ReadTreeLines)
+        .Key(VK_RETURN, L"Tree_CfiQuery")
+        .WaitFor(L"the query's end",
+                 [this] { return !Cfi.Log.empty() && Cfi.Log.back() == L"uninstall" && Form->buttonClose->Visible(); })
+        .Do([&] { focusOnQuery.push_back(GetFocus() == Form->ButtonCfiQuery->Handle()); });
+  Run(script);
+  EXPECT_EQ((Log{L"install", L"query 268435456", L"uninstall", L"install", L"query 268435456", L"uninstall", L"install",
+                 L"query 268435456", L"uninstall"}),
+            Cfi.Log);
+  EXPECT_EQ((std::vector<bool>{true, true, true}), focusOnQuery);
+  EXPECT_TRUE(Boxes.All().empty());
+}
+
+}  // namespace cfiquery_test
