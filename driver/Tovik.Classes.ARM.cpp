@@ -1322,23 +1322,46 @@ HRESULT TARM_Cortex_M3::InitializeMemory() {
   return Guard([&] { FCore->InitializeMemory(); });
 }
 
+// The byte, halfword and word calls meet a flash writer's installed program
+// as the memory interface does: what the program borrows reads as the user's
+// saved bytes, and a write there is refused before anything moves (the
+// removal would undo it, or it would break the running program).
+uint32_t TARM_Cortex_M3::UserValueOfHeldRam(uint32_t Address, uint32_t Value, int32_t Size) {
+  const bool little = TargetLittleEndian();
+  uint32_t cells[4] = {};
+  for (int32_t i = 0; i < Size; ++i) cells[i] = (Value >> (8 * (little ? i : Size - 1 - i))) & 0xFF;
+  TQLBAbstractRemoteExecuteBaseDriver::ShowUserBytesOfHeldRam(static_cast<IDispatch*>(this),
+                                                              arm::ARM_MEMORY_SPACE_MAIN, Address, cells,
+                                                              uint64_t(Size));
+  uint32_t value = 0;
+  for (int32_t i = 0; i < Size; ++i) value |= (cells[i] & 0xFF) << (8 * (little ? i : Size - 1 - i));
+  return value;
+}
+
+void TARM_Cortex_M3::RefuseWriteIntoHeldRam(uint32_t Address, int32_t Size) {
+  if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), arm::ARM_MEMORY_SPACE_MAIN,
+                                                          Address, uint64_t(Size)))
+    throw Exception(L"A flash writer's program holds that RAM");
+}
+
 HRESULT TARM_Cortex_M3::ReadMemory_Byte(uint32_t Address, uint8_t& Value) {
   Value = 0;
-  return Guard([&] { Value = uint8_t(FCore->ReadMemory_Byte(Address)); });
+  return Guard([&] { Value = uint8_t(UserValueOfHeldRam(Address, FCore->ReadMemory_Byte(Address), 1)); });
 }
 
 HRESULT TARM_Cortex_M3::ReadMemory_HalfWord(uint32_t Address, uint32_t& Value) {
   Value = 0;
-  return Guard([&] { Value = FCore->ReadMemory_HalfWord(Address); });
+  return Guard([&] { Value = UserValueOfHeldRam(Address, FCore->ReadMemory_HalfWord(Address), 2); });
 }
 
 HRESULT TARM_Cortex_M3::ReadMemory_Word(uint32_t Address, uint32_t& Value) {
   Value = 0;
-  return Guard([&] { Value = FCore->ReadMemory_Word(Address); });
+  return Guard([&] { Value = UserValueOfHeldRam(Address, FCore->ReadMemory_Word(Address), 4); });
 }
 
 HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
   return Guard([&] {
+    RefuseWriteIntoHeldRam(Address, 1);
     FCore->WriteMemory_Byte(Address, Value);
     Landed(Address, Value, 1);
   });
@@ -1346,6 +1369,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
   return Guard([&] {
+    RefuseWriteIntoHeldRam(Address, 2);
     FCore->WriteMemory_HalfWord(Address, Value);
     Landed(Address, Value, 2);
   });
@@ -1353,6 +1377,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Word(uint32_t Address, uint32_t Value) {
   return Guard([&] {
+    RefuseWriteIntoHeldRam(Address, 4);
     FCore->WriteMemory_Word(Address, Value);
     Landed(Address, Value, 4);
   });
@@ -1447,6 +1472,16 @@ HRESULT TARM_Cortex_M3::SingleStepProcessor() {
   return Guard([&] {
     RefuseWhileWriterHoldsCore();
     FCore->SingleStepProcessor();
+  });
+}
+
+// The ARM level's register write by number meets a writer's installed
+// program as the driver's register write does: the removal's reset would
+// undo the write, or the program would run from it.
+HRESULT TARM_Cortex_M3::WriteRegister(int32_t Number, uint32_t Value) {
+  return Guard([&] {
+    RefuseWhileWriterHoldsCore();
+    CheckResult(TARMADI_V5::WriteRegister(Number, Value));
   });
 }
 

@@ -708,6 +708,8 @@ public:
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
   // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
+  // As the level's, but refused while a flash writer's installed program holds the core.
+  HRESULT WriteRegister(int32_t Number, uint32_t Value) override;
 
   const TCortexM3Core& Core() const { return *FCore; }
   // The J-Link probe binding the core hands its work to while it holds the channel.
@@ -719,6 +721,11 @@ protected:
   void RegisterWriteNotMade() override;
   // Throws while a flash writer's installed program holds the core.
   void RefuseWhileWriterHoldsCore();
+  // Value, Size bytes read at Address, with what a flash writer's installed
+  // program borrows there shown as the user's saved bytes.
+  uint32_t UserValueOfHeldRam(uint32_t Address, uint32_t Value, int32_t Size);
+  // Throws where a flash writer's installed program holds any of the Size bytes at Address.
+  void RefuseWriteIntoHeldRam(uint32_t Address, int32_t Size);
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.

@@ -304,6 +304,8 @@ TEST_F(WriterOnBoard, ADownloadThatProgramsNothingAnswersFalseAndResetsNothing) 
 // other access and no reset; a write or a breakpoint there is refused and
 // moves nothing (the removal would undo it): after the removal the RAM is the
 // user's, a breakpoint set before still stops the core and clears cleanly.
+// The ARM level's byte, halfword and word calls meet the program as the
+// memory interface does.
 TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesThere) {
   constexpr DISPID kGetNewBreakpoint = 508567, kSetPC = 503766;
   // MOVS R0,#0; ADDS R0,#1; B . inside the program's image: a run from its start loops at At.
@@ -326,7 +328,7 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
     EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   };
-  enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, Read };
+  enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, Read, ServedWrites, ServedReads };
   const struct {
     const char* Name;
     bool Probe;
@@ -336,7 +338,18 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
                {"a write while installed, debug port", false, Write},
                {"a write while installed, probe", true, Write},
                {"a read while installed, debug port", false, Read},
-               {"a read while installed, probe", true, Read}};
+               {"a read while installed, probe", true, Read},
+               {"byte, halfword and word writes while installed, debug port", false, ServedWrites},
+               {"byte, halfword and word writes while installed, probe", true, ServedWrites},
+               {"byte, halfword and word reads while installed, debug port", false, ServedReads},
+               {"byte, halfword and word reads while installed, probe", true, ServedReads}};
+  // The ARM level's own byte, halfword and word calls at the program's start.
+  const std::uint32_t at = kAt - 4;
+  const DISPID servedWrites[] = {kWriteMemoryByte, kWriteMemoryHalfWord, kWriteMemoryWord};
+  const struct {
+    DISPID Id;
+    unsigned Bytes;
+  } servedReads[] = {{kReadMemoryByte, 1}, {kReadMemoryHalfWord, 2}, {kReadMemoryWord, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Attach(c.Probe);
@@ -377,6 +390,21 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
         EXPECT_EQ(user, std::vector<std::uint8_t>(cells.begin(), cells.end())) << "the program's bytes were read";
         break;
       }
+      case ServedWrites:
+        for (const DISPID id : servedWrites)
+          EXPECT_EQ(HRESULT(0x8000FFFF), CallModule(Driver, id, {ArgInt(long(at)), ArgInt(0x11)}).Result)
+              << "a write the removal undoes, " << id;
+        break;
+      case ServedReads:
+        for (const auto& read : servedReads) {
+          const std::optional<std::uint32_t> value = CallModule(Driver, read.Id, {ArgInt(long(at))}).Unsigned();
+          ASSERT_TRUE(value.has_value()) << read.Id;
+          std::vector<std::uint8_t> bytes;
+          for (unsigned k = 0; k < read.Bytes; ++k) bytes.push_back(std::uint8_t(*value >> (8 * k)));
+          EXPECT_EQ(std::vector<std::uint8_t>(user.begin(), user.begin() + read.Bytes), bytes)
+              << "the program's bytes were read, " << read.Id;
+        }
+        break;
     }
     EXPECT_EQ(program, OnChip(kAt - 4, 6)) << "the running program's bytes moved";
     EXPECT_EQ(resets, Chip.Resets()) << "the host's access reset the core";

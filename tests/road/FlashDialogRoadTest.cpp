@@ -1291,6 +1291,7 @@ TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails
 // run that program or be undone when it is removed, so each is refused and
 // moves nothing; the job then goes on as asked, and the core ends halted.
 TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAndMovesNothing) {
+  constexpr DISPID kWriteRegister = 509030;
   const struct {
     const char* Name;
     std::function<bool(IDispatch*)> Call;  // true: answered as done
@@ -1303,6 +1304,12 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
          return pc && CallModule(d, served::Driver_SetProcessorRegisterValue,
                                  {hostsim::ArgInt(long(*pc)), hostsim::ArgInt64(kFlash + 0x200)})
                               .Bool() == true;
+       }},
+      // The ARM level's own register write.
+      {"program counter written by number",
+       [](IDispatch* d) {
+         return CallModule(d, kWriteRegister, {hostsim::ArgInt(15), hostsim::ArgInt(long(kFlash + 0x200))}).Result ==
+                S_OK;
        }},
   };
   ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(2 * kSector, 0x5A)));
