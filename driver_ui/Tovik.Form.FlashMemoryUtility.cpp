@@ -11,6 +11,7 @@
 #include "Extension.Util.h"
 #include "Files.h"
 #include "ORV.Embedded.RecordInterfaces.h"
+#include "ServedCall.h"
 #include "Tovik.Classes.DataChunkImage.h"
 #include "ZUL.HostModules.h"
 #include "ZUL.Util.h"
@@ -369,12 +370,9 @@ HRESULT STDMETHODCALLTYPE TFlashUtilityCallback::Invoke(DISPID id, REFIID, LCID,
   try {
     if (id == 508715) {
       if (!params || params->cArgs != 1) return E_UNEXPECTED;
-      VARIANT position;
-      VariantInit(&position);
-      VARIANT* arg = &params->rgvarg[0];
-      if (FAILED(VariantChangeType(&position, arg->vt == (VT_BYREF | VT_VARIANT) ? arg->pvarVal : arg, 0, VT_I4)))
-        return E_UNEXPECTED;
-      FForm.WriterProgress(position.lVal);
+      // Taken as every served call takes an integer: an argument array or a
+      // reference to nothing is not read, and an object is not asked for its value.
+      FForm.WriterProgress(ServedArgInt(TServedArgs(params).Arg(1)));
       return S_OK;
     }
     const bool abort = FForm.CheckAbort();

@@ -1435,4 +1435,46 @@ TEST_F(FlashDialog, TheCallbackAnswersOnlyItsTwoIdentifiers) {
   EXPECT_EQ(1u, callback->Release());
 }
 
+// A progress call whose argument is no number, or is not there at all,
+// fails and moves nothing: an empty argument array or a reference to nothing
+// is not read, and an object given for the number is not asked for its value.
+TEST_F(FlashDialog, TheCallbacksProgressRefusesWhatIsNoNumberWithoutReadingIt) {
+  TFlashMemoryUtilityForm& f = Open();
+  IDispatch* callback = f.CallbackDispatch();
+  hostsim::SimRef<hostsim::FakeHostObject> object =
+      hostsim::SimRef<hostsim::FakeHostObject>::Adopt(new hostsim::FakeHostObject);
+  object->ReturnInt(DISPID_VALUE, 500);
+  VARIANT toNothing;
+  toNothing.vt = VT_BYREF | VT_VARIANT;
+  toNothing.pvarVal = nullptr;
+  VARIANT numberToNothing;
+  numberToNothing.vt = VT_BYREF | VT_I4;
+  numberToNothing.plVal = nullptr;
+  VARIANT host;
+  host.vt = VT_DISPATCH;
+  host.pdispVal = object.Get();
+  VARIANT hostByReference;
+  hostByReference.vt = VT_BYREF | VT_VARIANT;
+  hostByReference.pvarVal = &host;
+  struct Case {
+    const char* Name;
+    DISPPARAMS Params;
+  };
+  const Case cases[] = {
+      {"no argument array", DISPPARAMS{nullptr, nullptr, 1, 0}},
+      {"a variant reference to nothing", DISPPARAMS{&toNothing, nullptr, 1, 0}},
+      {"a number reference to nothing", DISPPARAMS{&numberToNothing, nullptr, 1, 0}},
+      {"an object", DISPPARAMS{&host, nullptr, 1, 0}},
+      {"an object by reference", DISPPARAMS{&hostByReference, nullptr, 1, 0}},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int before = f.progressMainProgressBar->Position();
+    EXPECT_EQ(E_UNEXPECTED, callback->Invoke(508715, IID_NULL, 0, DISPATCH_METHOD, &c.Params, nullptr, nullptr,
+                                             nullptr));
+    EXPECT_EQ(before, f.progressMainProgressBar->Position());
+  }
+  EXPECT_EQ(0u, object->CallCount(DISPID_VALUE));
+}
+
 }  // namespace flashdialog_test
