@@ -385,6 +385,9 @@ public:
   // table reaches these versions, never a lower level's.
   HRESULT ReadRegister(int32_t Number, int32_t Mode, uint32_t& Value);
   HRESULT WriteRegister(int32_t Number, uint32_t Value, int32_t Mode);
+  // The host's register write by number: WriteRegister, refused first where
+  // the core is not the host's to write.
+  HRESULT WriteRegisterOfHost(int32_t Number, uint32_t Value);
   HRESULT SwitchProcessorMode_Begin(int32_t Mode);
   HRESULT SwitchProcessorMode_End();
 
@@ -478,6 +481,9 @@ protected:
                              HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t));
   // Index names one of this level's registers (below its register count).
   bool LevelRegister(int32_t Index);
+  // Throws where the core is not the host's to run, step or write (a level's
+  // own reason); nothing here.
+  virtual void RefuseWhileWriterHoldsCore() {}
 
   // Memory initialisation. The initial values of the embedded memories of
   // the project linked to the driver's device (the first link on the host's
@@ -718,7 +724,10 @@ protected:
   void AfterCreate() override;
   void RegisterWriteNotMade() override;
   // Throws while a flash writer's installed program holds the core.
-  void RefuseWhileWriterHoldsCore();
+  void RefuseWhileWriterHoldsCore() override;
+  // Whether a write of the host's to Length bytes at Address reaches the
+  // core's run-control registers while a writer's program holds the core.
+  bool RunControlHeldByWriter(uint64_t Address, uint64_t Length);
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.
