@@ -1345,7 +1345,7 @@ HRESULT TARM_Cortex_M3::ReadMemory_Word(uint32_t Address, uint32_t& Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
   return Guard([&] {
-    if (RunControlHeldByWriter(Address, 1)) throw Exception(L"A flash writer's program holds the core");
+    if (HeldByWriter(Address, 1)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Byte(Address, Value);
     Landed(Address, Value, 1);
   });
@@ -1353,7 +1353,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    if (RunControlHeldByWriter(Address, 2)) throw Exception(L"A flash writer's program holds the core");
+    if (HeldByWriter(Address, 2)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_HalfWord(Address, Value);
     Landed(Address, Value, 2);
   });
@@ -1361,7 +1361,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Word(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    if (RunControlHeldByWriter(Address, 4)) throw Exception(L"A flash writer's program holds the core");
+    if (HeldByWriter(Address, 4)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Word(Address, Value);
     Landed(Address, Value, 4);
   });
@@ -1487,6 +1487,12 @@ bool ReachesRunControl(uint64_t address, uint64_t length) {
 bool TARM_Cortex_M3::RunControlHeldByWriter(uint64_t Address, uint64_t Length) {
   return Length > 0 && ReachesRunControl(Address, Length) &&
          TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this));
+}
+
+bool TARM_Cortex_M3::HeldByWriter(uint64_t Address, uint64_t Length) {
+  return TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this),
+                                                             arm::ARM_MEMORY_SPACE_MAIN, Address, Length) ||
+         RunControlHeldByWriter(Address, Length);
 }
 
 HRESULT TARM_Cortex_M3::ResetProcessor() {
