@@ -211,7 +211,7 @@ constexpr TServedRow<TARMBase> kARMBaseRows[] = {
     TVK_ARM_ROW(509027, SetICERegister),
     TVK_ARM_ROW(509028, GetICERegister),
     TVK_ARM_ROW_OVERLOAD(509029, ReadRegister, (int32_t, uint32_t&)),
-    TVK_ARM_ROW_OVERLOAD(509030, WriteRegister, (int32_t, uint32_t)),
+    TVK_ARM_ROW(509030, WriteRegisterOfHost),
     // the mode-banked versions of this level, called directly
     TVK_ARM_ROW_OVERLOAD(509031, ReadRegister, (int32_t, int32_t, uint32_t&)),
     TVK_ARM_ROW_OVERLOAD(509032, WriteRegister, (int32_t, uint32_t, int32_t)),
@@ -347,6 +347,12 @@ HRESULT TARMBase::ReadRegister(int32_t Number, int32_t, uint32_t& Value) {
 }
 HRESULT TARMBase::WriteRegister(int32_t Number, uint32_t, int32_t) {
   return Guard([&] { RequireLevelRegister(*this, Number); });
+}
+HRESULT TARMBase::WriteRegisterOfHost(int32_t Number, uint32_t Value) {
+  return Guard([&] {
+    RefuseWhileWriterHoldsCore();
+    CheckResult(WriteRegister(Number, Value));
+  });
 }
 HRESULT TARMBase::SwitchProcessorMode_Begin(int32_t) { return S_OK; }
 HRESULT TARMBase::SwitchProcessorMode_End() { return S_OK; }
@@ -1338,11 +1344,6 @@ uint32_t TARM_Cortex_M3::UserValueOfHeldRam(uint32_t Address, uint32_t Value, in
   return value;
 }
 
-void TARM_Cortex_M3::RefuseWriteIntoHeldRam(uint32_t Address, int32_t Size) {
-  if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), arm::ARM_MEMORY_SPACE_MAIN,
-                                                          Address, uint64_t(Size)))
-    throw Exception(L"A flash writer's program holds that RAM");
-}
 
 HRESULT TARM_Cortex_M3::ReadMemory_Byte(uint32_t Address, uint8_t& Value) {
   Value = 0;
@@ -1361,7 +1362,7 @@ HRESULT TARM_Cortex_M3::ReadMemory_Word(uint32_t Address, uint32_t& Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
   return Guard([&] {
-    RefuseWriteIntoHeldRam(Address, 1);
+    if (HeldByWriter(Address, 1)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Byte(Address, Value);
     Landed(Address, Value, 1);
   });
@@ -1369,7 +1370,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    RefuseWriteIntoHeldRam(Address, 2);
+    if (HeldByWriter(Address, 2)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_HalfWord(Address, Value);
     Landed(Address, Value, 2);
   });
@@ -1377,7 +1378,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Word(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    RefuseWriteIntoHeldRam(Address, 4);
+    if (HeldByWriter(Address, 4)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Word(Address, Value);
     Landed(Address, Value, 4);
   });
@@ -1475,19 +1476,40 @@ HRESULT TARM_Cortex_M3::SingleStepProcessor() {
   });
 }
 
-// The ARM level's register write by number meets a writer's installed
-// program as the driver's register write does: the removal's reset would
-// undo the write, or the program would run from it.
-HRESULT TARM_Cortex_M3::WriteRegister(int32_t Number, uint32_t Value) {
-  return Guard([&] {
-    RefuseWhileWriterHoldsCore();
-    CheckResult(TARMADI_V5::WriteRegister(Number, Value));
-  });
-}
-
 void TARM_Cortex_M3::RefuseWhileWriterHoldsCore() {
   if (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this)))
     throw Exception(L"A flash writer's program holds the core");
+}
+
+namespace {
+
+// The core's run-control registers: a write there runs or steps the core
+// (halting control), writes one of its registers (the selector with its write
+// bit), resets the core or the whole system (the reset request; without the
+// reset catch the user's program would run from flash over the borrowed RAM),
+// or changes what halts it and its monitor (exception and monitor control,
+// written again by every reset). The transfer's data word moves nothing by
+// itself, and the driver's transfers put it back as they found it.
+constexpr std::pair<uint32_t, uint32_t> kRunControlRegisters[] = {
+    {cortexm3::AIRCR, 4}, {cortexm3::DHCSR, 4}, {cortexm3::DCRSR, 4}, {cortexm3::DEMCR, 4}};
+
+bool ReachesRunControl(uint64_t address, uint64_t length) {
+  return std::any_of(std::begin(kRunControlRegisters), std::end(kRunControlRegisters), [&](const auto& reg) {
+    return address < uint64_t(reg.first) + reg.second && uint64_t(reg.first) < address + length;
+  });
+}
+
+}  // namespace
+
+bool TARM_Cortex_M3::RunControlHeldByWriter(uint64_t Address, uint64_t Length) {
+  return Length > 0 && ReachesRunControl(Address, Length) &&
+         TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this));
+}
+
+bool TARM_Cortex_M3::HeldByWriter(uint64_t Address, uint64_t Length) {
+  return TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this),
+                                                             arm::ARM_MEMORY_SPACE_MAIN, Address, Length) ||
+         RunControlHeldByWriter(Address, Length);
 }
 
 HRESULT TARM_Cortex_M3::ResetProcessor() {
@@ -1597,8 +1619,13 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint3
                                                        int32_t Count, BOOL* Success) {
   // Bytes a flash writer's program holds: the removal would undo the write,
   // or the write would break the running program; refused, nothing moves.
-  if (Count > 0 && TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), MemorySpace,
-                                                                       uint64_t(Address), uint64_t(Count))) {
+  // So are the core's run-control registers while its program holds the core.
+  const bool refused =
+      Count > 0 && (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), MemorySpace,
+                                                                         uint64_t(Address), uint64_t(Count)) ||
+                    (MemorySpace == arm::ARM_MEMORY_SPACE_MAIN && Address >= 0 &&
+                     RunControlHeldByWriter(uint64_t(Address), uint64_t(Count))));
+  if (refused) {
     if (Success) *Success = FALSE;
     return S_OK;
   }

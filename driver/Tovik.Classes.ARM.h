@@ -385,6 +385,9 @@ public:
   // table reaches these versions, never a lower level's.
   HRESULT ReadRegister(int32_t Number, int32_t Mode, uint32_t& Value);
   HRESULT WriteRegister(int32_t Number, uint32_t Value, int32_t Mode);
+  // The host's register write by number: WriteRegister, refused first where
+  // the core is not the host's to write.
+  HRESULT WriteRegisterOfHost(int32_t Number, uint32_t Value);
   HRESULT SwitchProcessorMode_Begin(int32_t Mode);
   HRESULT SwitchProcessorMode_End();
 
@@ -478,6 +481,9 @@ protected:
                              HRESULT (TARMBase::*Move)(uint32_t*, int64_t, int32_t));
   // Index names one of this level's registers (below its register count).
   bool LevelRegister(int32_t Index);
+  // Throws where the core is not the host's to run, step or write (a level's
+  // own reason); nothing here.
+  virtual void RefuseWhileWriterHoldsCore() {}
 
   // Memory initialisation. The initial values of the embedded memories of
   // the project linked to the driver's device (the first link on the host's
@@ -708,8 +714,6 @@ public:
   // As the ARM base's, but false (result S_OK) when the core (or the probe)
   // did not make one of the register writes (a running core makes none).
   HRESULT SetProcessorRegisterValue(int32_t Index, uint32_t Value, bool& Result) override;
-  // As the level's, but refused while a flash writer's installed program holds the core.
-  HRESULT WriteRegister(int32_t Number, uint32_t Value) override;
 
   const TCortexM3Core& Core() const { return *FCore; }
   // The J-Link probe binding the core hands its work to while it holds the channel.
@@ -720,12 +724,16 @@ protected:
   void AfterCreate() override;
   void RegisterWriteNotMade() override;
   // Throws while a flash writer's installed program holds the core.
-  void RefuseWhileWriterHoldsCore();
+  void RefuseWhileWriterHoldsCore() override;
   // Value, Size bytes read at Address, with what a flash writer's installed
   // program borrows there shown as the user's saved bytes.
   uint32_t UserValueOfHeldRam(uint32_t Address, uint32_t Value, int32_t Size);
-  // Throws where a flash writer's installed program holds any of the Size bytes at Address.
-  void RefuseWriteIntoHeldRam(uint32_t Address, int32_t Size);
+  // Whether a write of the host's to Length bytes at Address reaches the
+  // core's run-control registers while a writer's program holds the core.
+  bool RunControlHeldByWriter(uint64_t Address, uint64_t Length);
+  // Whether a write of the host's to those bytes is refused while a writer's
+  // program is installed: RAM the program borrows, or the run-control registers.
+  bool HeldByWriter(uint64_t Address, uint64_t Length);
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.

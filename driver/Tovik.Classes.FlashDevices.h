@@ -193,6 +193,7 @@ public:
   // Command 57 copies flash into the data area, which is then read; a read
   // longer than the data area goes in data-area-sized pieces.
   int32_t RemoteDataRead(uint32_t FlashSpace, uint32_t* Buffer, uint32_t Address, uint32_t ByteCount) override;
+  bool ReadsThroughFlashSpace() override { return false; }
   // Command 52 (offset) for each sector; nothing to prepare.
   int32_t InternalFlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) override;
   int32_t PrepareSectors(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress) override;

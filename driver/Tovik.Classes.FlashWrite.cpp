@@ -145,6 +145,23 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
     progress.Update(kProgressEnd);
     return kRemoteInvalidSector;
   }
+  // The bytes its sectors keep around the image are read back from flash:
+  // through a memory space the driver has not, that read fails, so the
+  // write is refused before the program is installed.
+  if (Preserve && FlashSpaceUnreadable(FlashSpace)) {
+    bool keeps = true;
+    try {
+      const auto [a0, a1] = UnitSpan(FlashSpace, Image.TargetAddr, last, true);
+      keeps = a0 < Image.TargetAddr || a1 > last;
+    } catch (...) {
+      progress.Update(kProgressEnd);
+      throw;
+    }
+    if (keeps) {
+      progress.Update(kProgressEnd);
+      throw Exception(L"The flash space lies in a memory space the driver does not have");
+    }
+  }
   TDriverTransaction transaction = OpenedEndingAt1000(progress, *this);
   return EndingAt1000(progress, [&]() -> int32_t {
     if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
@@ -312,25 +329,7 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
   const uint64_t first = Source.TargetAddr;
   const uint64_t last = first + Source.DataLen - 1;
   if (last > 0xFFFFFFFF) throw Exception(L"The image runs past the end of the address space");
-  // The units holding the first and the last byte; the last ends at its start
-  // plus its size: the unit after it may have no address (the CFI flash's
-  // last sector has none past it).
-  uint64_t a0, lastStart, lastSize;
-  if (Preserve) {
-    a0 = AddressFromSector(FlashSpace, SectorFromAddress(FlashSpace, uint32_t(first)));
-    const uint32_t u1 = SectorFromAddress(FlashSpace, uint32_t(last));
-    lastStart = AddressFromSector(FlashSpace, u1);
-    lastSize = SizeOfSector(FlashSpace, u1);
-  } else {
-    a0 = GetFlashAddressFromPage(FlashSpace, GetFlashPageFromAddress(FlashSpace, uint32_t(first)));
-    const uint32_t p1 = GetFlashPageFromAddress(FlashSpace, uint32_t(last));
-    lastStart = GetFlashAddressFromPage(FlashSpace, p1);
-    lastSize = SizeOfPage(FlashSpace, p1);
-  }
-  if (lastSize == 0 || a0 > first || lastStart > last || lastStart + lastSize - 1 < last)
-    throw Exception(L"The flash units do not cover the image");
-  const uint64_t a1 = lastStart + lastSize - 1;
-  if (a1 > 0xFFFFFFFF) throw Exception(L"The flash unit runs past the end of the address space");
+  const auto [a0, a1] = UnitSpan(FlashSpace, first, last, Preserve);
   const uint64_t n = a1 - a0 + 1;
   FlashImage = {};
   FlashImage.TargetAddr = uint32_t(a0);
@@ -345,6 +344,31 @@ void TRemoteExecuteBaseDriver::BuildFlashImage(uint32_t FlashSpace, const TDataC
     std::fill_n(cells, n, kErasedCell);
   }
   std::copy_n(Source.DataArray.Data(), Source.DataLen, cells + head);
+}
+
+std::pair<uint64_t, uint64_t> TRemoteExecuteBaseDriver::UnitSpan(uint32_t FlashSpace, uint64_t First, uint64_t Last,
+                                                                bool Preserve) {
+  if (FlashSpace >= FFlashMemorySpaceArray.size()) FlashSpace = 0;  // an unknown flash space is the first
+  // The units holding the first and the last byte; the last ends at its start
+  // plus its size: the unit after it may have no address (the CFI flash's
+  // last sector has none past it).
+  uint64_t a0, lastStart, lastSize;
+  if (Preserve) {
+    a0 = AddressFromSector(FlashSpace, SectorFromAddress(FlashSpace, uint32_t(First)));
+    const uint32_t u1 = SectorFromAddress(FlashSpace, uint32_t(Last));
+    lastStart = AddressFromSector(FlashSpace, u1);
+    lastSize = SizeOfSector(FlashSpace, u1);
+  } else {
+    a0 = GetFlashAddressFromPage(FlashSpace, GetFlashPageFromAddress(FlashSpace, uint32_t(First)));
+    const uint32_t p1 = GetFlashPageFromAddress(FlashSpace, uint32_t(Last));
+    lastStart = GetFlashAddressFromPage(FlashSpace, p1);
+    lastSize = SizeOfPage(FlashSpace, p1);
+  }
+  if (lastSize == 0 || a0 > First || lastStart > Last || lastStart + lastSize - 1 < Last)
+    throw Exception(L"The flash units do not cover the image");
+  const uint64_t a1 = lastStart + lastSize - 1;
+  if (a1 > 0xFFFFFFFF) throw Exception(L"The flash unit runs past the end of the address space");
+  return {a0, a1};
 }
 
 int32_t TRemoteExecuteBaseDriver::FlashErase(uint32_t FlashSpace, uint32_t StartAddress, uint32_t EndAddress,
@@ -377,6 +401,8 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
   if (ByteCount != 0 && LiesOutsideTheFlash(StartAddress, uint64_t(StartAddress) + ByteCount - 1))
     throw Exception(L"The compared range lies outside the flash");
   if (const int32_t refused = Refusal()) return refused;
+  if (ByteCount != 0 && FlashSpaceUnreadable(FlashSpace))
+    throw Exception(L"The flash space lies in a memory space the driver does not have");
   TDriverTransaction transaction(*this);
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);
   return EndingAt1000(progress, [&]() -> int32_t {
@@ -414,8 +440,14 @@ void TRemoteExecuteBaseDriver::ReadFlash(uint32_t FlashSpace, uint32_t* Buffer, 
 void TRemoteExecuteBaseDriver::ReadFlashBytes(uint32_t FlashSpace, uint32_t Address, uint32_t Count,
                                               uint32_t* Cells) {
   if (Count == 0) return;
+  if (FlashSpaceUnreadable(FlashSpace))
+    throw Exception(L"The flash space lies in a memory space the driver does not have");
   TDriverTransaction transaction(*this);
   ReadFlash(FlashSpace, Cells, Address, Count);
+}
+
+bool TRemoteExecuteBaseDriver::FlashSpaceUnreadable(uint32_t FlashSpace) {
+  return ReadsThroughFlashSpace() && DriverLacksMemorySpace(this->FlashSpace(FlashSpace).globalMemorySpaceIndex);
 }
 
 // ---- Command-level steps

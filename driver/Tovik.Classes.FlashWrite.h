@@ -9,6 +9,7 @@
 #include "Tovik.Classes.RemoteExecute.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tvk {
 
@@ -98,6 +99,16 @@ protected:
   // installed. The CFI writer holds none until its chip answers a query,
   // though its flash can be read before.
   bool CannotErase(uint64_t First, uint64_t Last);
+  // Whether this writer reads its flash through the flash space's memory
+  // space (RemoteDataRead here); one that reads through its program does not.
+  virtual bool ReadsThroughFlashSpace() { return true; }
+  // Whether a read of flash space FlashSpace would fail for a memory space
+  // the driver has not: a job that reads it is refused before its program is
+  // installed (which resets the core and runs the start-up command).
+  bool FlashSpaceUnreadable(uint32_t FlashSpace);
+  // The first and last address of the units (Preserve: sectors, else pages)
+  // that hold the bytes First to Last; raises where they do not cover them.
+  std::pair<uint64_t, uint64_t> UnitSpan(uint32_t FlashSpace, uint64_t First, uint64_t Last, bool Preserve);
   uint32_t Kilohertz() const { return FDeviceClockFrequency / 1000; }
   // A served operation of one command: 1 when unloaded; inside a driver
   // transaction, 1 when the callback asks to abort, else the command's status.

@@ -5,6 +5,7 @@
 #include "Extension.Util.h"
 #include "Files.h"
 #include "ModuleInit.h"
+#include "RecordCall.h"
 #include "Tovik.Utils.h"
 #include "ZUL.Classes.h"
 
@@ -195,6 +196,24 @@ ComRef<IMemoryAccess> TQLBAbstractRemoteExecuteBaseDriver::DriverMemoryAccess() 
   if (IDispatch* driver = FTovikBaseDriver.ToPointer())
     if (FAILED(driver->QueryInterface(IID_IMemoryAccess, reinterpret_cast<void**>(memory.Receive())))) memory.Reset();
   return memory;
+}
+
+namespace {
+
+// The driver's count of its memory spaces.
+constexpr auto kGetMemorySpaceCount = MakeCallDescriptor(503780, 0x03);
+
+}  // namespace
+
+bool TQLBAbstractRemoteExecuteBaseDriver::DriverLacksMemorySpace(uint32_t Space) const {
+  if (FTovikBaseDriver.IsEmpty()) return false;
+  int32_t count = -1;
+  try {
+    count = RecordCall<int32_t, kGetMemorySpaceCount>(FTovikBaseDriver, L"ITovikDriver.GetMemorySpaceCount");
+  } catch (...) {
+    return false;
+  }
+  return count >= 0 && Space >= uint32_t(count);
 }
 
 HRESULT STDMETHODCALLTYPE TQLBAbstractRemoteExecuteBaseDriver::MemoryRead(int32_t MemorySpace, uint32_t* Buffer,

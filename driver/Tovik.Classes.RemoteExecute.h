@@ -340,6 +340,10 @@ protected:
   const ITovikDriver& Driver() const;
   // The driver's IMemoryAccess; null without a driver or when it offers none.
   ComRef<IMemoryAccess> DriverMemoryAccess() const;
+  // True when the driver counts its memory spaces and Space is not among
+  // them: nothing of that space can be read. False without a driver or a
+  // count (the access itself then answers).
+  bool DriverLacksMemorySpace(uint32_t Space) const;
   // The flash space Index names, or the first when it names none.
   TFlashMemorySpace FlashSpace(uint32_t Index) const;
   uint32_t SectorFromAddress(uint32_t FlashSpace, uint32_t Address);

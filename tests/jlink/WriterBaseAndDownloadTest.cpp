@@ -305,9 +305,11 @@ TEST_F(WriterOnBoard, ADownloadThatProgramsNothingAnswersFalseAndResetsNothing) 
 // moves nothing (the removal would undo it): after the removal the RAM is the
 // user's, a breakpoint set before still stops the core and clears cleanly.
 // The ARM level's byte, halfword and word calls meet the program as the
-// memory interface does.
+// memory interface does; a write that would run the core under the program
+// (its halting control) is refused too, on either road.
 TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesThere) {
   constexpr DISPID kGetNewBreakpoint = 508567, kSetPC = 503766;
+  constexpr std::uint32_t kHaltControl = 0xE000EDF0, kRunRequest = 0xA05F0001;
   // MOVS R0,#0; ADDS R0,#1; B . inside the program's image: a run from its start loops at At.
   constexpr std::uint32_t kAt = kDefaultBase + 0x24;
   const auto runTo = [&](std::uint32_t at) -> std::optional<std::uint32_t> {
@@ -328,7 +330,7 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
     EXPECT_EQ(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool());
     EXPECT_EQ(S_OK, CallModule(Driver, served::DebugManager_ReleaseBreakpoint, {ArgObject(breakpoint)}).Result);
   };
-  enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, Read, ServedWrites, ServedReads };
+  enum Action { ClearBreakpointSetBefore, SetBreakpoint, Write, RunWritten, Read, ServedWrites, ServedReads };
   const struct {
     const char* Name;
     bool Probe;
@@ -337,6 +339,8 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
                {"a breakpoint set while installed", false, SetBreakpoint},
                {"a write while installed, debug port", false, Write},
                {"a write while installed, probe", true, Write},
+               {"a run written to the halt control while installed, debug port", false, RunWritten},
+               {"a run written to the halt control while installed, probe", true, RunWritten},
                {"a read while installed, debug port", false, Read},
                {"a read while installed, probe", true, Read},
                {"byte, halfword and word writes while installed, debug port", false, ServedWrites},
@@ -368,6 +372,7 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
     const std::vector<std::uint8_t> program = OnChip(kAt - 4, 6);
     ASSERT_NE(user, program) << "the writer's program does not cover the user's code";
     const std::uint64_t resets = Chip.Resets();
+    const bool halted = Chip.Halted();
     switch (c.Meanwhile) {
       case ClearBreakpointSetBefore:
         EXPECT_NE(true, CallModule(breakpoint, served::Breakpoint_Disable).Bool()) << "a clear the removal undoes";
@@ -382,6 +387,12 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
       case Write: {
         std::uint32_t cells[2] = {0x11, 0x22};
         EXPECT_FALSE(hostsim::WriteMemory(Memory, cells, kAt - 4, 2)) << "a write the removal undoes";
+        break;
+      }
+      case RunWritten: {
+        std::uint32_t cells[4] = {kRunRequest & 0xFF, (kRunRequest >> 8) & 0xFF, (kRunRequest >> 16) & 0xFF,
+                                  kRunRequest >> 24};
+        EXPECT_FALSE(hostsim::WriteMemory(Memory, cells, kHaltControl, 4)) << "a run of the writer's program";
         break;
       }
       case Read: {
@@ -408,6 +419,7 @@ TEST_F(WriterOnBoard, TheHostReadsTheUsersBytesInBorrowedRamAndIsRefusedWritesTh
     }
     EXPECT_EQ(program, OnChip(kAt - 4, 6)) << "the running program's bytes moved";
     EXPECT_EQ(resets, Chip.Resets()) << "the host's access reset the core";
+    EXPECT_EQ(halted, Chip.Halted()) << "the host's access ran or stopped the core";
     EXPECT_EQ(0u, CallModule(writer, kBlankCheckSectors, {ArgInt(0), ArgInt(100), ArgInt(100)}).Unsigned());
     EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
 

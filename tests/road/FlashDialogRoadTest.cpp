@@ -1283,15 +1283,27 @@ TEST_F(FlashDialogRoad, OldBytesBetweenTwoBlocksStayWhenAPreservingDownloadFails
   }
 }
 
-// "Reset Device" (checked when the dialog opens) restarts the device after
-// the download: the program runs from its reset vector and what it stores
-// stays; cleared, the core is left halted and target RAM as it was.
 // While a job's box waits for the user, the writer's program holds the core
 // between its commands: the host's run, single step or register write would
 // run that program or be undone when it is removed, so each is refused and
 // moves nothing; the job then goes on as asked, and the core ends halted.
+// A memory write to the core's run-control registers is the same request by
+// another door (halt control, register selector, the reset request, the
+// exception and monitor control), whole or inside a longer block, through
+// the memory interface or the served single writes.
 TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAndMovesNothing) {
-  constexpr DISPID kWriteRegister = 509030;
+  constexpr std::uint32_t kAircr = 0xE000ED0C, kDhcsr = 0xE000EDF0, kDcrsr = 0xE000EDF4, kDcrdr = 0xE000EDF8,
+                          kDemcr = 0xE000EDFC;
+  constexpr std::uint32_t kRunRequest = 0xA05F0001, kStepRequest = 0xA05F000D, kPcWrite = 15 | (1u << 16),
+                          kSystemResetRequest = 0x05FA0004;
+  constexpr DISPID kWriteMemoryWord = 509038, kWriteRegister = 509030;
+  // Words written through the memory interface from Address, in the target's byte order.
+  const auto written = [](IDispatch* d, std::uint32_t address, std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint32_t> cells;
+    for (const std::uint32_t word : words)
+      for (int k = 0; k < 4; ++k) cells.push_back((word >> (8 * k)) & 0xFF);
+    return hostsim::WriteMemory(hostsim::MemoryAccessOf(d), cells.data(), address, std::int32_t(cells.size()));
+  };
   const struct {
     const char* Name;
     std::function<bool(IDispatch*)> Call;  // true: answered as done
@@ -1311,6 +1323,19 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
          return CallModule(d, kWriteRegister, {hostsim::ArgInt(15), hostsim::ArgInt(long(kFlash + 0x200))}).Result ==
                 S_OK;
        }},
+      {"run written to the halt control", [&](IDispatch* d) { return written(d, kDhcsr, {kRunRequest}); }},
+      {"step written to the halt control", [&](IDispatch* d) { return written(d, kDhcsr, {kStepRequest}); }},
+      {"run written to the halt control by the served word write",
+       [](IDispatch* d) {
+         return CallModule(d, kWriteMemoryWord, {hostsim::ArgInt(long(kDhcsr)), hostsim::ArgInt(long(kRunRequest))})
+                    .Result == S_OK;
+       }},
+      {"program counter written through the register selector",
+       [&](IDispatch* d) { return written(d, kDcrdr, {kFlash + 0x200}) && written(d, kDcrsr, {kPcWrite}); }},
+      {"one block from the halt control to the monitor control",
+       [&](IDispatch* d) { return written(d, kDhcsr, {kRunRequest, kPcWrite, kFlash + 0x200, 0}); }},
+      {"system reset requested", [&](IDispatch* d) { return written(d, kAircr, {kSystemResetRequest}); }},
+      {"exception and monitor control cleared", [&](IDispatch* d) { return written(d, kDemcr, {0}); }},
   };
   ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(2 * kSector, 0x5A)));
   for (const auto& c : calls) {
@@ -1318,7 +1343,8 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
     Flash.ClearCommands();
     std::optional<bool> done;
     bool haltedBefore = false, haltedAfter = false;
-    std::uint32_t pcBefore = 0, pcAfter = 0;
+    std::uint32_t pcBefore = 0, pcAfter = 0, demcrBefore = 0, demcrAfter = 0;
+    std::uint64_t resetsBefore = 0, resetsAfter = 0;
     hostsim::SimScript script;
     script.Paste(L"EditBlankCheckStart", L"0")
         .Paste(L"EditBlankCheckEnd", L"2")
@@ -1327,9 +1353,13 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
         .Do([&] {
           haltedBefore = Chip.Halted();
           pcBefore = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+          demcrBefore = Chip.Demcr();
+          resetsBefore = Chip.Resets();
           done = c.Call(Driver);
           haltedAfter = Chip.Halted();
           pcAfter = Chip.CoreRegisterValue(hostsim::cm3::REG_PC);
+          demcrAfter = Chip.Demcr();
+          resetsAfter = Chip.Resets();
         })
         .Box(IDOK)
         .Box(IDOK)
@@ -1339,6 +1369,8 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
     EXPECT_TRUE(haltedBefore);
     EXPECT_TRUE(haltedAfter) << "the writer's program was set running";
     EXPECT_EQ(pcBefore, pcAfter);
+    EXPECT_EQ(demcrBefore, demcrAfter);
+    EXPECT_EQ(resetsBefore, resetsAfter) << "the core was reset";
     EXPECT_EQ((std::vector<std::wstring>{L"Sector [0] not blank!\r\nContinue checking ?",
                                          L"Sector [1] not blank!\r\nContinue checking ?"}),
               Texts(script));
@@ -1350,6 +1382,9 @@ TEST_F(FlashDialogRoad, TheHostsRunStepOrRegisterWriteDuringAJobsBoxIsRefusedAnd
   }
 }
 
+// "Reset Device" (checked when the dialog opens) restarts the device after
+// the download: the program runs from its reset vector and what it stores
+// stays; cleared, the core is left halted and target RAM as it was.
 TEST_F(FlashDialogRoad, DownloadWithResetDeviceLeavesTheProgramRunningAndWithoutItHalted) {
   namespace program = testsupport::storing_program;
   const std::wstring file = WriteHexFile(L"tvk_road_reset.hex", program::kAddress, program::Bytes());

@@ -11,6 +11,7 @@
 #include "support/TestFolder.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace writers_test {
 namespace {
@@ -478,6 +479,71 @@ TEST_F(Refusals, AnImageOrCompareOutsideTheFlashLeavesTheCoreAsItWas) {
     EXPECT_TRUE(Dialogs.All().empty());
     Dialogs.Clear();
   }
+}
+
+// A flash space the host set in a memory space the driver has not (one its
+// memory access refuses) cannot be read: a job that reads the flash through
+// it (the kept bytes around an image, a compare, an erase by programming) is
+// refused before the program is installed, with the answer the failed read
+// gave. Jobs that read nothing through the space go on as ever.
+TEST_F(Refusals, AJobReadingAFlashSpaceOfNoMemorySpaceLeavesTheCoreAsItWas) {
+  const long pc = Call(D(), 503772).Int();
+  const std::vector<std::uint8_t> flash = Pattern(0x1000, 3);
+  const auto image = Image(0x08000410, Pattern(16, 4));
+  const struct {
+    const char* Name;
+    std::function<TCall(IDispatch*)> Job;
+  } jobs[] = {
+      {"an image whose sector keeps its other bytes",
+       [&](IDispatch* w) {
+         return Call(w, id::ProgramImage,
+                     {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(true), Bool(false), Bool(true)});
+       }},
+      {"a compare",
+       [&](IDispatch* w) {
+         return Call(w, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(0x08000410), I4(16), Bool(false)});
+       }},
+      {"an erase by programming",
+       [&](IDispatch* w) {
+         return Call(w, id::EraseAddressRange, {I4(0), I4(0x08000410), I4(0x08000420), Bool(true)});
+       }},
+  };
+  IDispatch* writer = Writer(0);
+  for (const long space : {1L, 7L}) {
+    for (const auto& j : jobs) {
+      SCOPED_TRACE(testing::Message() << j.Name << " in memory space " << space);
+      Call(writer, 508725);  // ClearFlashMemorySpaces
+      ASSERT_EQ(S_OK, Call(writer, 508727, {I4(space), I4(0x08000000), I4(0x08020000), I4(16)}).Hr);
+      Preload(0x08000000, flash);
+      Call(D(), 503797);  // halted, as the user left it
+      ASSERT_TRUE(Call(D(), 503766, {I4(0), I4(0x1234)}).Bool());
+      ASSERT_TRUE(Call(D(), 503766, {I4(pc), I4(0x08000100)}).Bool());
+      const std::vector<std::uint8_t> ram = Peek(0x20000000, 0x1000);
+      const std::uint64_t resets = Board->Chip().Resets();
+      TakeCommands();
+      EXPECT_EQ(kE_UNEXPECTED, j.Job(writer).Hr);
+      EXPECT_TRUE(TakeCommands().empty());
+      EXPECT_EQ(resets, Board->Chip().Resets()) << "the core was reset";
+      EXPECT_EQ(0x1234, Call(D(), 503767, {I4(0)}).Int());
+      EXPECT_EQ(0x08000100, Call(D(), 503767, {I4(pc)}).Int());
+      EXPECT_EQ(ram, Peek(0x20000000, 0x1000));
+      EXPECT_EQ(flash, Peek(0x08000000, 0x1000));
+      EXPECT_TRUE(Dialogs.All().empty());
+      Dialogs.Clear();
+    }
+  }
+  // Back in the driver's memory space, the same jobs reach the chip.
+  Call(writer, 508725);
+  ASSERT_EQ(S_OK, Call(writer, 508727, {I4(0), I4(0x08000000), I4(0x08020000), I4(16)}).Hr);
+  Preload(0x08000000, flash);
+  EXPECT_EQ(0, Call(writer, id::ProgramImage,
+                    {I4(0), Obj(ImageDispatch(image)), Bool(false), Bool(true), Bool(false), Bool(true)})
+                   .Int());
+  std::vector<std::uint8_t> programmed = flash;
+  std::copy_n(Pattern(16, 4).begin(), 16, programmed.begin() + 0x410);
+  EXPECT_EQ(programmed, Peek(0x08000000, 0x1000));
+  EXPECT_EQ(0, Call(writer, id::CompareImage, {I4(0), Obj(ImageDispatch(image)), I4(0x08000410), I4(16), Bool(false)})
+                   .Int());
 }
 
 // The parameter block follows the driver area (0x500 bytes on the STM32W108):
