@@ -163,6 +163,9 @@ void TXPPopupListBox::Popup(int x, int y) {
     widest += 2 * (GetSystemMetrics(SM_CXBORDER) + 3) - (classic ? 2 : 0);
     width = std::max(std::min(widest, kMaxDropWidth), combo.Width());
   }
+  // The scroll bars follow the width the list opens with: made narrower, it
+  // would count a horizontal bar that the opening width does not need.
+  SetWidth(width);
   // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
   std::int64_t rows = std::int64_t(GetRowHeight(0)) * std::max(1, std::min(Count(), combo.DropDownCount()));
   if (HorzScrollBar().Visible()) rows += HorzScrollBar().Height();

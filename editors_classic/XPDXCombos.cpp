@@ -101,6 +101,9 @@ void TXPDXPopupListBox::Popup(int x, int y) {
     widest = std::min(2 * GetSystemMetrics(SM_CXBORDER) + widest + 4, kComboMaxDropWidth);
     width = std::max(widest, combo->Width()) + 8;
   }
+  // The scroll bars follow the width the list opens with: made narrower, it
+  // would count a horizontal bar that the opening width does not need.
+  SetWidth(width);
   // Rows at the size bound times a count at it leave an int: the product is worked out in 64 bits.
   const int rows = std::max(1, std::min(count, combo->DropDownCount()));
   std::int64_t extent = std::int64_t(GetRowHeight(0)) * rows;

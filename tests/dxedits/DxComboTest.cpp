@@ -203,6 +203,23 @@ TEST_F(DxCombo, AnOwnerDrawnComboDrawsItsListRowsAtTheItemHeight) {
   EXPECT_NE(27, combo->GetItemHeight());  // a standard list's rows follow its font
 }
 
+// Items wider than the list is made, narrower than the list opens: its first
+// opening is as tall as its rows, as the next one is, with no blank band
+// below the last item (where a horizontal scroll bar would have been).
+TEST_F(DxCombo, TheFirstOpeningIsAsTallAsItsRowsWhenTheItemsFitItsWidth) {
+  auto* combo = MakeCombo({L"STM32F10X Flash Memory", L"CFI Flash Device"}, TXPComboBoxStyle::csDropDownList);
+  combo->SetWidth(258);
+  TXPDXPopupListBox& list = combo->PopupListBox();
+  ASSERT_FALSE(list.HandleAllocated());
+  combo->SetDroppedDown(true);
+  const int first = list.ClientHeight();
+  EXPECT_LT(first, 3 * list.GetRowHeight(0));
+  combo->SetDroppedDown(false);
+  combo->SetDroppedDown(true);
+  EXPECT_EQ(list.ClientHeight(), first) << "the second opening";
+  combo->SetDroppedDown(false);
+}
+
 // An owner-drawn list of rows at the size bound, as many as take the list's height past 2^31 and
 // twice that, with a count at the bound: the list the user opens by its button has room, and its
 // last item can be scrolled into view.

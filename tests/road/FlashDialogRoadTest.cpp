@@ -1912,3 +1912,82 @@ TEST_F(FlashDialogRoadL152, ABaseOrSizeTypedWithNoWidthChosenKeepsTheWritersWidt
 }
 
 }  // namespace road_flash_test
+
+namespace road_flash_test {
+
+// The drop-down list of a combo now open (a tool window of this thread), or null.
+HWND OpenDropDownList() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM out) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (!IsWindowVisible(window) || std::wstring(name) != L"TXPPopupListBox") return TRUE;
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      },
+      LPARAM(&found));
+  return found;
+}
+
+// The mouse pressed and released at Point of Window's client area.
+std::vector<INPUT> ClickInside(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  return {hostsim::input::MoveInput(point), hostsim::input::ButtonInput(hostsim::TInputButton::Left, true),
+          hostsim::input::ButtonInput(hostsim::TInputButton::Left, false)};
+}
+
+// The user opens the list of Combo with a click on its arrow and clicks row
+// Row of its Rows, where the open list shows it.
+hostsim::SimScript& PickByMouse(hostsim::SimScript& script, const std::wstring& combo, int row, int rows) {
+  script.Add(L"open " + combo, [combo](hostsim::SimScript& s) {
+    RECT r{};
+    const HWND window = hostsim::SimScript::FindControl(combo, &r);
+    if (!window || !IsWindowEnabled(window) || GetActiveWindow() != GetAncestor(window, GA_ROOT)) return false;
+    s.Send(ClickInside(window, POINT{r.right - 8, (r.top + r.bottom) / 2}));
+    return true;
+  });
+  return script.Add(L"pick row of " + combo, [row, rows](hostsim::SimScript& s) {
+    const HWND list = OpenDropDownList();
+    if (!list) return false;
+    RECT client{};
+    GetClientRect(list, &client);
+    const int height = client.bottom / rows;
+    s.Send(ClickInside(list, POINT{client.right / 2, row * height + height / 2}));
+    return true;
+  });
+}
+
+// The CFI query and an erase by the mouse alone: the writer picked from the
+// device list at its first opening, the base address from the field's
+// history, the report closed with its button, the question answered with a
+// click. Only the NOR's sector 0 is erased.
+TEST_F(FlashDialogRoad, TheCfiQueryAndAnEraseDoneByTheMouseAloneReachTheNor) {
+  constexpr std::uint32_t kNor = 0x10000000, kNorSector = 8 * 1024;
+  testsupport::SaveFlashDialogHistory(L"EditFlashBaseAddress", L"0x10000000\r\n");
+  ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(2 * kNorSector, 0x5A)));
+  std::wstring device;
+  hostsim::SimScript script;
+  PickByMouse(script, L"FlashDeviceDropDownList", 1, 2)
+      .WaitFor(L"the list closed", [] { return !OpenDropDownList(); })
+      .Do([&] {
+        device = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"FlashDeviceDropDownList"));
+      });
+  PickByMouse(script, L"EditFlashBaseAddress", 0, 1)
+      .WaitFor(L"the history closed", [] { return !OpenDropDownList(); })
+      .Click(L"ButtonCfiQuery")
+      .Click(L"buttonClose", L"Tree_CfiQuery")
+      .WaitFor(L"the query's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"ButtonEraseSectorRange")
+      .Box(IDOK)
+      .WaitFor(L"the erase's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(L"CFI Flash Device", device);
+  EXPECT_EQ(std::vector<std::wstring>{L"Confirm erase sectors:  0  ->  0?"}, Texts(script));
+  EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0xFF), OnChip(kNor, kNorSector));
+  EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor + kNorSector, kNorSector));
+}
+
+}  // namespace road_flash_test

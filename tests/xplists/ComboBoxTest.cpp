@@ -188,6 +188,25 @@ TEST_F(ComboTest, ListSizeFollowsItemsAndDropDownCount) {
   combo->SetDroppedDown(false);
 }
 
+// Items wider than the list is made, narrower than the list opens: its first
+// opening is as tall as its rows, as every later one is, with no blank band
+// below the last item (where a horizontal scroll bar would have been) in
+// which a click picks nothing.
+TEST_F(ComboTest, TheFirstOpeningIsAsTallAsItsRowsWhenTheItemsFitItsWidth) {
+  auto* combo = MakeCombo({L"STM32F10X Flash Memory", L"CFI Flash Device"}, TComboBoxStyle::csDropDownList);
+  combo->SetWidth(258);
+  auto& list = combo->PopupListBox();
+  ASSERT_FALSE(list.HandleAllocated());
+  combo->SetDroppedDown(true);
+  const int first = list.ClientHeight();
+  EXPECT_FALSE(list.HorzScrollBar().Visible());
+  EXPECT_EQ(2 * list.GetRowHeight(0), first);
+  combo->SetDroppedDown(false);
+  combo->SetDroppedDown(true);
+  EXPECT_EQ(list.ClientHeight(), first) << "the second opening";
+  combo->SetDroppedDown(false);
+}
+
 TEST_F(ComboTest, TheOpenListFollowsTheCombosFontWithoutTheHotUnderline) {
   auto* combo = MakeCombo({L"one", L"two"});
   auto& list = combo->PopupListBox();
