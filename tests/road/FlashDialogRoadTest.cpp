@@ -1915,19 +1915,18 @@ TEST_F(FlashDialogRoadL152, ABaseOrSizeTypedWithNoWidthChosenKeepsTheWritersWidt
 
 namespace road_flash_test {
 
+BOOL CALLBACK FindOpenDropDownList(HWND window, LPARAM out) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (!IsWindowVisible(window) || std::wstring(name) != L"TXPPopupListBox") return TRUE;
+  *reinterpret_cast<HWND*>(out) = window;
+  return FALSE;
+}
+
 // The drop-down list of a combo now open (a tool window of this thread), or null.
 HWND OpenDropDownList() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM out) -> BOOL {
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (!IsWindowVisible(window) || std::wstring(name) != L"TXPPopupListBox") return TRUE;
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-      },
-      LPARAM(&found));
+  EnumThreadWindows(GetCurrentThreadId(), &FindOpenDropDownList, LPARAM(&found));
   return found;
 }
 
