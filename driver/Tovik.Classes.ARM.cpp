@@ -1344,7 +1344,6 @@ uint32_t TARM_Cortex_M3::UserValueOfHeldRam(uint32_t Address, uint32_t Value, in
   return value;
 }
 
-
 HRESULT TARM_Cortex_M3::ReadMemory_Byte(uint32_t Address, uint8_t& Value) {
   Value = 0;
   return Guard([&] { Value = uint8_t(UserValueOfHeldRam(Address, FCore->ReadMemory_Byte(Address), 1)); });
@@ -1362,7 +1361,7 @@ HRESULT TARM_Cortex_M3::ReadMemory_Word(uint32_t Address, uint32_t& Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
   return Guard([&] {
-    if (HeldByWriter(Address, 1)) throw Exception(L"A flash writer's program holds that memory");
+    if (HeldByWriter(arm::ARM_MEMORY_SPACE_MAIN, Address, 1)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Byte(Address, Value);
     Landed(Address, Value, 1);
   });
@@ -1370,7 +1369,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_Byte(uint32_t Address, uint8_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    if (HeldByWriter(Address, 2)) throw Exception(L"A flash writer's program holds that memory");
+    if (HeldByWriter(arm::ARM_MEMORY_SPACE_MAIN, Address, 2)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_HalfWord(Address, Value);
     Landed(Address, Value, 2);
   });
@@ -1378,7 +1377,7 @@ HRESULT TARM_Cortex_M3::WriteMemory_HalfWord(uint32_t Address, uint32_t Value) {
 
 HRESULT TARM_Cortex_M3::WriteMemory_Word(uint32_t Address, uint32_t Value) {
   return Guard([&] {
-    if (HeldByWriter(Address, 4)) throw Exception(L"A flash writer's program holds that memory");
+    if (HeldByWriter(arm::ARM_MEMORY_SPACE_MAIN, Address, 4)) throw Exception(L"A flash writer's program holds that memory");
     FCore->WriteMemory_Word(Address, Value);
     Landed(Address, Value, 4);
   });
@@ -1506,10 +1505,10 @@ bool TARM_Cortex_M3::RunControlHeldByWriter(uint64_t Address, uint64_t Length) {
          TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsCore(static_cast<IDispatch*>(this));
 }
 
-bool TARM_Cortex_M3::HeldByWriter(uint64_t Address, uint64_t Length) {
-  return TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this),
-                                                             arm::ARM_MEMORY_SPACE_MAIN, Address, Length) ||
-         RunControlHeldByWriter(Address, Length);
+bool TARM_Cortex_M3::HeldByWriter(int32_t MemorySpace, uint64_t Address, uint64_t Length) {
+  return TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), MemorySpace, Address,
+                                                             Length) ||
+         (MemorySpace == arm::ARM_MEMORY_SPACE_MAIN && RunControlHeldByWriter(Address, Length));
 }
 
 HRESULT TARM_Cortex_M3::ResetProcessor() {
@@ -1620,12 +1619,7 @@ HRESULT STDMETHODCALLTYPE TARM_Cortex_M3::MemoryWrite(int32_t MemorySpace, uint3
   // Bytes a flash writer's program holds: the removal would undo the write,
   // or the write would break the running program; refused, nothing moves.
   // So are the core's run-control registers while its program holds the core.
-  const bool refused =
-      Count > 0 && (TQLBAbstractRemoteExecuteBaseDriver::WriterHoldsRam(static_cast<IDispatch*>(this), MemorySpace,
-                                                                         uint64_t(Address), uint64_t(Count)) ||
-                    (MemorySpace == arm::ARM_MEMORY_SPACE_MAIN && Address >= 0 &&
-                     RunControlHeldByWriter(uint64_t(Address), uint64_t(Count))));
-  if (refused) {
+  if (Count > 0 && Address >= 0 && HeldByWriter(MemorySpace, uint64_t(Address), uint64_t(Count))) {
     if (Success) *Success = FALSE;
     return S_OK;
   }

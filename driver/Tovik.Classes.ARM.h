@@ -731,9 +731,9 @@ protected:
   // Whether a write of the host's to Length bytes at Address reaches the
   // core's run-control registers while a writer's program holds the core.
   bool RunControlHeldByWriter(uint64_t Address, uint64_t Length);
-  // Whether a write of the host's to those bytes is refused while a writer's
-  // program is installed: RAM the program borrows, or the run-control registers.
-  bool HeldByWriter(uint64_t Address, uint64_t Length);
+  // Whether a write of the host's to those bytes of MemorySpace is refused while
+  // a writer's program is installed: RAM the program borrows, or the run-control registers.
+  bool HeldByWriter(int32_t MemorySpace, uint64_t Address, uint64_t Length);
 
 private:
   // What the core asks of the levels, and the driver as its comparators reach it.
