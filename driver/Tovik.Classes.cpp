@@ -228,6 +228,9 @@ TBitmapHandle LoadBitmapFile(const WideString& fileName) {
 constexpr std::wstring_view kEmbeddedLibraryFolder = L"Library\\Embedded\\";
 constexpr std::wstring_view kConstraintExtension = L".Constraint";
 
+// Where the constraint-file search found its file.
+enum class TConstraintFileOrigin { None, Named, Own };
+
 }  // namespace
 
 bool FindConstraintFile(const WideString& name, WideString& path) {
@@ -400,30 +403,36 @@ HRESULT TTovikDriver::SetEmbeddedConstraintFile(const WideString& Name) {
   return Guard([&] { FCustomConstraintFile = Name; });
 }
 
+namespace {
+
+// The constraint-file search; Path is empty when nothing is found.
+TConstraintFileOrigin SearchConstraintFile(TTovikDriver& driver, WideString& path) {
+  path.clear();
+  if (FindConstraintFile(driver.CustomConstraintFile(), path)) return TConstraintFileOrigin::Named;
+  // The driver's own names, each asked only when the ones before found nothing.
+  const std::function<WideString()> names[] = {
+      [&] { WideString n; CheckResult(driver.GetDeviceName(n)); return n; },
+      [&] { WideString n; CheckResult(driver.GetDeviceParameter(L"ProcessorDeviceName", n)); return n; },
+      [&] { WideString n; CheckResult(driver.GetBaseName(n)); return n; },
+      [&] { WideString n; CheckResult(driver.GetFamilyName(n)); return n; },
+  };
+  for (const auto& name : names)
+    if (FindConstraintFile(name() + WideString(kConstraintExtension), path)) return TConstraintFileOrigin::Own;
+  IDeviceProcessorInformation info;
+  if (driver.GetProcessorInformation(info) && info &&
+      FindConstraintFile(info.GetDeviceProcessorToolChainString() + WideString(kConstraintExtension), path))
+    return TConstraintFileOrigin::Own;
+  return TConstraintFileOrigin::None;
+}
+
+}  // namespace
+
 HRESULT TTovikDriver::GetEmbeddedConstraintFile(WideString& Result) {
   Result.clear();
   return Guard([&] {
     WideString path;
-    if (FindConstraintFile(FCustomConstraintFile, path)) {
-      Result = path;
-      return;
-    }
-    // The driver's own names, each asked only when the ones before found nothing.
-    const std::function<WideString()> names[] = {
-        [&] { WideString n; CheckResult(GetDeviceName(n)); return n; },
-        [&] { WideString n; CheckResult(GetDeviceParameter(L"ProcessorDeviceName", n)); return n; },
-        [&] { WideString n; CheckResult(GetBaseName(n)); return n; },
-        [&] { WideString n; CheckResult(GetFamilyName(n)); return n; },
-    };
-    for (const auto& name : names)
-      if (FindConstraintFile(name() + WideString(kConstraintExtension), path)) {
-        Result = path;
-        return;
-      }
-    IDeviceProcessorInformation info;
-    if (GetProcessorInformation(info) && info &&
-        FindConstraintFile(info.GetDeviceProcessorToolChainString() + WideString(kConstraintExtension), path))
-      Result = path;
+    SearchConstraintFile(*this, path);
+    Result = path;
   });
 }
 
@@ -1872,10 +1881,13 @@ HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileN
     const WideString previous = CustomConstraintFile();
     CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
     try {
+      // A damaged file the driver was given by name is refused; its own file,
+      // found by its own names, loads as at its creation.
       WideString path;
-      CheckResult(GetEmbeddedConstraintFile(path));
+      const bool named = SearchConstraintFile(*this, path) == TConstraintFileOrigin::Named;
       const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
-      tvk::LoadDeviceMemoryFromConstraint(*this, map, path, TConstraintDamage::Refuse);
+      tvk::LoadDeviceMemoryFromConstraint(*this, map, path,
+                                          named ? TConstraintDamage::Refuse : TConstraintDamage::Skip);
       FDeviceMemoryInformation = map;
     } catch (...) {
       TTovikDriver::SetEmbeddedConstraintFile(previous);  // only stores the name

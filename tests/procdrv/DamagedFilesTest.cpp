@@ -123,6 +123,28 @@ TEST_F(DamagedFiles, AConstraintFileWithASectionPastTheEndLeavesTheLineOutOfTheD
   }
 }
 
+// The device's own file found again, once a name set before is taken back or
+// names no file, loads as the driver's creation loaded it: a line the
+// creation left out is left out again, and the map is the creation's, not the
+// one of the file named before.
+TEST_F(DamagedFiles, TheDevicesOwnFileFoundAgainLoadsAsAtItsCreation) {
+  const std::wstring own = Place(TWhere::Data, L"STM32F103.Constraint", Joined() + kPastTheEnd);
+  const std::wstring board = Place(TWhere::Data, L"Board.map",
+                                   "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x1000|"
+                                   "Memory_Depth=0x100\r\n");
+  IDispatch* driver = Created();
+  ASSERT_NE(nullptr, driver);
+  ASSERT_EQ(kGoodMap, Sections(driver));
+  for (const wchar_t* name : {L"", L"Missing.map"}) {
+    SCOPED_TRACE(testing::Message() << "then \"" << name << "\"");
+    ASSERT_EQ(S_OK, Call(driver, 503822, {Str(board)}).Hr);
+    ASSERT_EQ(std::set<std::wstring>{L"A 4096+256"}, Sections(driver));
+    EXPECT_EQ(S_OK, Call(driver, 503822, {Str(name)}).Hr);
+    EXPECT_EQ(kGoodMap, Sections(driver));
+    EXPECT_EQ(own, Call(driver, 503821).Text());
+  }
+}
+
 // A value a user writes past 32 bits (a digit too many, a unit too large) is
 // past the address space, however it is written: its line is left out of a
 // new driver's map, and the file given by name is refused with the map kept.
