@@ -608,6 +608,10 @@ bool TDeviceDebugManager::Holds(IDispatch* breakpoint) const {
          Contains(FUserHardBreakpoints, breakpoint);
 }
 
+bool TDeviceDebugManager::HandedOut(IDispatch* breakpoint) const {
+  return Contains(FSoftBreakpoints, breakpoint) || Contains(FUserHardBreakpoints, breakpoint);
+}
+
 void TDeviceDebugManager::ReturnSystemBreakpoint() {
   if (!FSoftSystemBreakpoint) return;
   FAvailableHardBreakpoints.push_back(FSoftSystemBreakpoint);
@@ -952,13 +956,13 @@ HRESULT TDeviceDebugManager::GetNewBreakpoint(int32_t MemorySpace, int64_t Addre
         throw;
       }
     }
-    Result = found;
+    Result = StillHandedOut(found);
   });
 }
 
 HRESULT TDeviceDebugManager::GetBreakpointByAddress(int32_t, int64_t Address, ISoftBreakpoint& Result) {
   Result = ISoftBreakpoint();
-  return Guard([&] { Result = BreakpointByAddress(Address); });
+  return Guard([&] { Result = StillHandedOut(BreakpointByAddress(Address)); });
 }
 
 HRESULT TDeviceDebugManager::GetBreakpointByData(int64_t Data, IHardBreakpoint& Result) {
@@ -966,7 +970,7 @@ HRESULT TDeviceDebugManager::GetBreakpointByData(int64_t Data, IHardBreakpoint& 
   return Guard([&] {
     for (const IHardBreakpoint& hard : std::vector(FUserHardBreakpoints))
       if (hard.GetData() == Data) {
-        Result = hard;
+        Result = StillHandedOut(hard);
         return;
       }
   });

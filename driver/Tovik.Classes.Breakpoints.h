@@ -439,6 +439,14 @@ private:
   bool ReserveSystemBreakpoint();
   // Whether Breakpoint is already held anywhere (free, lent or reserved).
   bool Holds(IDispatch* breakpoint) const;
+  // Whether Breakpoint is handed out: a software one made, or a hardware one lent.
+  bool HandedOut(IDispatch* breakpoint) const;
+  // What a request answers after its calls to the breakpoint went out: one
+  // released from inside them is free again, and is not answered as lent.
+  template <class R>
+  R StillHandedOut(const R& breakpoint) const {
+    return breakpoint && HandedOut(breakpoint.ToPointer()) ? breakpoint : R();
+  }
   // Runs Each on the lists that Walks names (bits of FWalksUnderWay: the lent
   // hardware breakpoints, then the software ones), each list also after the
   // other failed. A list that a walk of the same kind is walking already

@@ -3,6 +3,8 @@
 // the walks over all breakpoints, look-ups, and the memory probe that decides
 // between software and hardware breakpoints.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "BreakpointTestSupport.h"
 
@@ -389,6 +391,59 @@ TEST_F(DebugManager, AHandOutWhoseSetUpFailsGivesTheUnitBack) {
       EXPECT_EQ(Hw(0), AskObject(M(), id::GetNewBreakpoint, {I4(1), I8(at)}));
       EXPECT_EQ(1, AskInt(M(), id::GetAllocatedHardBreakPointCount));
     }
+  }
+}
+
+// A host breakpoint that is released from inside one of the calls a request
+// makes of it (a host that runs its messages inside the call) is free again:
+// the request must not hand it out as lent, or the next request lends the
+// same unit a second time and one of the two is set over the other.
+TEST_F(DebugManager, ABreakpointReleasedInsideTheCallsOfARequestIsNotHandedOut) {
+  const long long at = kFlash + 0x100;
+  const struct {
+    const char* Name;
+    DISPID Inside;      // the call of the breakpoint the release comes from
+    bool LentBefore;    // lent for the address by an earlier request
+    DISPID Request;
+    std::vector<VARIANT> (*Args)(long long);
+  } cases[] = {
+      {"new, inside Reset", id::Reset, false, id::GetNewBreakpoint,
+       [](long long a) { return std::vector{I4(1), I8(a)}; }},
+      {"new, inside SetMemorySpace", id::SetMemorySpace, false, id::GetNewBreakpoint,
+       [](long long a) { return std::vector{I4(1), I8(a)}; }},
+      {"new, inside SetAddress", id::SetAddress, false, id::GetNewBreakpoint,
+       [](long long a) { return std::vector{I4(1), I8(a)}; }},
+      {"found, inside SetAddress", id::SetAddress, true, id::GetNewBreakpoint,
+       [](long long a) { return std::vector{I4(1), I8(a)}; }},
+      {"by address, inside GetAddress", id::GetAddress, true, id::GetBreakpointByAddress,
+       [](long long a) { return std::vector{I4(1), I8(a)}; }},
+      {"by data, inside GetData", id::GetData, true, id::GetBreakpointByData,
+       [](long long) { return std::vector{I8(0x100)}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    hard.clear();
+    manager = CreateDeviceDebugManager(driver);
+    AddHard(1);
+    if (c.LentBefore) {
+      ASSERT_EQ(Hw(0), AskObject(M(), id::GetNewBreakpoint, {I4(1), I8(at)}));
+    }
+    bool released = false;
+    hard[0]->Before(c.Inside, [&] {
+      if (!std::exchange(released, true)) {
+        EXPECT_EQ(S_OK, Release(Hw(0)));
+      }
+    });
+    std::vector<VARIANT> args = c.Args(at);
+    Variant answer;
+    EXPECT_EQ(S_OK, testsupport::Invoke(M(), c.Request, args.data(), args.size(), answer.Ptr(), DISPATCH_METHOD));
+    ASSERT_TRUE(released);
+    ASSERT_EQ(VT_DISPATCH, answer.Type());
+    EXPECT_EQ(nullptr, answer.Ptr()->pdispVal) << "a free unit answered as lent";
+    EXPECT_EQ(0, AskInt(M(), id::GetAllocatedHardBreakPointCount));
+    // The unit is lent once.
+    EXPECT_EQ(Hw(0), NewHard());
+    EXPECT_EQ(nullptr, NewHard());
   }
 }
 
