@@ -266,7 +266,7 @@ TEST(BoundaryScanDispatch, ModelObjectsForwardToTheirAdaptersInOrder) {
   EXPECT_EQ(b.Tdi->Description(), Call(pin, 503427).Text());  // through the object adapter
   EXPECT_EQ(L"TDI", Call(pin, 503491).Text());                 // through the scan-pin adapter
   EXPECT_EQ(kE_NOTIMPL, Call(pin, 503501).Hr);                  // neither answers
-  EXPECT_TRUE(Supports(pin, L"BSDLObject"));                    // the first adapter answers 1023
+  EXPECT_TRUE(Supports(pin, L"BSDLObject"));                    // its own adapter names every level
   IDispatch* entity = &b.Entity;
   EXPECT_EQ(L"CHIP", Call(entity, 503458).Text());
   EXPECT_EQ(kE_NOTIMPL, Call(entity, 503427).Hr);
