@@ -234,11 +234,16 @@ int32_t DecimalOr(std::wstring_view text, int32_t fallback) {
 // ---- TBSDLObject
 
 TBSDLObject::TBSDLObject(TBSDLEntity* AEntity) : FEntity(AEntity) {
+  if (AEntity) {
+    AEntity->FMadeObjects.insert(this);
+    FMadeFor = AEntity;
+  }
   auto* adapter = New<TBSDLObject_Impl>(this);
   AddImplementor(adapter, *adapter);
 }
 
 TBSDLObject::~TBSDLObject() {
+  if (FMadeFor) FMadeFor->FMadeObjects.erase(this);
   for (TImplementor& implementor : FImplementators) {
     implementor.Link->Ex = nullptr;
     implementor.Dispatch->Release();
@@ -256,8 +261,13 @@ IDispatch* TBSDLObject::GetImpl() const { return FImplementators.back().Dispatch
 HRESULT STDMETHODCALLTYPE TBSDLObject::Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                                               VARIANT* result, EXCEPINFO* excep, UINT* argErr) {
   HRESULT hr = TDispatchObjectNoRef::Invoke(id, iid, lcid, flags, params, result, excep, argErr);
-  for (const TImplementor& implementor : FImplementators) {
-    if (hr == S_OK) break;
+  // Asked what it is, the object answers as its own adapter (the last), which
+  // names every service of its line: the first names only the common ones and
+  // would deny that a scan pin is one.
+  const bool serviceQuestion = id == kDispSupportsService;
+  const std::size_t count = FImplementators.size();
+  for (std::size_t k = 0; k < count && hr != S_OK; ++k) {
+    const TImplementor& implementor = FImplementators[serviceQuestion ? count - 1 - k : k];
     hr = implementor.Dispatch->Invoke(id, iid, lcid, flags, params, result, excep, argErr);
   }
   return hr;
@@ -340,6 +350,13 @@ void TBSDLEntity::Initialize(const WideString& AFilename, bool lazy) {
 }
 
 TBSDLEntity::~TBSDLEntity() {
+  // An object made for this entity may outlive it (a driver's cache owns it):
+  // it must not answer with, or reach through, an entity that is gone.
+  for (TBSDLObject* object : FMadeObjects) {
+    object->FMadeFor = nullptr;
+    object->ForgetEntity(this);
+  }
+  FMadeObjects.clear();
   auto freeInOrder = [](auto& list) {
     for (auto& object : list) object.reset();
     list.clear();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace tvk {
@@ -83,8 +84,15 @@ public:
 protected:
   // Takes the adapter's first reference.
   void AddImplementor(TAbstractSupportService* adapter, TBSDLAdapterLink& link);
+  // The entity this object was made for goes: references to it are dropped.
+  virtual void ForgetEntity(const TBSDLEntity* Gone) {
+    if (FEntity == Gone) FEntity = nullptr;
+  }
 
 private:
+  friend class TBSDLEntity;
+  // The entity that keeps this object in its list of objects made for it.
+  TBSDLEntity* FMadeFor = nullptr;
   struct TImplementor {
     IDispatch* Dispatch;  // counted
     TBSDLAdapterLink* Link;
@@ -115,6 +123,12 @@ public:
   std::vector<TBoundaryCell*> BoundaryCells;  // not owned
   INetItem LinkedPort;                        // a design net a caller links; the model only initialises it
   int32_t LinkedPortBitIndex = -1;
+
+protected:
+  void ForgetEntity(const TBSDLEntity* Gone) override {
+    TBSDLObject::ForgetEntity(Gone);
+    if (Entity == Gone) Entity = nullptr;
+  }
 };
 
 class TBoundaryCell : public TBSDLObject {
@@ -282,10 +296,14 @@ public:
   uint32_t Instruction_SAMPLE = 0xFFFFFFFF;
 
 private:
+  friend class TBSDLObject;
   void Initialize(const WideString& AFilename, bool lazy);
   std::unique_ptr<TBoundaryCell> ParseBoundaryCell(int32_t Number, const WideString& Spec);
   void PlaceBoundaryCells(std::vector<std::unique_ptr<TBoundaryCell>>& NewCells);
   TBSDLAdapterLink* FImplLink = nullptr;
+  // Every live object made for this entity, listed here or not: objects a
+  // driver shares between its entities outlive the one they were made for.
+  std::unordered_set<TBSDLObject*> FMadeObjects;
 };
 
 // ---- The parser

@@ -25,7 +25,8 @@ bool StartsWith0x(std::wstring_view s) { return s.size() >= 2 && s[0] == L'0' &&
 // The text with its first 32 - BitCount characters blanked.
 WideString BlankedBinary(std::uint32_t value, int bitCount) {
   WideString text = IntToBinary32(value);
-  const int blanks = std::clamp(32 - bitCount, 0, 32);
+  // Clamped before the subtraction: a count near INT_MIN would overflow it.
+  const int blanks = 32 - std::clamp(bitCount, 0, 32);
   std::fill_n(text.begin(), blanks, L' ');
   return text;
 }

@@ -2,6 +2,7 @@
 // between model objects and their adapters, and adapters that outlive their
 // entity.
 #include "Tovik.Classes.BSDL.h"
+#include "support/FreedObjectWatch.h"
 #include "support/HostCall.h"
 
 #include <gtest/gtest.h>
@@ -265,10 +266,35 @@ TEST(BoundaryScanDispatch, ModelObjectsForwardToTheirAdaptersInOrder) {
   EXPECT_EQ(b.Tdi->Description(), Call(pin, 503427).Text());  // through the object adapter
   EXPECT_EQ(L"TDI", Call(pin, 503491).Text());                 // through the scan-pin adapter
   EXPECT_EQ(kE_NOTIMPL, Call(pin, 503501).Hr);                  // neither answers
-  EXPECT_TRUE(Supports(pin, L"BSDLObject"));                    // the first adapter answers 1023
+  EXPECT_TRUE(Supports(pin, L"BSDLObject"));                    // its own adapter names every level
   IDispatch* entity = &b.Entity;
   EXPECT_EQ(L"CHIP", Call(entity, 503458).Text());
   EXPECT_EQ(kE_NOTIMPL, Call(entity, 503427).Hr);
+}
+
+// The host holds a TAP pin as the model object itself: asked what it is, the
+// object names every service of its adapters, not only the first one's.
+TEST(BoundaryScanDispatch, AModelObjectNamesTheServicesOfItsOwnAdapter) {
+  Built b;
+  struct Case {
+    TBSDLObject* Object;
+    const wchar_t* Service;
+    bool Supported;
+  } const cases[] = {
+      {b.Tdi, L"BSDLObject", true},         {b.Tdi, L"ScanPin", true},
+      {b.Tdi, L"BSDLValueHolder", true},    {b.Tdi, L"BoundaryCell", false},
+      {b.Cell, L"BoundaryCell", true},      {b.Cell, L"BSDLValueHolder", true},
+      {b.Opcode, L"InstructionOpCode", true}, {b.Opcode, L"BSDLValueHolder", false},
+      {b.Register, L"RegisterAssociation", true}, {b.Mapping, L"PinMapping", true},
+  };
+  for (const Case& c : cases) {
+    const std::string service(c.Service, c.Service + wcslen(c.Service));
+    EXPECT_EQ(c.Supported, Supports(c.Object, c.Service)) << service << " of the object";
+    EXPECT_EQ(c.Supported, Supports(c.Object->GetImpl(), c.Service)) << service << " of its adapter";
+  }
+  // What the pin object says it is, it does.
+  EXPECT_EQ(S_OK, Call(b.Tdi, kDispSetCurrentValue, {I4(3)}).Hr);
+  EXPECT_EQ(3, b.Tdi->CurrentValue);
 }
 
 TEST(BoundaryScanDispatch, TheEntityAdapterServesItsLists) {
@@ -342,6 +368,37 @@ TEST(BoundaryScanDispatch, AnAdapterKeptAfterItsEntityAnswersUnexpected) {
   EXPECT_EQ(kE_UNEXPECTED, Call(pin.Get(), 503427).Hr);
   EXPECT_EQ(kE_UNEXPECTED, Call(cell.Get(), kDispSetCurrentValue, {I4(1)}).Hr);
   EXPECT_TRUE(Supports(pin.Get(), L"ScanPin"));  // naming its services needs no model
+}
+
+// A driver's objects are shared by the entities built from its descriptions:
+// the entity an object was made for may go while another entity still lists
+// it, and the host still holds the object's adapter.
+TEST(BoundaryScanDispatch, AnObjectWhoseEntityWentAnswersNoEntity) {
+  TFreedObjectWatch watch;
+  auto* maker = new TGuarded<TBSDLEntity>();
+  TBSDLEntity other;
+  auto pin = std::make_unique<TScanPin>(maker);
+  auto mapping = std::make_unique<TPinMapping>(maker);  // reached through the pin only, listed by no entity
+  auto cell = std::make_unique<TBoundaryCell>(maker);
+  pin->SetPinMapping(mapping.get());
+  for (TBSDLEntity* e : {static_cast<TBSDLEntity*>(maker), &other}) {
+    e->AddPin(pin.get(), kBSDLShared);
+    e->AddBoundaryCell(cell.get(), kBSDLShared);
+  }
+  for (TBSDLObject* object : std::initializer_list<TBSDLObject*>{pin.get(), mapping.get(), cell.get()})
+    EXPECT_EQ(maker->GetImpl(), Call(object->GetImpl(), 503429).Dispatch());
+  delete maker;
+  for (TBSDLObject* object : std::initializer_list<TBSDLObject*>{pin.get(), mapping.get(), cell.get()}) {
+    const TCall entity = Call(object->GetImpl(), 503429);
+    EXPECT_EQ(S_OK, entity.Hr);
+    EXPECT_EQ(nullptr, entity.Dispatch());
+  }
+  EXPECT_EQ(nullptr, pin->Entity);
+  EXPECT_EQ(0, watch.Touches());
+  // The entity that still lists them serves them as before.
+  EXPECT_EQ(pin->GetImpl(), Call(other.GetImpl(), 503462, {I4(0)}).Dispatch());
+  other.Pins.clear();
+  other.BoundaryCells.clear();
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST(BinaryText, FormatBinaryGrouped) {
       {0x1, 1, L"1"},
       {0xFFFFFFFF, 0, L""},
       {0xFFFFFFFF, -3, L""},  // would blank more than the word: nothing
+      {0xFFFFFFFF, INT_MIN, L""},
+      {0x12345678, INT_MAX, L"0001-0010-0011-0100-0101-0110-0111-1000"},
   };
   for (const auto& c : cases) {
     WideString text = L"stale";
