@@ -1208,20 +1208,32 @@ TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm
 
 bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks) {
   TLoadFileCallBackHelper loader(&LoadProgramFile);
+  // A file that cannot be opened (another program holds it) or whose bytes
+  // cannot be placed (past the end of the address space, more than can be
+  // held) is refused by its name before any job: its error never leaves
+  // the button's click unhandled. The loader's own refusals it has told.
+  enum class TRead { Loaded, Refused, Told };
+  const auto read = [&loader](const WideString& name) {
+    try {
+      return loader.ProcessFile(name) ? TRead::Loaded : TRead::Refused;
+    } catch (const Exception& error) {
+      ShowErrorMessage(L"The file \"" + name + L"\" cannot be programmed: " + error.Message() + L"!");
+      return TRead::Told;
+    }
+  };
   if (FCurrentDownloadMode == eDownloadMode_Project) {
     FindProjectProgramFile(FileName);
     if (FileName.empty()) return false;
-    if (!loader.ProcessFile(FileName)) {
-      ShowErrorMessage(L"No valid rom file was found!");
-      return false;
-    }
+    const TRead result = read(FileName);
+    if (result == TRead::Refused) ShowErrorMessage(L"No valid rom file was found!");
+    if (result != TRead::Loaded) return false;
   } else {
     if (FileName.empty()) FindProjectProgramFile(FileName);
     if (!FileExists(FileName)) {
       ShowErrorMessage(L"Please enter a valid file path!");
       return false;
     }
-    if (!loader.ProcessFile(FileName)) return false;  // the loader has told the user
+    if (read(FileName) != TRead::Loaded) return false;  // the user is told
   }
   if (loader.Blocks().empty()) {
     ShowErrorMessage(L"The file \"" + FileName + L"\" holds no data!");

@@ -398,9 +398,12 @@ bool TElfFile::Load() {
       if (programOffset + (programCount - 1) * programEntrySize + kElfProgramHeaderSize > FStream.size())
         return Invalid();
     }
+    // A segment without file bytes (a RAM area such as .bss) stores no
+    // section: its offset may be any, the same as the segment before it.
     for (unsigned i = 0; i < programCount; ++i) {
       const std::size_t at = std::size_t(programOffset + i * programEntrySize);
-      if (Field32(at) == kElfSegmentLoad) segments.push_back({Field32(at + 4), Field32(at + 16), Field32(at + 12)});
+      if (Field32(at) == kElfSegmentLoad && Field32(at + 16) != 0)
+        segments.push_back({Field32(at + 4), Field32(at + 16), Field32(at + 12)});
     }
     // Looked up by file offset: each section finds its segment in log time.
     std::stable_sort(segments.begin(), segments.end(), [](const TSegment& a, const TSegment& b) { return a.Offset < b.Offset; });
@@ -423,12 +426,17 @@ bool TElfFile::Load() {
       FSections.push_back(std::make_unique<TSection>(*this, header, data));
       // A section whose bytes a loadable segment holds is stored at that
       // segment's physical address, as far into it as it lies in the file.
+      // One that a segment holds only in part is stored only in part.
       const auto after = std::upper_bound(segments.begin(), segments.end(), std::uint64_t(header.FileOffset),
                                           [](std::uint64_t offset, const TSegment& s) { return offset < s.Offset; });
-      if (after != segments.begin() && header.SectionType != kElfSectionType_NoBits) {
-        const TSegment& segment = *std::prev(after);
-        if (std::uint64_t(header.FileOffset) + header.SectionSize <= segment.Offset + segment.FileSize)
-          FSections.back()->LoadAddress = segment.PhysicalAddress + (header.FileOffset - segment.Offset);
+      if (header.SectionType != kElfSectionType_NoBits) {
+        const std::uint64_t start = header.FileOffset, end = start + header.SectionSize;
+        const TSegment* holder = after != segments.begin() ? &*std::prev(after) : nullptr;
+        if (holder && end <= holder->Offset + holder->FileSize)
+          FSections.back()->LoadAddress = holder->PhysicalAddress + (start - holder->Offset);
+        else
+          FSections.back()->StoredInPart = (holder && start < holder->Offset + holder->FileSize) ||
+                                           (after != segments.end() && after->Offset < end);
       }
     }
     // Linkers put .strtab before .shstrtab: the table the header names, when
@@ -458,7 +466,8 @@ bool TElfFile::Load() {
       if (!IsReported(*section)) continue;
       reported += section->Size();
       const std::uint64_t start = ReportedAddress(*section), end = start + section->Size();
-      if (!Holds(*section) || end > (1ull << 32) || reported > FStream.size()) return Invalid();
+      if (!Holds(*section) || section->StoredInPart || end > (1ull << 32) || reported > FStream.size())
+        return Invalid();
       const auto clash = given.Add(start, section->Size(), [&](std::uint64_t k) { return section->GetByte(k); });
       if (clash) {
         ShowErrorMessage(L"Elf File Error : Two sections give the byte at " + FormatHex0x(std::int64_t(*clash), 8) +

@@ -162,6 +162,9 @@ public:
   // Where the section's bytes are stored: in a little-endian file the
   // physical address its loadable segment gives it, else its own address.
   std::uint64_t LoadAddress;
+  // In a little-endian file: a loadable segment stores some of its bytes but
+  // not all (a damaged file); it is not programmed then.
+  bool StoredInPart = false;
 
   std::uint32_t VirtualAddress() const { return Header.VirtualAddress; }
   std::uint32_t Size() const { return Header.SectionSize; }
@@ -187,7 +190,8 @@ public:
   // no ELF file shows "<name> is not an ELF file". A damaged one shows "<name>
   // is not an valid ELF file": a section header (or, little-endian, a program
   // header) outside the file, or an entry smaller than its header; a name table, or a
-  // section to report, whose bytes the file does not hold; a section to report
+  // section to report, whose bytes the file does not hold, or (little-endian)
+  // that a loadable segment stores only in part; a section to report
   // past the end of the address space; sections to report that together claim
   // more bytes than the file holds (its sections share no bytes). An exception
   // while the sections are read shows the same message and reaches the caller.

@@ -863,6 +863,48 @@ TEST_F(FlashDialog, BadFilesGoThroughTheRealLoaderWhichReportsThem) {
   }
 }
 
+// A file the loader reads but whose bytes cannot be handed to a writer (they
+// reach past the end of the address space), or a file another program holds
+// open without sharing it: clicked by the user, the job is refused with the
+// file's name and the reason in the dialog's own box; nothing reaches the
+// writer and the dialog stays idle.
+TEST_F(FlashDialog, AFileThatCannotBeReadWholeIsRefusedByNameBeforeTheJob) {
+  Main.Spaces = {{0, 0xFFFF0000, 0xFFFFFFFF, 16}};
+  TFlashMemoryUtilityForm& f = Open();
+  f.Show();
+  Click(*f.radioDownloadFile);
+  const struct {
+    const char* Name;
+    std::string Text;
+    bool Locked;
+  } rows[] = {
+      {"bytes past the end of the address space",
+       testsupport::HexLinear(0xFFFF) + testsupport::HexData(0xFFF0, std::vector<std::uint8_t>(32, 0xAB)) +
+           testsupport::HexEnd(),
+       false},
+      {"held open by another program", ":0400000001020304F2\r\n:00000001FF\r\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::wstring file = HexFile(row.Text);
+    const std::wstring reason = row.Locked ? L"Cannot open file \"" + file + L"\""
+                                           : L"The file names bytes past the end of the address space";
+    const HANDLE holder = row.Locked ? CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                     : INVALID_HANDLE_VALUE;
+    f.EditFilename->SetText(file);
+    f.editTargetAddress->SetText(L"0xFFFFFFF0");
+    Boxes.Clear();
+    Main.Log.clear();
+    Click(*f.ButtonDownloadToFlash);
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+    EXPECT_EQ((std::vector<std::wstring>{L"The file \"" + file + L"\" cannot be programmed: " + reason + L"!"}),
+              Boxes.Texts());
+    EXPECT_EQ(Log{}, Main.Log);
+    EXPECT_FALSE(f.buttonAbort->Visible());
+  }
+  f.Hide();
+}
+
 TEST_F(FlashDialog, SectorRangeFiveToThreeErasesSectorFiveWithTheBarAtThousand) {
   TFlashMemoryUtilityForm& f = Open();
   std::vector<int> bar;

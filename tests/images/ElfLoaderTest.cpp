@@ -92,6 +92,40 @@ TEST_F(ElfFiles, ALittleEndianProgramReportsEverySectionItStoresAtItsLoadAddress
   }
 }
 
+// The segment that stores a section's bytes is the one whose file bytes hold
+// them all: a segment without file bytes (a RAM area) listed at the same
+// offset stores nothing, and a section only partly inside the file bytes of
+// a segment is damaged: it is refused, never programmed where it runs.
+TEST_F(ElfFiles, ASectionIsStoredByTheSegmentWhoseFileBytesHoldItWhole) {
+  const struct {
+    const char* What;
+    ElfSection Data;
+    bool Loads;
+  } cases[] = {
+      {"an empty RAM segment at the same offset", Section(".data", 0x20000000, Body(0x70, 12)).WithFlags(3)
+           .LoadAt(0x08000030).WithEmptySegmentAt(0x2000000C), true},
+      {"its segment holds 8 of its 12 bytes", Section(".data", 0x20000000, Body(0x70, 12)).WithFlags(3)
+           .LoadAt(0x08000030).WithSegmentBytes(8), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ElfFileImage elf;
+    elf.LittleEndian = true;
+    elf.Sections = {Section(".text", 0x08000000, Body(0x20, 48)).LoadAt(0x08000000), c.Data};
+    log.Chunks.clear();
+    dialogs.Clear();
+    if (!c.Loads) {
+      EXPECT_FALSE(Load(elf.Build()));
+      EXPECT_EQ(InvalidTexts(), dialogs.Texts());
+      EXPECT_TRUE(log.Chunks.empty());
+      continue;
+    }
+    ASSERT_TRUE(Load(elf.Build()));
+    EXPECT_TRUE(dialogs.All().empty());
+    EXPECT_EQ((std::vector<std::uint64_t>{0x08000000, 0x08000030}), Addresses());
+  }
+}
+
 TEST_F(ElfFiles, SectionNamesComeFromTheTableTheHeaderNames) {
   ElfFileImage elf;
   elf.Sections = {Section(".text", 0x10, Body(1, 4))};

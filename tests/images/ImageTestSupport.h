@@ -71,12 +71,18 @@ struct ElfSection {
   std::optional<std::uint32_t> Size;         // header size; default Data's
   std::optional<std::uint32_t> NameOffset;   // default: its name in the names table
   std::optional<std::uint32_t> LoadAddress;  // a loadable segment of its own stores it there
+  std::optional<std::uint32_t> SegmentBytes;  // that segment's file size; default Data's
+  // A loadable segment without file bytes (a RAM area such as .bss) at the
+  // same file offset, listed right after the section's own.
+  std::optional<std::uint32_t> EmptySegmentAt;
 
   ElfSection& WithType(std::uint32_t type) { Type = type; return *this; }
   ElfSection& WithFlags(std::uint32_t flags) { Flags = flags; return *this; }
   ElfSection& WithSize(std::uint32_t size) { Size = size; return *this; }
   ElfSection& WithNameOffset(std::uint32_t offset) { NameOffset = offset; return *this; }
   ElfSection& LoadAt(std::uint32_t address) { LoadAddress = address; return *this; }
+  ElfSection& WithSegmentBytes(std::uint32_t bytes) { SegmentBytes = bytes; return *this; }
+  ElfSection& WithEmptySegmentAt(std::uint32_t address) { EmptySegmentAt = address; return *this; }
 };
 
 inline ElfSection Section(std::string name, std::uint32_t address, std::string data = {}) {
@@ -142,8 +148,13 @@ struct ElfFileImage {
                               s.Size.value_or(std::uint32_t(s.Data.size())), 0, 0, 4, 0});
       if (s.LoadAddress) {
         // PT_LOAD: offset, virtual and physical address, file and memory size, flags, alignment.
-        header(programHeaders, {1, dataAt, s.Address, *s.LoadAddress, std::uint32_t(s.Data.size()),
-                                std::uint32_t(s.Data.size()), 5, 4});
+        header(programHeaders, {1, dataAt, s.Address, *s.LoadAddress,
+                                s.SegmentBytes.value_or(std::uint32_t(s.Data.size())), std::uint32_t(s.Data.size()), 5,
+                                4});
+        ++segments;
+      }
+      if (s.EmptySegmentAt) {
+        header(programHeaders, {1, dataAt, *s.EmptySegmentAt, *s.EmptySegmentAt, 0, 64, 6, 4});
         ++segments;
       }
       data += s.Data;
