@@ -55,6 +55,47 @@ THandlingStack& HandlingStack() {
 // The control that holds the capture, graphic controls included.
 TControl* gCaptureControl = nullptr;
 
+// While a control of the library holds the mouse (a windowless one through
+// its parent's window), the messages sent to the thread's windows are
+// watched: the program losing the activation to another program, or the
+// holding window's top-level window losing it, ends the press (or drag) as a
+// capture taken by another window ends it: the holding window is told to
+// cancel its mode, which gives the mouse back, so the release, which may come
+// to it all the same, clicks nothing. A control that takes no focus has no
+// other way to learn of it.
+HHOOK gDeactivationHook = nullptr;
+
+LRESULT CALLBACK EndPressOnDeactivation(int code, WPARAM wParam, LPARAM lParam) {
+  const HHOOK hook = gDeactivationHook;
+  if (code == HC_ACTION && gCaptureControl) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    const bool programGoes = sent->message == WM_ACTIVATEAPP && !sent->wParam;
+    const bool windowGoes = sent->message == WM_ACTIVATE && LOWORD(sent->wParam) == WA_INACTIVE;
+    auto* holder = dynamic_cast<TWinControl*>(gCaptureControl);
+    if (!holder) holder = gCaptureControl->Parent();
+    if ((programGoes || windowGoes) && holder && holder->HandleAllocated()) {
+      const HWND window = holder->Handle();
+      if (GetCapture() == window && (programGoes || GetAncestor(window, GA_ROOT) == sent->hwnd))
+        SendMessageW(window, WM_CANCELMODE, 0, 0);
+    }
+  }
+  return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// The watch is on exactly while a control holds the capture.
+void WatchCaptureControl() {
+  if (gCaptureControl && !gDeactivationHook) {
+    gDeactivationHook = SetWindowsHookExW(WH_CALLWNDPROC, &EndPressOnDeactivation, nullptr, GetCurrentThreadId());
+  } else if (!gCaptureControl && gDeactivationHook) {
+    UnhookWindowsHookEx(std::exchange(gDeactivationHook, nullptr));
+  }
+}
+
+void SetCaptureControlValue(TControl* control) {
+  gCaptureControl = control;
+  WatchCaptureControl();
+}
+
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK; }
 
 // The one drag in progress: its source, whether the mouse has moved far
@@ -279,13 +320,13 @@ TControl* GetCaptureControl() {
     auto* w = dynamic_cast<TWinControl*>(gCaptureControl);
     TWinControl* holder = w ? w : gCaptureControl->Parent();
     if (holder && holder->HandleAllocated() && holder->Handle() == capture) return gCaptureControl;
-    gCaptureControl = nullptr;
+    SetCaptureControlValue(nullptr);
   }
   return TWinControl::FindControl(capture);
 }
 
 void SetCaptureControl(TControl* control) {
-  gCaptureControl = nullptr;
+  SetCaptureControlValue(nullptr);
   if (!control) {
     if (GetCapture()) ReleaseCapture();
     return;
@@ -294,7 +335,7 @@ void SetCaptureControl(TControl* control) {
   TWinControl* holder = w ? w : control->Parent();
   if (!holder) return;
   SetCapture(holder->Handle());
-  gCaptureControl = control;
+  SetCaptureControlValue(control);
 }
 
 void CancelCaptureModeWithin(std::initializer_list<TWinControl*> controls) {
@@ -386,7 +427,7 @@ TControl::~TControl() {
   }
   FFont.OnChange = nullptr;
   FActionLink.reset();
-  if (gCaptureControl == this) gCaptureControl = nullptr;
+  if (gCaptureControl == this) SetCaptureControlValue(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -1771,7 +1812,8 @@ void TWinControl::WndProc(TMessage& message) {
   // loss to another window, as a window would (a drag it runs ends).
   if (message.Msg == WM_CAPTURECHANGED && gCaptureControl && gCaptureControl->Parent() == this &&
       !dynamic_cast<TWinControl*>(gCaptureControl) && reinterpret_cast<HWND>(message.LParam) != FHandle) {
-    TControl* lost = std::exchange(gCaptureControl, nullptr);
+    TControl* lost = gCaptureControl;
+    SetCaptureControlValue(nullptr);
     TControlFreeWatch watch(*this);
     lost->Perform(WM_CAPTURECHANGED, message.WParam, message.LParam);
     if (watch.Freed()) return;
