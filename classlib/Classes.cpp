@@ -1,11 +1,13 @@
 #include "Classes.h"
 
 #include "Chains.h"
+#include "ComponentWatch.h"
 #include "Convert.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace tvk {
@@ -99,15 +101,85 @@ TComponent::TComponent(TComponent* owner) {
 }
 
 TComponent::~TComponent() {
+  TComponentWatchSet::Forget(this);
   Destroying();
   if (gLoadingList) std::erase(*gLoadingList, this);
   // Partners that asked to hear of this one going.
   RemoveFreeNotifications();
-  while (!FComponents.empty()) {
-    TComponent* child = FComponents.back();
-    delete child;  // its destructor leaves this owner
+  // The owned components go last first, each with what it owns. Inside
+  // another freeing they are handed on to the outermost one, which frees them
+  // one after another, so no destructor frees the level below it.
+  if (!FComponents.empty()) {
+    TFreeingWalk walk;
+    if (walk.Outermost()) {
+      while (!FComponents.empty()) {
+        delete FComponents.back();  // its destructor leaves this owner
+        walk.Run();
+      }
+    } else {
+      const std::vector<TComponent*> owned = FComponents;
+      for (TComponent* c : owned) RemoveComponent(c);
+      walk.HandOn(this, owned);
+    }
   }
   if (FOwner) FOwner->RemoveComponent(this);
+}
+
+namespace {
+
+thread_local TComponentWatchSet* gWatchSets = nullptr;  // the innermost; each knows the one made before it
+
+}  // namespace
+
+TComponentWatchSet::TComponentWatchSet() : FOuter(std::exchange(gWatchSets, this)) {}
+
+namespace {
+
+thread_local TFreeingWalk* gFreeingWalk = nullptr;  // the outermost
+
+}  // namespace
+
+TFreeingWalk::TFreeingWalk() : FOuter(gFreeingWalk) {
+  if (!FOuter) gFreeingWalk = this;
+}
+
+TFreeingWalk::~TFreeingWalk() {
+  if (!FOuter) gFreeingWalk = nullptr;
+}
+
+void TFreeingWalk::HandOn(const TComponent* from, const std::vector<TComponent*>& items) {
+  TFreeingWalk& walk = FOuter ? *FOuter : *this;
+  std::vector<TComponent*> fresh;
+  for (TComponent* c : items)
+    if (!walk.FHeld.Holds(c)) {
+      walk.FHeld.Add(c);
+      fresh.push_back(c);
+    }
+  // A control's destructor hands on the controls it holds, then the components
+  // it owns: those go after the controls, as they would have.
+  const bool sameFrom = from == walk.FLastFrom && walk.FLastStart <= walk.FPending.size();
+  const std::size_t at = sameFrom ? walk.FLastStart : walk.FPending.size();
+  walk.FPending.insert(walk.FPending.begin() + std::ptrdiff_t(at), fresh.begin(), fresh.end());
+  walk.FLastFrom = from;
+  walk.FLastStart = at;
+}
+
+void TFreeingWalk::Run() {
+  while (!FPending.empty()) {
+    TComponent* c = FPending.back();
+    FPending.pop_back();
+    FLastFrom = nullptr;
+    if (!FHeld.Holds(c)) continue;  // freed meanwhile by what a freeing ran
+    FHeld.Remove(c);
+    delete c;
+  }
+}
+
+TComponentWatchSet::~TComponentWatchSet() { gWatchSets = FOuter; }
+
+void TComponentWatchSet::Forget(const TComponent* freed) noexcept {
+  for (TComponentWatchSet* set = gWatchSets; set; set = set->FOuter)
+    if (set->FHeld.erase(freed)) set->FLost = true;
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -192,14 +264,25 @@ void TComponent::InsertComponent(TComponent* component) {
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->FOwner != this) return;
   Notification(component, TOperation::opRemove);
-  std::erase(FComponents, component);
+  // Looked for from the end: the last made goes first when an owner frees its components.
+  if (auto it = std::find(FComponents.rbegin(), FComponents.rend(), component); it != FComponents.rend())
+    FComponents.erase(std::next(it).base());
   component->FOwner = nullptr;
 }
 
 void TComponent::Destroying() {
   if (IsDestroying()) return;
   FComponentState |= csDestroying;
-  for (TComponent* c : FComponents) c->Destroying();
+  if (FComponents.empty()) return;
+  // A list of those still to be marked, not a call per level.
+  std::vector<TComponent*> pending(FComponents.begin(), FComponents.end());
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (c->IsDestroying()) continue;
+    c->FComponentState |= csDestroying;
+    pending.insert(pending.end(), c->FComponents.begin(), c->FComponents.end());
+  }
 }
 
 void TComponent::Loaded() { FComponentState &= ~TComponentState(csLoading); }

@@ -4,6 +4,7 @@
 
 #include "ActnList.h"
 #include "Chains.h"
+#include "ComponentWatch.h"
 
 #include "Application.h"
 #include "Forms.h"
@@ -17,8 +18,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -51,6 +54,47 @@ THandlingStack& HandlingStack() {
 
 // The control that holds the capture, graphic controls included.
 TControl* gCaptureControl = nullptr;
+
+// While a control of the library holds the mouse (a windowless one through
+// its parent's window), the messages sent to the thread's windows are
+// watched: the program losing the activation to another program, or the
+// holding window's top-level window losing it, ends the press (or drag) as a
+// capture taken by another window ends it: the holding window is told to
+// cancel its mode, which gives the mouse back, so the release, which may come
+// to it all the same, clicks nothing. A control that takes no focus has no
+// other way to learn of it.
+HHOOK gDeactivationHook = nullptr;
+
+LRESULT CALLBACK EndPressOnDeactivation(int code, WPARAM wParam, LPARAM lParam) {
+  const HHOOK hook = gDeactivationHook;
+  if (code == HC_ACTION && gCaptureControl) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    const bool programGoes = sent->message == WM_ACTIVATEAPP && !sent->wParam;
+    const bool windowGoes = sent->message == WM_ACTIVATE && LOWORD(sent->wParam) == WA_INACTIVE;
+    auto* holder = dynamic_cast<TWinControl*>(gCaptureControl);
+    if (!holder) holder = gCaptureControl->Parent();
+    if ((programGoes || windowGoes) && holder && holder->HandleAllocated()) {
+      const HWND window = holder->Handle();
+      if (GetCapture() == window && (programGoes || GetAncestor(window, GA_ROOT) == sent->hwnd))
+        SendMessageW(window, WM_CANCELMODE, 0, 0);
+    }
+  }
+  return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// The watch is on exactly while a control holds the capture.
+void WatchCaptureControl() {
+  if (gCaptureControl && !gDeactivationHook) {
+    gDeactivationHook = SetWindowsHookExW(WH_CALLWNDPROC, &EndPressOnDeactivation, nullptr, GetCurrentThreadId());
+  } else if (!gCaptureControl && gDeactivationHook) {
+    UnhookWindowsHookEx(std::exchange(gDeactivationHook, nullptr));
+  }
+}
+
+void SetCaptureControlValue(TControl* control) {
+  gCaptureControl = control;
+  WatchCaptureControl();
+}
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK; }
 
@@ -276,13 +320,13 @@ TControl* GetCaptureControl() {
     auto* w = dynamic_cast<TWinControl*>(gCaptureControl);
     TWinControl* holder = w ? w : gCaptureControl->Parent();
     if (holder && holder->HandleAllocated() && holder->Handle() == capture) return gCaptureControl;
-    gCaptureControl = nullptr;
+    SetCaptureControlValue(nullptr);
   }
   return TWinControl::FindControl(capture);
 }
 
 void SetCaptureControl(TControl* control) {
-  gCaptureControl = nullptr;
+  SetCaptureControlValue(nullptr);
   if (!control) {
     if (GetCapture()) ReleaseCapture();
     return;
@@ -291,7 +335,7 @@ void SetCaptureControl(TControl* control) {
   TWinControl* holder = w ? w : control->Parent();
   if (!holder) return;
   SetCapture(holder->Handle());
-  gCaptureControl = control;
+  SetCaptureControlValue(control);
 }
 
 void CancelCaptureModeWithin(std::initializer_list<TWinControl*> controls) {
@@ -383,7 +427,7 @@ TControl::~TControl() {
   }
   FFont.OnChange = nullptr;
   FActionLink.reset();
-  if (gCaptureControl == this) gCaptureControl = nullptr;
+  if (gCaptureControl == this) SetCaptureControlValue(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -1042,19 +1086,54 @@ void TControl::ScaleBy(int M, int D) {
   if (!watch.Freed()) SetBounds(left, top, FWidth, FHeight);
 }
 
+namespace {
+
+// A notice a child passes on to its own children (a colour or font taken from
+// its parent) is told by calls a level at a time down to this depth; below it,
+// the holder waits in the outermost notice's list.
+constexpr int kNestedNoticeCalls = 32;
+thread_local int gNoticeCalls = 0;
+struct TNoticesToTell {
+  std::vector<std::pair<TWinControl*, UINT>> Holders;  // their children are yet to be told
+  TComponentWatchSet Held;
+};
+thread_local TNoticesToTell* gNoticesToTell = nullptr;
+
+void TellChildren(TWinControl& holder, UINT msg) {
+  // A child may leave while it is told.
+  std::vector<TControl*> children;
+  for (int i = 0; i < holder.ControlCount(); ++i) children.push_back(holder.Controls(i));
+  const auto stillChild = [&holder](TControl* child) {
+    for (int i = 0; i < holder.ControlCount(); ++i)
+      if (holder.Controls(i) == child) return true;
+    return false;
+  };
+  const TControlFreeWatch watch(holder);
+  for (TControl* child : children)
+    if (!watch.Freed() && stillChild(child)) child->Perform(msg);
+}
+
+}  // namespace
+
 void TControl::NotifyChildren(UINT msg) {
   auto* self = dynamic_cast<TWinControl*>(this);
   if (!self || self->ControlCount() == 0) return;
-  // A child may leave while it is told.
-  std::vector<TControl*> children;
-  for (int i = 0; i < self->ControlCount(); ++i) children.push_back(self->Controls(i));
-  const auto stillChild = [self](TControl* child) {
-    for (int i = 0; i < self->ControlCount(); ++i)
-      if (self->Controls(i) == child) return true;
-    return false;
-  };
-  for (TControl* child : children)
-    if (stillChild(child)) child->Perform(msg);
+  if (gNoticesToTell && gNoticeCalls >= kNestedNoticeCalls) {
+    gNoticesToTell->Holders.push_back({self, msg});
+    gNoticesToTell->Held.Add(self);
+    return;
+  }
+  const TCountScope calls(gNoticeCalls);
+  std::optional<TNoticesToTell> list;
+  std::optional<TValueScope<TNoticesToTell*>> outermost;
+  if (!gNoticesToTell) outermost.emplace(gNoticesToTell, &list.emplace());
+  TellChildren(*self, msg);
+  if (!list) return;
+  while (!list->Holders.empty()) {
+    const auto [holder, notice] = list->Holders.back();
+    list->Holders.pop_back();
+    if (list->Held.Holds(holder)) TellChildren(*holder, notice);
+  }
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1389,19 +1468,44 @@ TWinControl::~TWinControl() {
   Destroying();
   if (Parent()) Parent()->RemoveControl(this);
   DestroyHandle();
-  // A control placed in a parent is freed with it.
+  // A control placed in a parent is freed with it, last first, each with what
+  // it holds. Inside another freeing they are handed on to the outermost one,
+  // which frees them one after another, so no destructor frees the level below it.
+  if (FControls.empty()) return;
+  TFreeingWalk walk;
+  if (walk.Outermost()) {
+    while (!FControls.empty()) {
+      TControl* child = FControls.back();
+      RemoveControl(child);
+      delete child;
+      walk.Run();
+    }
+    return;
+  }
+  std::vector<TComponent*> held;
   while (!FControls.empty()) {
     TControl* child = FControls.back();
     RemoveControl(child);
-    delete child;
+    held.push_back(child);
   }
+  std::reverse(held.begin(), held.end());  // the last placed is freed first
+  walk.HandOn(this, held);
 }
 
 HWND TWinControl::Handle() {
-  if (!FHandle) {
-    if (Parent()) Parent()->HandleNeeded();  // may create this window too
-    if (!FHandle) CreateHandle();
+  if (FHandle) return FHandle;
+  // The parents' windows first, from the outermost down (one made may make
+  // this one too): a list of those still without one, not a call per level.
+  std::vector<TWinControl*> waiting;
+  for (TWinControl* p = Parent(); p && !p->FHandle; p = p->Parent()) waiting.push_back(p);
+  if (!waiting.empty()) {
+    TComponentWatchSet held;
+    for (TWinControl* w : waiting) held.Add(w);
+    held.Add(this);
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+      if (held.Holds(*it) && !(*it)->FHandle) (*it)->CreateHandle();
   }
+  if (!FHandle) CreateHandle();
   return FHandle;
 }
 
@@ -1478,12 +1582,46 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   UpdateBounds();  // the system may have adjusted the size
 }
 
+namespace {
+
+// The windows of children are made by calls a level at a time down to this
+// depth; below it, a control's children wait in the outermost call's list.
+constexpr int kNestedCreationCalls = 32;
+thread_local int gCreationCalls = 0;
+struct TWindowsToMake {
+  std::vector<TWinControl*> Holders;  // their children's windows are yet to be made
+  TComponentWatchSet Held;
+};
+thread_local TWindowsToMake* gWindowsToMake = nullptr;
+
+}  // namespace
+
 void TWinControl::CreateHandle() {
   if (!FHandle) CreateWnd();
   // A handler run as the window was made moved the control where no window is needed yet.
   if (!FHandle) return;
-  for (TControl* c : FControls)
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FVisible && !w->FHandle) w->CreateHandle();
+  if (gWindowsToMake && gCreationCalls >= kNestedCreationCalls) {
+    gWindowsToMake->Holders.push_back(this);
+    gWindowsToMake->Held.Add(this);
+    return;
+  }
+  const TCountScope calls(gCreationCalls);
+  std::optional<TWindowsToMake> list;
+  std::optional<TValueScope<TWindowsToMake*>> outermost;
+  if (!gWindowsToMake) outermost.emplace(gWindowsToMake, &list.emplace());
+  const auto makeChildren = [](TWinControl& holder) {
+    // A handler run as a window is made may change the list.
+    for (std::size_t i = 0; i < holder.FControls.size(); ++i)
+      if (auto* w = dynamic_cast<TWinControl*>(holder.FControls[i]); w && w->FVisible && !w->FHandle)
+        w->CreateHandle();
+  };
+  makeChildren(*this);
+  if (!list) return;
+  while (!list->Holders.empty()) {
+    TWinControl* holder = list->Holders.back();
+    list->Holders.pop_back();
+    if (list->Held.Holds(holder) && holder->FHandle) makeChildren(*holder);
+  }
 }
 
 void TWinControl::DestroyWindowHandle() {
@@ -1498,9 +1636,19 @@ void TWinControl::DestroyWindowHandle() {
 
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
-  for (TControl* c : FControls)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-  DestroyWindowHandle();
+  // The children's windows first, the deepest first: a list of the holders on
+  // the way down with the next child each is to look at, not a call per level.
+  std::vector<std::pair<TWinControl*, std::size_t>> path{{this, 0}};
+  while (!path.empty()) {
+    auto& [holder, next] = path.back();
+    if (next < holder->FControls.size()) {
+      if (auto* w = dynamic_cast<TWinControl*>(holder->FControls[next++]); w && w->FHandle) path.push_back({w, 0});
+      continue;
+    }
+    TWinControl* done = holder;
+    path.pop_back();
+    done->DestroyWindowHandle();
+  }
 }
 
 namespace {
@@ -1664,7 +1812,8 @@ void TWinControl::WndProc(TMessage& message) {
   // loss to another window, as a window would (a drag it runs ends).
   if (message.Msg == WM_CAPTURECHANGED && gCaptureControl && gCaptureControl->Parent() == this &&
       !dynamic_cast<TWinControl*>(gCaptureControl) && reinterpret_cast<HWND>(message.LParam) != FHandle) {
-    TControl* lost = std::exchange(gCaptureControl, nullptr);
+    TControl* lost = gCaptureControl;
+    SetCaptureControlValue(nullptr);
     TControlFreeWatch watch(*this);
     lost->Perform(WM_CAPTURECHANGED, message.WParam, message.LParam);
     if (watch.Freed()) return;

@@ -2,6 +2,8 @@
 // core, real clicks on its keys, the debugger request.
 #include "RackPanelTest.h"
 
+#include "support/CaptureTaker.h"
+#include "support/ForeignWindow.h"
 #include "support/RecordedDialogs.h"
 
 #include <algorithm>
@@ -328,6 +330,90 @@ TEST_F(ArmPanel, RealClicksOnTheKeysDriveTheCore) {
     ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), L"Button_Step"));
     EXPECT_EQ(running, Panel->CheckBox_Running->Checked());
     EXPECT_EQ(1u, dialogs.All().size());
+  }
+}
+
+// A press on a key or on the "Polling" lamp that another program's window (in
+// front, taking the activation) or another window of the program (taking the
+// mouse) ends before the release: the release over it does nothing, the core
+// is neither stepped, reset nor let run, the lamp keeps its state, and the key
+// is drawn up. A click after it works as ever.
+TEST_F(ArmPanel, APressThatAnotherWindowEndsDoesNothingAtTheRelease) {
+  constexpr DISPID kResetProcessor = 503650;
+  struct TTruth {
+    std::uint32_t Pc;
+    std::size_t Steps, Resets;
+    bool Halted, Polling;
+    bool operator==(const TTruth&) const = default;
+  };
+  const auto truth = [&] {
+    return TTruth{Board->Chip().CoreRegisterValue(15), DeviceCalls(kStep), DeviceCalls(kResetProcessor),
+                  Board->Chip().Halted(), Panel->CheckBox_Polling->Checked()};
+  };
+  const struct {
+    const wchar_t* Name;
+    tvk::TControl* (*Control)(TARM_BaseInstrumentForm&);
+  } rows[] = {
+      {L"Button_Step", [](TARM_BaseInstrumentForm& p) -> tvk::TControl* { return p.Button_Step; }},
+      {L"Button_Reset", [](TARM_BaseInstrumentForm& p) -> tvk::TControl* { return p.Button_Reset; }},
+      {L"CheckBox_Polling", [](TARM_BaseInstrumentForm& p) -> tvk::TControl* { return p.CheckBox_Polling; }},
+      {L"Button_Continue", [](TARM_BaseInstrumentForm& p) -> tvk::TControl* { return p.Button_Continue; }},
+  };
+  const RECT bounds = Panel->BoundsRect();
+  for (const auto& row : rows) {
+    tvk::TControl* control = row.Control(*Panel);
+    auto* key = dynamic_cast<tvk::TCustomInstrumentButton*>(control);
+    // Drawn down: the key's state as its face is drawn.
+    const auto down = [key] { return key->State() == tvk::TButtonState::bsDown; };
+    for (const bool byAnotherProgram : {true, false}) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(row.Name))
+                                      << (byAnotherProgram ? ", another program comes to the front"
+                                                           : ", another window takes the mouse"));
+      HaltAt(kLoop);  // a click on Continue before let the core run
+      ASSERT_TRUE(TakeKeyboard(Panel->Handle()));
+      const POINT at = control->ClientToScreen(POINT{control->Width() / 2, control->Height() / 2});
+      MoveMouseTo(at);
+      WaitOutDoubleClick();
+      const TTruth before = truth();
+      MouseDown();
+      Settle();
+      if (key) {
+        ASSERT_TRUE(down());
+      }
+      {
+        std::unique_ptr<TForeignWindow> other;
+        std::unique_ptr<TCaptureTaker> taker;
+        if (byAnotherProgram) {
+          other = std::make_unique<TForeignWindow>(RECT{bounds.right + 20, 0, bounds.right + 220, 200});
+          ASSERT_TRUE(other->Activate());
+        } else {
+          taker = std::make_unique<TCaptureTaker>();
+          ASSERT_TRUE(taker->Holds());
+        }
+        if (key) {
+          EXPECT_FALSE(down()) << "drawn up as the press ends";
+        }
+      }
+      MoveMouseTo(POINT{at.x + 1, at.y});
+      Settle();
+      if (key) {
+        EXPECT_FALSE(down()) << "a move over it presses it again";
+      }
+      MouseUp();
+      Settle();
+      if (key) {
+        EXPECT_FALSE(down());
+      }
+      EXPECT_TRUE(before == truth()) << "the release did what a click does";
+      // A click after it is a click.
+      ASSERT_TRUE(TakeKeyboard(Panel->Handle()));
+      WaitOutDoubleClick();
+      ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), row.Name));
+      EXPECT_FALSE(before == truth()) << "a click after it did nothing";
+      if (key) {
+        EXPECT_FALSE(down());
+      }
+    }
   }
 }
 

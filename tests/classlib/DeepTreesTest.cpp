@@ -1,0 +1,144 @@
+// Trees a program builds very deep: components owning one another a level at a
+// time, controls placed each in the one before. Freeing such a tree, asking
+// about the innermost one and making their windows walk the levels one after
+// another, so the depth costs no stack.
+#include <gtest/gtest.h>
+
+#include "Forms.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using namespace tvk;
+
+namespace deep_trees_test {
+namespace {
+
+constexpr int kDeep = 100000;
+
+// Hears of the components it watches going, and counts each.
+class TListener : public TComponent {
+public:
+  TVK_CLASS(TListener, TComponent)
+  using TComponent::TComponent;
+  std::vector<TComponent*> Heard;
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    if (operation == TOperation::opRemove) Heard.push_back(component);
+  }
+};
+
+// A link that notes, as its own destructor runs, what it still owns and holds
+// (a destructor may still use them: they go after it) and whether it was
+// told its owner is going.
+std::vector<std::wstring> gDeepFreed;
+
+template <class Base>
+class TMarked : public Base {
+public:
+  TMarked(TComponent* owner, std::wstring label) : Base(owner), FLabel(std::move(label)) {}
+  ~TMarked() override {
+    std::wstring note = L"free " + FLabel + L" owning " + std::to_wstring(this->ComponentCount());
+    if constexpr (std::is_base_of_v<TWinControl, Base>) note += L" holding " + std::to_wstring(this->ControlCount());
+    if (this->Owner() && !this->IsDestroying()) note += L" (its owner's going not told)";
+    gDeepFreed.push_back(note);
+  }
+
+private:
+  std::wstring FLabel;
+};
+
+}  // namespace
+
+TEST(DeepTrees, AChainOfOwnedComponentsIsFreedLastFirstWithEveryNoticeSentOnce) {
+  gDeepFreed.clear();
+  TListener listener(nullptr);
+  auto* root = new TComponent(nullptr);
+  TComponent* link = root;
+  TComponent* middle = nullptr;
+  for (int level = 1; level < kDeep; ++level) {
+    if (level == kDeep - 2) link = new TMarked<TComponent>(link, L"second last");
+    else if (level == kDeep - 1) link = new TMarked<TComponent>(link, L"last");
+    else link = new TComponent(link);
+    if (level == kDeep / 2) middle = link;
+  }
+  TComponent* deepest = link;
+  deepest->FreeNotification(&listener);
+  middle->FreeNotification(&listener);
+  // A sibling beside the deepest link, freed first (the last made goes first).
+  new TMarked<TComponent>(deepest->Owner(), L"sibling");
+
+  delete root;
+
+  EXPECT_EQ((std::vector<TComponent*>{middle, deepest}), listener.Heard);
+  EXPECT_EQ((std::vector<std::wstring>{L"free second last owning 2", L"free sibling owning 0", L"free last owning 0"}),
+            gDeepFreed);
+}
+
+TEST(DeepTrees, AChainOfControlsEachPlacedInTheOneBeforeIsAskedAboutAndFreed) {
+  // Held by a form that owns every link (as a design makes them), and held alone.
+  for (const bool formOwnsThem : {true, false}) {
+    SCOPED_TRACE(formOwnsThem ? "owned by the form" : "owned by nobody");
+    gDeepFreed.clear();
+    TListener listener(nullptr);
+    auto* form = CreateComponent<TForm>(nullptr, kCreateNew);
+    TComponent* owner = formOwnsThem ? form : nullptr;
+    TWinControl* holder = form;
+    for (int level = 1; level < kDeep; ++level) {
+      auto* next = level == kDeep - 1 ? new TMarked<TWinControl>(owner, L"innermost holder") : new TWinControl(owner);
+      next->SetParentColor(true);
+      next->SetParent(holder);
+      holder = next;
+    }
+    auto* innermost = new TMarked<TControl>(owner, L"innermost");
+    innermost->SetParentColor(true);
+    innermost->SetParent(holder);
+    innermost->FreeNotification(&listener);
+
+    EXPECT_EQ(form, GetParentForm(innermost));
+    EXPECT_EQ(form, innermost->TopParent());
+    EXPECT_FALSE(innermost->Showing());
+    holder->SetEnabled(false);
+    EXPECT_FALSE(innermost->ShownAndEnabled());
+    holder->SetEnabled(true);
+    EXPECT_TRUE(innermost->ShownAndEnabled());
+    // The colour and font each link takes from the one around it reach the innermost.
+    form->SetColor(clRed);
+    form->Font().SetSize(13);
+    EXPECT_EQ(clRed, innermost->Color());
+    EXPECT_EQ(13, innermost->Font().Size());
+
+    delete form;
+
+    EXPECT_EQ(std::vector<TComponent*>{innermost}, listener.Heard);
+    EXPECT_EQ((std::vector<std::wstring>{L"free innermost holder owning 0 holding 1", L"free innermost owning 0"}),
+              gDeepFreed);
+  }
+}
+
+// Windows nested a few hundred deep (the system itself limits how deep its
+// windows go), made from the innermost: each one inside the window of the
+// control around it.
+TEST(DeepTrees, TheWindowsOfANestedChainAreMadeFromTheInnermostEachInsideItsParents) {
+  constexpr int kLevels = 300;
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  std::vector<TWinControl*> chain{form.get()};
+  for (int level = 1; level < kLevels; ++level) {
+    auto* next = new TWinControl(form.get());
+    next->SetBounds(1, 1, 400, 400);
+    next->SetParent(chain.back());
+    chain.push_back(next);
+  }
+  chain.back()->HandleNeeded();
+  for (std::size_t level = 1; level < chain.size(); ++level) {
+    ASSERT_TRUE(chain[level]->HandleAllocated()) << level;
+    ASSERT_EQ(chain[level - 1]->Handle(), GetParent(chain[level]->Handle())) << level;
+  }
+  // Freed with its windows, the innermost first.
+  form.reset();
+}
+
+}  // namespace deep_trees_test
