@@ -1753,12 +1753,31 @@ TEST_F(FlashDialogRoad, RecordFilesAreReadByTheirTextAndAFileGivingAByteTwoValue
   std::string lost = HexLinear(0x0800) + records;  // the second region's address record lost
   for (std::size_t k = 0; k < other.size(); k += 16) lost += HexData(unsigned(k), std::vector<std::uint8_t>(16, 0x33));
   const std::vector<std::uint8_t> old = Pattern(2 * kSector);
+  // As an editor saves text: UTF-16 with its byte-order mark, line breaks CRLF.
+  auto utf16 = [](const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+      if (c == '\n') out += std::string("\r\0", 2);
+      out += c;
+      out += '\0';
+    }
+    return out;
+  };
+  const std::wstring identical = L"Compared Bytes: 64\r\nFile and Flash are identical";
+  const std::wstring noSRecords =
+      L"holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.";
   const struct {
     const wchar_t* Name;
     std::string Text;
     std::vector<std::wstring> Said;  // by the download, then the verify
     bool Programmed;
   } rows[] = {
+      // Text an editor saved: a byte-order mark, an empty first line, UTF-16.
+      {L"program.txt", "\xEF\xBB\xBF" + HexLinear(0x0800) + records + HexEnd(), {identical}, true},
+      {L"program.dat", "\r\n" + HexLinear(0x0800) + records + HexEnd(), {identical}, true},
+      {L"program.ihx", utf16(HexLinear(0x0800) + records + HexEnd()), {identical}, true},
+      {L"program.bin", "\xEF\xBB\xBFS00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n",
+       {L"The file program.bin " + noSRecords, L"The file program.bin " + noSRecords}, false},
       {L"program.s19",
        "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n",
        {L"The file program.s19 holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.",
