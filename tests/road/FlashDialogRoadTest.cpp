@@ -520,6 +520,48 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogSaysNothingOfTheC
   DeleteFileW(file.c_str());
 }
 
+// The host opens the dialog again while it shows, and the second one is
+// closed: the first still hears the writers, so that Escape stops its
+// download part way, the erase of the sectors after the first not run.
+TEST_F(FlashDialogRoad, ADialogOpenedOverTheFirstAndClosedLeavesTheFirstItsAbort) {
+  const std::vector<std::uint8_t> old = Pattern(4 * kSector), bytes(3 * kSector, 0x11);
+  ASSERT_TRUE(Chip.Load(kFlash + 4 * kSector, old));
+  const std::wstring file = WriteHexFile(L"tvk_road_twice.hex", kFlash + 4 * kSector, bytes);
+  auto dialogs = [] {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM counted) -> BOOL {
+      if (IsWindowVisible(window) && hostsim::SimScript::WindowText(window) == L"Flash Memory Controller")
+        ++*reinterpret_cast<int*>(counted);
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&count));
+    return count;
+  };
+  hostsim::SimScript script;
+  script.Do([&] {
+          auto link = hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(Device()));
+          const auto shown =
+              CallModule(Driver, served::Driver_ShowFlashMemoryUtilityDialog, {hostsim::ArgObject(link.Get())});
+          EXPECT_EQ(S_OK, shown.Result);
+        })
+      .WaitFor(L"the second dialog", [&] { return dialogs() == 2; })
+      .Click(L"buttonClose")
+      .WaitFor(L"the first dialog alone", [&] { return dialogs() == 1; })
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Do([&] { Flash.SlowCommand(52, Flash.Runs(52) + 1, std::chrono::milliseconds(3000)); })
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the first erase running", [&] { return Flash.SlowRunUnderWay(); })
+      .Key(VK_ESCAPE)
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  // The sector under way when the user stopped may be erased; the rest keep their bytes.
+  EXPECT_EQ(std::vector<std::uint8_t>(old.begin() + kSector, old.end()), OnChip(kFlash + 5 * kSector, 3 * kSector));
+  DeleteFileW(file.c_str());
+}
+
 // A chip that stops answering: whatever the writer meets, the user hears of
 // it, the dialog comes back idle (Close works) with target RAM as it was, and
 // no job ends in its success message.
