@@ -16,6 +16,8 @@
 #include "ZUL.HostModules.h"
 #include "ZUL.Util.h"
 
+#include <algorithm>
+
 namespace tvk {
 
 namespace {
@@ -48,6 +50,13 @@ struct TUnitRow {
   const wchar_t* Caption;
   std::unique_ptr<TUnitConvertor> (*Make)();
 };
+
+// The dialogs made and not yet freed, the latest last: the host may open the
+// dialog again while one shows, and the writers serve one callback only.
+std::vector<TFlashMemoryUtilityForm*>& LiveForms() {
+  static std::vector<TFlashMemoryUtilityForm*> forms;
+  return forms;
+}
 
 template <class T>
 std::unique_ptr<TUnitConvertor> MakeConvertor() {
@@ -424,6 +433,7 @@ void TFlashMemoryUtilityForm::Construct(const IFlashWriters& FlashWriters, const
   UpdateFlashInformation();
   for (TXPHistoryEdit* edit : {EditStartSectorNumber, EditEndSectorNumber, EditBlankCheckStart, EditBlankCheckEnd})
     edit->SetText(L"0");
+  LiveForms().push_back(this);
   try {
     SetCallbackOnWriters(&FCallback);
     if (IDeviceManager manager = GetHostDeviceManager()) {
@@ -451,8 +461,15 @@ TFlashMemoryUtilityForm::~TFlashMemoryUtilityForm() {
     if (auto* control = dynamic_cast<TControl*>(Components(i))) control->OnClick = nullptr;
     if (auto* control = dynamic_cast<TWinControl*>(Components(i))) control->OnExit = nullptr;
   }
+  // The writers go back to the dialog shown before this one over the same
+  // list (its jobs still ask for the user's abort), or to none.
+  auto& forms = LiveForms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+  IDispatch* earlier = nullptr;
+  for (TFlashMemoryUtilityForm* form : forms)
+    if (FFlashWriters && form->FFlashWriters.ToPointer() == FFlashWriters.ToPointer()) earlier = &form->FCallback;
   try {
-    SetCallbackOnWriters(nullptr);
+    SetCallbackOnWriters(earlier);
   } catch (...) {
     // A writer that cannot be told keeps nothing of ours it may call: the
     // callback is not counted and goes with the dialog.

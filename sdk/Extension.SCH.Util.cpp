@@ -509,12 +509,36 @@ void TElfFile::ConvertToInstructionBuffer(std::span<std::uint32_t> buffer, std::
 
 namespace {
 
-// The file's first line, as far as it lies in Head (its line break cut).
-std::string_view FirstLine(const std::vector<std::uint8_t>& head) {
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  std::string_view line = text.substr(0, text.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+// The bytes of a file's start that tell its format: the longest Intel HEX
+// line (255 data bytes) and its line break twice over (UTF-16 text), with
+// room for the byte-order mark and the empty lines an editor may put first.
+constexpr std::size_t kTextHeadBytes = 4096;
+
+// The first line of the file's text that holds more than white space, as far
+// as it lies in its first kTextHeadBytes (its line break cut). The text is
+// read as the Intel HEX reader reads it: after a UTF-8 byte-order mark, or as
+// UTF-16 by its mark; a character past ASCII becomes one no record holds.
+std::string FirstTextLine(const std::vector<std::uint8_t>& bytes) {
+  const std::size_t size = std::min(bytes.size(), kTextHeadBytes);
+  std::string text;
+  if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    const bool highFirst = bytes[0] == 0xFE;
+    for (std::size_t k = 2; k + 1 < size; k += 2) {
+      const unsigned c = highFirst ? unsigned(bytes[k]) << 8 | bytes[k + 1] : unsigned(bytes[k + 1]) << 8 | bytes[k];
+      text += c < 0x80 ? char(c) : '\x7F';
+    }
+  } else {
+    const std::size_t skip = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+    text.assign(bytes.begin() + std::ptrdiff_t(skip), bytes.begin() + std::ptrdiff_t(size));
+  }
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (!std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }))
+      return line;
+    start = end + 1;
+  }
+  return {};
 }
 
 int HexDigit(char c) {
@@ -533,7 +557,7 @@ bool IsHexRecordLine(std::string_view line) {
 // The file starts with a Motorola S-record: "S", its type digit, then byte
 // count, address, data and a checksum that sums right, all in hex digits.
 bool StartsWithSRecord(const std::vector<std::uint8_t>& head) {
-  const std::string_view line = FirstLine(head);
+  const std::string line = FirstTextLine(head);
   if (line.size() < 10 || line.size() % 2 != 0 || line[0] != 'S' || line[1] < '0' || line[1] > '9') return false;
   unsigned sum = 0;
   std::vector<unsigned> bytes;
@@ -607,15 +631,13 @@ std::span<const TProgramFileFormat> ProgramFileFormats() { return kProgramFileFo
 const TProgramFileFormat& ProgramFileFormatOf(const WideString& AFileFullPath) {
   const WideString extension = ExtractFileExt(AFileFullPath);
   if (SameTextIgnoringCase(extension, L".Hex")) return kProgramFileFormats[0];
-  // The longest Intel HEX line (255 data bytes) and its line break.
-  constexpr std::size_t kHeadBytes = 11 + 2 * 255 + 2;
-  const std::vector<std::uint8_t> head = ReadFileHead(AFileFullPath, kHeadBytes);
+  const std::vector<std::uint8_t> head = ReadFileHead(AFileFullPath, kTextHeadBytes);
   // A file named as ELF whose header is damaged is refused as ELF: read as
   // raw bytes it would be programmed over the flash.
   if (HasElfMagic(head) || SameTextIgnoringCase(extension, L".elf")) return kProgramFileFormats[1];
-  // Intel HEX text under another name (".ihx", ".ihex", ".a90"): its
-  // characters programmed as bytes would be no program.
-  return IsHexRecordLine(FirstLine(head)) ? kProgramFileFormats[0] : kProgramFileFormats[2];
+  // Intel HEX text under another name (".ihx", ".ihex", ".a90", or text an
+  // editor saved as ".txt"): its characters programmed as bytes would be no program.
+  return IsHexRecordLine(FirstTextLine(head)) ? kProgramFileFormats[0] : kProgramFileFormats[2];
 }
 
 bool LoadProgramFile(const WideString& AFileFullPath, const TBytesLoaded& ACallBack) {

@@ -201,16 +201,29 @@ TEST_F(HexFiles, BytesGivenAgainWithTheSameValuesLoadOnce) {
 // raw bytes would put its characters in flash.
 TEST_F(HexFiles, RecordTextUnderAnotherNameIsNeverTakenForRawBytes) {
   const std::string hex = HexLinear(0x0800) + HexData(0x10, Bytes(0xA0, 4)) + HexEnd();
-  ASSERT_TRUE(Load(hex, L"image.ihx"));
-  ASSERT_EQ(1u, log.Chunks.size());
-  EXPECT_EQ(0x08000010u, log.Chunks[0].Address);
-  EXPECT_EQ(Of(Bytes(0xA0, 4)), log.Chunks[0].Cells);
+  // Also as an editor saves the text: after a byte-order mark or an empty
+  // line, or in UTF-16 of either byte order.
+  auto utf16 = [](const std::string& text, bool highFirst) {
+    std::string out = highFirst ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) out += highFirst ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (const auto& [text, name] : {std::pair{hex, L"image.ihx"}, std::pair{"\xEF\xBB\xBF" + hex, L"image.txt"},
+                                   std::pair{" \r\n\r\n" + hex, L"image.dat"}, std::pair{utf16(hex, false), L"image.txt"},
+                                   std::pair{utf16(hex, true), L"image.txt"}}) {
+    log.Chunks.clear();
+    ASSERT_TRUE(Load(text, name)) << text;
+    ASSERT_EQ(1u, log.Chunks.size()) << text;
+    EXPECT_EQ(0x08000010u, log.Chunks[0].Address);
+    EXPECT_EQ(Of(Bytes(0xA0, 4)), log.Chunks[0].Cells);
+  }
 
   const std::string srec = "S00600004844521B\r\nS1070000A0A1A2A372\r\nS9030000FC\r\n";
-  for (const wchar_t* name : {L"image.s19", L"image.srec", L"image.bin"}) {
+  for (const auto& [text, name] : {std::pair{srec, L"image.s19"}, std::pair{srec, L"image.srec"},
+                                   std::pair{srec, L"image.bin"}, std::pair{"\xEF\xBB\xBF" + srec, L"image.txt"}}) {
     dialogs.Clear();
     log.Chunks.clear();
-    EXPECT_FALSE(Load(srec, name));
+    EXPECT_FALSE(Load(text, name));
     EXPECT_TRUE(log.Chunks.empty());
     EXPECT_EQ(std::vector<std::wstring>{std::wstring(L"The file ") + name +
                                         L" holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image."},

@@ -520,6 +520,48 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogSaysNothingOfTheC
   DeleteFileW(file.c_str());
 }
 
+// The host opens the dialog again while it shows, and the second one is
+// closed: the first still hears the writers, so that Escape stops its
+// download part way, the erase of the sectors after the first not run.
+TEST_F(FlashDialogRoad, ADialogOpenedOverTheFirstAndClosedLeavesTheFirstItsAbort) {
+  const std::vector<std::uint8_t> old = Pattern(4 * kSector), bytes(3 * kSector, 0x11);
+  ASSERT_TRUE(Chip.Load(kFlash + 4 * kSector, old));
+  const std::wstring file = WriteHexFile(L"tvk_road_twice.hex", kFlash + 4 * kSector, bytes);
+  auto dialogs = [] {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM counted) -> BOOL {
+      if (IsWindowVisible(window) && hostsim::SimScript::WindowText(window) == L"Flash Memory Controller")
+        ++*reinterpret_cast<int*>(counted);
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&count));
+    return count;
+  };
+  hostsim::SimScript script;
+  script.Do([&] {
+          auto link = hostsim::SimRef<hostsim::SimDeviceLink>::Adopt(new hostsim::SimDeviceLink(Device()));
+          const auto shown =
+              CallModule(Driver, served::Driver_ShowFlashMemoryUtilityDialog, {hostsim::ArgObject(link.Get())});
+          EXPECT_EQ(S_OK, shown.Result);
+        })
+      .WaitFor(L"the second dialog", [&] { return dialogs() == 2; })
+      .Click(L"buttonClose")
+      .WaitFor(L"the first dialog alone", [&] { return dialogs() == 1; })
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Do([&] { Flash.SlowCommand(52, Flash.Runs(52) + 1, std::chrono::milliseconds(3000)); })
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the first erase running", [&] { return Flash.SlowRunUnderWay(); })
+      .Key(VK_ESCAPE)
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  // The sector under way when the user stopped may be erased; the rest keep their bytes.
+  EXPECT_EQ(std::vector<std::uint8_t>(old.begin() + kSector, old.end()), OnChip(kFlash + 5 * kSector, 3 * kSector));
+  DeleteFileW(file.c_str());
+}
+
 // A chip that stops answering: whatever the writer meets, the user hears of
 // it, the dialog comes back idle (Close works) with target RAM as it was, and
 // no job ends in its success message.
@@ -1753,12 +1795,31 @@ TEST_F(FlashDialogRoad, RecordFilesAreReadByTheirTextAndAFileGivingAByteTwoValue
   std::string lost = HexLinear(0x0800) + records;  // the second region's address record lost
   for (std::size_t k = 0; k < other.size(); k += 16) lost += HexData(unsigned(k), std::vector<std::uint8_t>(16, 0x33));
   const std::vector<std::uint8_t> old = Pattern(2 * kSector);
+  // As an editor saves text: UTF-16 with its byte-order mark, line breaks CRLF.
+  auto utf16 = [](const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+      if (c == '\n') out += std::string("\r\0", 2);
+      out += c;
+      out += '\0';
+    }
+    return out;
+  };
+  const std::wstring identical = L"Compared Bytes: 64\r\nFile and Flash are identical";
+  const std::wstring noSRecords =
+      L"holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.";
   const struct {
     const wchar_t* Name;
     std::string Text;
     std::vector<std::wstring> Said;  // by the download, then the verify
     bool Programmed;
   } rows[] = {
+      // Text an editor saved: a byte-order mark, an empty first line, UTF-16.
+      {L"program.txt", "\xEF\xBB\xBF" + HexLinear(0x0800) + records + HexEnd(), {identical}, true},
+      {L"program.dat", "\r\n" + HexLinear(0x0800) + records + HexEnd(), {identical}, true},
+      {L"program.ihx", utf16(HexLinear(0x0800) + records + HexEnd()), {identical}, true},
+      {L"program.bin", "\xEF\xBB\xBFS00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n",
+       {L"The file program.bin " + noSRecords, L"The file program.bin " + noSRecords}, false},
       {L"program.s19",
        "S00600004844521B\r\nS1130000000102030405060708090A0B0C0D0E0F74\r\nS9030000FC\r\n",
        {L"The file program.s19 holds S-records, which are not read: convert it to Intel HEX, ELF or a binary image.",
