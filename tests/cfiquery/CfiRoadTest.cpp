@@ -21,6 +21,7 @@
 #include "support/TestFolder.h"
 
 #include <chrono>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ bool Enabled(const wchar_t* component) {
 
 class CfiRoad : public ::testing::Test {
 protected:
+  CfiRoad() = default;
+  // A NOR that answers the query with these bus widths (bit 0 x8, bit 1 x16).
+  explicit CfiRoad(std::uint32_t widths)
+      : Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize)
+                        .WithCfiFlash({{8, 8 * 1024}, {63, 64 * 1024}}, widths)} {}
+
   void SetUp() override {
     testsupport::ForgetFlashDialogHistory();
     tvk::ReleaseHostClient();
@@ -392,6 +399,55 @@ TEST_F(CfiRoad, AFileRunningPastTheNorsEndIsRefusedAndItsLastSectorKeepsItsData)
   std::vector<std::uint32_t> commands;
   for (const hostsim::SimRemoteCommand& c : Flash.Commands()) commands.push_back(c.Command);
   EXPECT_EQ((std::vector<std::uint32_t>{40, 41}), commands) << "the program's initialisation and the query";
+  DeleteFileW(file.c_str());
+}
+
+// A NOR wired for 8 and 16 bits: a file downloaded at one width and
+// compared at either (the target typed again, as choosing a width puts the
+// flash base back into it) is on the NOR and compares identical, and each
+// job's program starts at the width the list shows.
+class CfiRoadBothWidths : public CfiRoad {
+protected:
+  CfiRoadBothWidths() : CfiRoad(3) {}
+};
+
+TEST_F(CfiRoadBothWidths, AFileWrittenAtOneWidthComparesIdenticalAtEitherAndEachJobStartsAtTheWidthChosen) {
+  const std::vector<std::uint8_t> data = [] {
+    std::vector<std::uint8_t> bytes(64);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xA7 + 7 * k);
+    return bytes;
+  }();
+  const std::wstring file = testsupport::WriteHexFile(L"tvk_cfi_widths.hex", kNor + 0x4000, data);
+  const struct {
+    const wchar_t* Written;
+    const wchar_t* Compared;
+  } rows[] = {{L"8", L"8"}, {L"16", L"16"}, {L"8", L"16"}, {L"16", L"8"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.Written) + L" then " + row.Compared));
+    ASSERT_TRUE(Chip.Load(kNor, std::vector<std::uint8_t>(3 * kNorSector, 0x3C)));
+    hostsim::SimScript script;
+    QueryTheNor(script)
+        .Choose(L"comboFlashWidths", row.Written)
+        .Click(L"radioDownloadFile")
+        .Type(L"EditFilename", file)
+        .Paste(L"editTargetAddress", L"0x10004000")
+        .Do([this] { Flash.ClearCommands(); })
+        .Click(L"ButtonDownloadToFlash")
+        .Choose(L"comboFlashWidths", row.Compared)
+        .Paste(L"editTargetAddress", L"0x10004000")
+        .Click(L"ButtonVerify")
+        .Box(IDOK);
+    RunDialog(script);
+    EXPECT_EQ(data, OnChip(kNor + 0x4000, data.size()));
+    EXPECT_EQ(std::vector<std::wstring>{L"Compared Bytes: 64\r\nFile and Flash are identical"}, Texts(script));
+    // The download's program starts first, then the compare's.
+    std::vector<std::uint32_t> startWidths;
+    for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+      if (c.Command == 40) startWidths.push_back(c.Args[1]);
+    EXPECT_EQ((std::vector<std::uint32_t>{std::uint32_t(std::wcstoul(row.Written, nullptr, 10)),
+                                          std::uint32_t(std::wcstoul(row.Compared, nullptr, 10))}),
+              startWidths);
+  }
   DeleteFileW(file.c_str());
 }
 
