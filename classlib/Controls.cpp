@@ -1897,11 +1897,30 @@ void TWinControl::SetTabOrder(int order) {
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
-  for (TWinControl* c : FTabList) {
-    list.push_back(c);
-    c->GetTabOrderList(list);
+  // The holders on the way down with the next of each one's tab list, not a call per level.
+  if (!TabOrderEnters(list)) {
+    TabOrderLeaves(list);
+    return;
+  }
+  std::vector<std::pair<const TWinControl*, std::size_t>> path{{this, 0}};
+  while (!path.empty()) {
+    auto& [holder, next] = path.back();
+    if (next < holder->FTabList.size()) {
+      TWinControl* c = holder->FTabList[next++];
+      list.push_back(c);
+      if (c->TabOrderEnters(list)) path.push_back({c, 0});
+      else c->TabOrderLeaves(list);
+      continue;
+    }
+    const TWinControl* done = holder;
+    path.pop_back();
+    done->TabOrderLeaves(list);
   }
 }
+
+bool TWinControl::TabOrderEnters(std::vector<TWinControl*>&) const { return true; }
+
+void TWinControl::TabOrderLeaves(std::vector<TWinControl*>&) const {}
 
 TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop,
                                           bool checkParent) const {

@@ -141,4 +141,29 @@ TEST(DeepTrees, TheWindowsOfANestedChainAreMadeFromTheInnermostEachInsideItsPare
   form.reset();
 }
 
+// A chain of windowless controls, each placed in the one before it, under a
+// root that holds them; the root, the links and the innermost.
+struct TDeepChain {
+  std::vector<TWinControl*> Links;  // the root first
+  explicit TDeepChain(TWinControl* root, int levels, TAlign align = TAlign::alNone) : Links{root} {
+    for (int level = 1; level < levels; ++level) {
+      auto* next = new TWinControl(root);
+      next->SetBounds(1, 1, 10, 10);
+      next->SetAlign(align);
+      next->SetParent(Links.back());
+      Links.push_back(next);
+    }
+  }
+};
+
+TEST(DeepTrees, ADeepChainIsListedInTabOrderEachLinkBeforeTheOnesItHolds) {
+  TWinControl root(nullptr);
+  TDeepChain chain(&root, kDeep);
+  std::vector<TWinControl*> list;
+  root.GetTabOrderList(list);
+  EXPECT_EQ(std::vector<TWinControl*>(chain.Links.begin() + 1, chain.Links.end()), list);
+  // The next control after the innermost comes round to the first.
+  EXPECT_EQ(chain.Links[1], root.FindNextControl(chain.Links.back(), true, false, false));
+}
+
 }  // namespace deep_trees_test
