@@ -1897,11 +1897,30 @@ void TWinControl::SetTabOrder(int order) {
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
-  for (TWinControl* c : FTabList) {
-    list.push_back(c);
-    c->GetTabOrderList(list);
+  // The holders on the way down with the next of each one's tab list, not a call per level.
+  if (!TabOrderEnters(list)) {
+    TabOrderLeaves(list);
+    return;
+  }
+  std::vector<std::pair<const TWinControl*, std::size_t>> path{{this, 0}};
+  while (!path.empty()) {
+    auto& [holder, next] = path.back();
+    if (next < holder->FTabList.size()) {
+      TWinControl* c = holder->FTabList[next++];
+      list.push_back(c);
+      if (c->TabOrderEnters(list)) path.push_back({c, 0});
+      else c->TabOrderLeaves(list);
+      continue;
+    }
+    const TWinControl* done = holder;
+    path.pop_back();
+    done->TabOrderLeaves(list);
   }
 }
+
+bool TWinControl::TabOrderEnters(std::vector<TWinControl*>&) const { return true; }
+
+void TWinControl::TabOrderLeaves(std::vector<TWinControl*>&) const {}
 
 TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool checkTabStop,
                                           bool checkParent) const {
@@ -1969,13 +1988,23 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (!watch.Freed()) RequestAlign();
 }
 
+namespace {
+
+// The control whose ScaleControl the walk of ScaleControls runs once it has
+// scaled the control's children: the control scales itself alone.
+thread_local const TControl* gScalingItselfAlone = nullptr;
+
+}  // namespace
+
 void TWinControl::ScaleControl(int M, int D) {
   FScaleWalk = 0;
+  const bool childrenScaled = gScalingItselfAlone == this;
+  if (childrenScaled) gScalingItselfAlone = nullptr;
   // The children's new bounds are aligned once, at the end. A handler on the way may free
   // this control: nothing of it is touched then.
   const TControlFreeWatch watch(*this);
   WithinAlignLock(*this, [&] {
-    ScaleControls(M, D);
+    if (!childrenScaled) ScaleControls(M, D);
     if (watch.Freed()) return;
     TControl::ScaleControl(M, D);
     if (watch.Freed()) return;
@@ -1988,13 +2017,60 @@ void TWinControl::ScaleControls(int M, int D) {
   // Inside a ScaleBy only the children still waiting for it are scaled: not one a handler
   // moved here from a branch already scaled (nor one it added); the round ends with this control.
   const unsigned walk = CurrentScalingWalk();
-  const TControlFreeWatch watch(*this);
-  TellListed(
-      FControls, TListOrder::FirstToLast,
-      [M, D, walk](TControl* child) {
-        if (walk == 0 || child->FScaleWalk == walk) child->ScaleControl(M, D);
-      },
-      [&watch] { return !watch.Freed(); });
+  // Depth first, each control after its children, as each one's ScaleControl would go, but
+  // the holders on the way down are listed, not a call per level: each with its children as
+  // its round began and the next of them, its alignment put off until it is scaled itself.
+  struct TRound {
+    TWinControl* Holder;
+    std::vector<TControl*> Children;
+    std::size_t Next = 0;
+  };
+  std::vector<TRound> path;
+  TComponentWatchSet held;  // a handler may free a holder, the children with it
+  const auto enter = [&path, &held](TWinControl& holder) {
+    path.push_back({&holder, {holder.FControls.begin(), holder.FControls.end()}});
+    held.Add(&holder);
+  };
+  enter(*this);
+  try {
+    while (!path.empty()) {
+      TRound& round = path.back();
+      TWinControl* holder = round.Holder;
+      if (held.Holds(holder) && round.Next < round.Children.size()) {
+        TControl* child = round.Children[round.Next++];
+        // One that left meanwhile, or that the walk of a ScaleBy scaled or did not mark, is passed over.
+        if (std::find(holder->FControls.begin(), holder->FControls.end(), child) == holder->FControls.end()) continue;
+        if (walk != 0 && child->FScaleWalk != walk) continue;
+        auto* w = dynamic_cast<TWinControl*>(child);
+        if (w && !w->FControls.empty()) {
+          w->DisableAlign();
+          enter(*w);
+        } else {
+          child->ScaleControl(M, D);
+        }
+        continue;
+      }
+      // This control's own ScaleControl scales it and ends its lock.
+      if (path.size() == 1 || !held.Holds(holder)) {
+        path.pop_back();
+        continue;
+      }
+      {
+        const TValueScope itself(gScalingItselfAlone, static_cast<const TControl*>(holder));
+        holder->ScaleControl(M, D);
+      }
+      path.pop_back();
+      if (held.Holds(holder)) holder->EnableAlign();
+    }
+  } catch (...) {
+    // The locks still held end as their ScaleControl's would, the innermost first.
+    for (std::size_t i = path.size(); i-- > 1;)
+      if (TWinControl* holder = path[i].Holder; held.Holds(holder)) {
+        auto unlock = [holder] { holder->EnableAlign(); };
+        CloseAfterError(unlock);
+      }
+    throw;
+  }
 }
 
 void TWinControl::SetCtl3D(bool value) {
@@ -2038,6 +2114,21 @@ void TWinControl::EnableAlign() {
   if (FAlignLevel > 0 && --FAlignLevel == 0 && FAlignPending) Realign();
 }
 
+namespace {
+
+// A child placed by its parent's alignment aligns its own children: by calls a
+// level at a time down to this depth; below it, the holder waits in the
+// outermost alignment's list, with the child that moved in it.
+constexpr int kNestedAlignCalls = 32;
+thread_local int gAlignCalls = 0;
+struct TAlignsToRun {
+  std::vector<std::pair<TWinControl*, TControl*>> Holders;
+  TComponentWatchSet Held;
+};
+thread_local TAlignsToRun* gAlignsToRun = nullptr;
+
+}  // namespace
+
 void TWinControl::AlignControl(TControl* control) {
   if (IsDestroying()) return;
   if (FAlignLevel > 0) {
@@ -2048,10 +2139,28 @@ void TWinControl::AlignControl(TControl* control) {
   // A child moved by this pass (or by an override of AlignControls) asks
   // again: one pass at a time.
   if (FAlignRequested) return;
-  TValueScope requested(FAlignRequested, true);
-  RECT rect = ClientRect();
-  AdjustClientRect(rect);
-  AlignControls(control, rect);
+  if (gAlignsToRun && gAlignCalls >= kNestedAlignCalls) {
+    gAlignsToRun->Holders.push_back({this, control});
+    gAlignsToRun->Held.Add(this);
+    if (control) gAlignsToRun->Held.Add(control);
+    return;
+  }
+  const TCountScope calls(gAlignCalls);
+  std::optional<TAlignsToRun> list;
+  std::optional<TValueScope<TAlignsToRun*>> outermost;
+  if (!gAlignsToRun) outermost.emplace(gAlignsToRun, &list.emplace());
+  {
+    TValueScope requested(FAlignRequested, true);
+    RECT rect = ClientRect();
+    AdjustClientRect(rect);
+    AlignControls(control, rect);
+  }
+  if (!list) return;
+  // In the order they waited: the outer ones first.
+  for (std::size_t i = 0; i < list->Holders.size(); ++i) {
+    const auto [holder, moved] = list->Holders[i];
+    if (list->Held.Holds(holder)) holder->AlignControl(moved && list->Held.Holds(moved) ? moved : nullptr);
+  }
 }
 
 void TWinControl::AlignControls(TControl* control, RECT& rect) {

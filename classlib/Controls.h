@@ -682,8 +682,9 @@ public:
   void SetTabStop(bool value) { FTabStop = value; }
   int TabOrder() const;
   void SetTabOrder(int order);
-  // Windowed descendants in tab order, depth first.
-  virtual void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // Windowed descendants in tab order, depth first: each control, then what
+  // its TabOrderEnters and TabOrderLeaves make of the list.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
   // The next (or previous) focusable control after Current in tab order; null if none.
   TWinControl* FindNextControl(TWinControl* current, bool forward, bool checkTabStop, bool checkParent) const;
   // Focuses the next control; false when there is none.
@@ -738,6 +739,12 @@ public:
   TNotifyEvent OnExit;
 
 protected:
+  // As the tab order walk reaches this control (its parent listed it already,
+  // unless the walk began here): whether the walk goes on through the controls
+  // it holds. One that stands for them puts in the list what goes there.
+  virtual bool TabOrderEnters(std::vector<TWinControl*>& list) const;
+  // As the walk has listed all this control holds.
+  virtual void TabOrderLeaves(std::vector<TWinControl*>& list) const;
   // OnEnter and OnExit here.
   virtual void DoEnter();
   virtual void DoExit();

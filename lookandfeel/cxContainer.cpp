@@ -1368,18 +1368,16 @@ bool TcxContainer::CanRefreshContainer() {
   return FRefreshLockCount == 0 && !FIsCreating && !(ComponentState() & csDestroying) && HandleAllocated();
 }
 
-void TcxContainer::GetTabOrderList(std::vector<TWinControl*>& AList) const {
-  if (UsesStandardChildHandling()) {
-    TcxControl::GetTabOrderList(AList);
-    return;
-  }
+bool TcxContainer::TabOrderEnters(std::vector<TWinControl*>& AList) const {
+  if (UsesStandardChildHandling()) return TcxControl::TabOrderEnters(AList);
   auto* self = const_cast<TcxContainer*>(this);
   TCustomForm* form = GetParentForm(self);
   if (!form || !FInnerControl || form->ActiveControl() != FInnerControl || form->ActiveControl() == self ||
       !CanFocus())
-    return;
+    return false;
   AList.push_back(FInnerControl);
   std::erase(AList, self);
+  return false;
 }
 
 void TcxContainer::ShortRefreshContainer(bool AIsMouseEvent) {

@@ -401,7 +401,7 @@ public:
   // Tabbing: the container's children are not listed, but while the form's
   // active control is the inner control, the inner control stands in the
   // container's place, so that tabbing goes on from it.
-  void GetTabOrderList(std::vector<TWinControl*>& AList) const override;
+  bool TabOrderEnters(std::vector<TWinControl*>& AList) const override;
   // Whether children are aligned and tab-ordered as in a plain windowed control.
   virtual bool UsesStandardChildHandling() const { return false; }
   // Forgets the visible part last given to the inner control as its window

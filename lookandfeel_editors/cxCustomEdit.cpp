@@ -823,8 +823,8 @@ void TcxCustomEdit::SetParent(TWinControl* AParent) {
   TcxCustomEditContainer::SetParent(AParent);
 }
 
-void TcxCustomEdit::GetTabOrderList(std::vector<TWinControl*>& AList) const {
-  TcxCustomEditContainer::GetTabOrderList(AList);
+void TcxCustomEdit::TabOrderLeaves(std::vector<TWinControl*>& AList) const {
+  TcxCustomEditContainer::TabOrderLeaves(AList);
   if (FIsInplace && Visible() && Parent()) std::erase(AList, Parent());
 }
 

@@ -327,7 +327,7 @@ public:
   bool GetInterface(const GUID& iid, void** obj) override;
 
   bool Focused() const override;
-  void GetTabOrderList(std::vector<TWinControl*>& AList) const override;
+  void TabOrderLeaves(std::vector<TWinControl*>& AList) const override;
   bool InnerControlMenuHandler(TMessage& Message) override;
   void Loaded() override;
   void SetParent(TWinControl* AParent) override;

@@ -141,4 +141,56 @@ TEST(DeepTrees, TheWindowsOfANestedChainAreMadeFromTheInnermostEachInsideItsPare
   form.reset();
 }
 
+namespace {
+
+// A chain of windowless controls, each placed in the one before it, under a
+// root that holds them; the root, the links and the innermost.
+struct TDeepChain {
+  std::vector<TWinControl*> Links;  // the root first
+  explicit TDeepChain(TWinControl* root, int levels, TAlign align = TAlign::alNone) : Links{root} {
+    for (int level = 1; level < levels; ++level) {
+      auto* next = new TWinControl(root);
+      next->SetBounds(1, 1, 10, 10);
+      next->SetAlign(align);
+      next->SetParent(Links.back());
+      Links.push_back(next);
+    }
+  }
+};
+
+std::vector<int> BoundsOf(const TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; }
+
+// The first link, the middle one and the innermost.
+std::vector<TWinControl*> SomeLinks(const TDeepChain& chain) {
+  return {chain.Links[1], chain.Links[chain.Links.size() / 2], chain.Links.back()};
+}
+
+}  // namespace
+
+TEST(DeepTrees, ADeepChainIsListedInTabOrderEachLinkBeforeTheOnesItHolds) {
+  TWinControl root(nullptr);
+  TDeepChain chain(&root, kDeep);
+  std::vector<TWinControl*> list;
+  root.GetTabOrderList(list);
+  EXPECT_EQ(std::vector<TWinControl*>(chain.Links.begin() + 1, chain.Links.end()), list);
+  // The next control after the innermost comes round to the first.
+  EXPECT_EQ(chain.Links[1], root.FindNextControl(chain.Links.back(), true, false, false));
+}
+
+TEST(DeepTrees, ScaleByOfADeepChainScalesEveryLinkAndKeepsTheRootsPlace) {
+  TWinControl root(nullptr);
+  root.SetBounds(5, 5, 10, 10);
+  TDeepChain chain(&root, kDeep);
+  root.ScaleBy(3, 1);
+  EXPECT_EQ((std::vector<int>{5, 5, 30, 30}), BoundsOf(&root));
+  for (TWinControl* link : SomeLinks(chain)) EXPECT_EQ((std::vector<int>{3, 3, 30, 30}), BoundsOf(link));
+}
+
+TEST(DeepTrees, ANewSizeOfTheRootAlignsEveryLinkFillingTheOneAroundIt) {
+  TWinControl root(nullptr);
+  TDeepChain chain(&root, kDeep, TAlign::alClient);
+  root.SetBounds(0, 0, 300, 200);
+  for (TWinControl* link : SomeLinks(chain)) EXPECT_EQ((std::vector<int>{0, 0, 300, 200}), BoundsOf(link));
+}
+
 }  // namespace deep_trees_test
