@@ -2308,13 +2308,78 @@ bool TWinControl::DoKeyDown(TMessage& message) {
   return false;
 }
 
+namespace {
+
+// A child told of a broadcast passes it on to its own children: by calls a
+// level at a time down to this depth; below it, the outermost deep round walks
+// the levels, going into a child's children once the child passed it on.
+constexpr int kNestedBroadcastCalls = 32;
+thread_local int gBroadcastCalls = 0;
+struct TBroadcastWalk {
+  const TMessage* Message;
+  TWinControl* Told = nullptr;  // the child being told
+  bool PassedOn = false;        // it passed the message on to its children
+};
+thread_local TBroadcastWalk* gBroadcastWalk = nullptr;
+
+}  // namespace
+
 void TWinControl::Broadcast(TMessage& message) {
-  // A child's program may free others, or this control: each is told only while
-  // still held, and the round ends once one answered or this control went.
-  const TControlFreeWatch watch(*this);
-  TellListed(
-      FControls, TListOrder::FirstToLast, [&message](TControl* child) { child->WindowProc()(message); },
-      [&] { return !watch.Freed() && message.Result == 0; });
+  if (TBroadcastWalk* walk = gBroadcastWalk; walk && walk->Message == &message && walk->Told == this) {
+    walk->PassedOn = true;  // the walk goes into the children once this control's handler is done
+    return;
+  }
+  if (gBroadcastCalls < kNestedBroadcastCalls) {
+    ++gBroadcastCalls;
+    const struct TLeave {
+      ~TLeave() { --gBroadcastCalls; }
+    } leave;
+    // A child's program may free others, or this control: each is told only while
+    // still held, and the round ends once one answered or this control went.
+    const TControlFreeWatch watch(*this);
+    TellListed(
+        FControls, TListOrder::FirstToLast, [&message](TControl* child) { child->WindowProc()(message); },
+        [&] { return !watch.Freed() && message.Result == 0; });
+    return;
+  }
+  // The levels on the way down, each with the children it held when the walk
+  // reached it and the next one to tell; a holder freed meanwhile ends its level.
+  struct TLevel {
+    std::unique_ptr<TControlFreeWatch> Watch;
+    TWinControl* Holder;
+    std::vector<TControl*> Round;
+    std::size_t Next = 0;
+  };
+  struct TLevels {
+    std::vector<TLevel> List;
+    ~TLevels() {
+      while (!List.empty()) List.pop_back();  // watches close innermost first
+    }
+  } levels;
+  levels.List.push_back({std::make_unique<TControlFreeWatch>(*this), this, FControls, 0});
+  TBroadcastWalk walk{&message};
+  const struct TRestore {
+    TBroadcastWalk* Outer;
+    ~TRestore() { gBroadcastWalk = Outer; }
+  } restore{std::exchange(gBroadcastWalk, &walk)};
+  while (!levels.List.empty() && message.Result == 0) {
+    TLevel& level = levels.List.back();
+    if (level.Watch->Freed() || level.Next >= level.Round.size()) {
+      levels.List.pop_back();
+      continue;
+    }
+    TControl* child = level.Round[level.Next++];
+    const auto& held = level.Holder->FControls;
+    if (std::find(held.begin(), held.end(), child) == held.end()) continue;
+    auto* windowed = dynamic_cast<TWinControl*>(child);
+    auto childWatch = windowed ? std::make_unique<TControlFreeWatch>(*windowed) : nullptr;
+    walk.Told = windowed;
+    walk.PassedOn = false;
+    child->WindowProc()(message);
+    walk.Told = nullptr;
+    if (walk.PassedOn && !childWatch->Freed())
+      levels.List.push_back({std::move(childWatch), windowed, windowed->FControls, 0});
+  }
 }
 
 void TWinControl::WMWindowPosChanged(TMessage& message) {
@@ -2434,11 +2499,19 @@ void TWinControl::WMSysChar(TMessage& message) {
 namespace {
 
 // Every control under Parent, in the order a dialog character reaches them.
+// Each is listed before the ones it holds; the way down is kept as a list of
+// the holders with the next child each is to list, not a call per level.
 void CollectControls(const TWinControl& parent, std::vector<TControl*>& controls) {
-  for (int i = 0; i < parent.ControlCount(); ++i) {
-    TControl* control = parent.Controls(i);
+  std::vector<std::pair<const TWinControl*, int>> path{{&parent, 0}};
+  while (!path.empty()) {
+    auto& [holder, next] = path.back();
+    if (next >= holder->ControlCount()) {
+      path.pop_back();
+      continue;
+    }
+    TControl* control = holder->Controls(next++);
     controls.push_back(control);
-    if (const auto* windowed = dynamic_cast<const TWinControl*>(control)) CollectControls(*windowed, controls);
+    if (const auto* windowed = dynamic_cast<const TWinControl*>(control)) path.push_back({windowed, 0});
   }
 }
 

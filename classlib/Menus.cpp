@@ -16,9 +16,14 @@ TPopupMenuShow gPopupMenuShow;
 
 // Whether Item is Parent or lies below it.
 bool Contains(const TMenuItem& parent, const TMenuItem* item) {
-  if (&parent == item) return true;
-  for (int i = 0; i < parent.Count(); ++i)
-    if (Contains(*parent.Items(i), item)) return true;
+  // The items yet to look into, not a call per level.
+  std::vector<const TMenuItem*> holders{&parent};
+  while (!holders.empty()) {
+    const TMenuItem* holder = holders.back();
+    holders.pop_back();
+    if (holder == item) return true;
+    for (int i = 0; i < holder->Count(); ++i) holders.push_back(holder->Items(i));
+  }
   return false;
 }
 
@@ -214,15 +219,21 @@ void TPopupMenu::Popup(int x, int y) {
 
 namespace {
 
+// The first enabled, visible item without sub-items that has ShortCut, in menu
+// order; a disabled or hidden item's sub-items are left out with it. The way
+// down is kept as a list of the items with the next sub-item each is to look at.
 TMenuItem* FindShortCutItem(TMenuItem& parent, WORD shortCut) {
-  for (int i = 0; i < parent.Count(); ++i) {
-    TMenuItem* item = parent.Items(i);
-    if (!item->Enabled() || !item->Visible()) continue;
-    if (item->Count() > 0) {
-      if (TMenuItem* found = FindShortCutItem(*item, shortCut)) return found;
-    } else if (item->ShortCutValue() == shortCut) {
-      return item;
+  std::vector<std::pair<TMenuItem*, int>> path{{&parent, 0}};
+  while (!path.empty()) {
+    auto& [holder, next] = path.back();
+    if (next >= holder->Count()) {
+      path.pop_back();
+      continue;
     }
+    TMenuItem* item = holder->Items(next++);
+    if (!item->Enabled() || !item->Visible()) continue;
+    if (item->Count() > 0) path.push_back({item, 0});
+    else if (item->ShortCutValue() == shortCut) return item;
   }
   return nullptr;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -191,6 +193,114 @@ TEST(DeepTrees, ANewSizeOfTheRootAlignsEveryLinkFillingTheOneAroundIt) {
   TDeepChain chain(&root, kDeep, TAlign::alClient);
   root.SetBounds(0, 0, 300, 200);
   for (TWinControl* link : SomeLinks(chain)) EXPECT_EQ((std::vector<int>{0, 0, 300, 200}), BoundsOf(link));
+}
+
+namespace {
+
+// Notes the control messages a round brings it; answers dialog keys and
+// characters when told to, as a control that acts on them does.
+class TNoting : public TWinControl {
+public:
+  TNoting(TComponent* owner, std::wstring name, bool answers, std::vector<std::wstring>& heard)
+      : TWinControl(owner), FName(std::move(name)), FAnswers(answers), FHeard(heard) {}
+
+protected:
+  void WndProc(TMessage& message) override {
+    const wchar_t* kind = message.Msg == CM_FOCUSCHANGED ? L"focus"
+                          : message.Msg == CM_DIALOGKEY  ? L"key"
+                          : message.Msg == CM_DIALOGCHAR ? L"char"
+                                                         : nullptr;
+    if (kind) FHeard.push_back(FName + L" " + kind);
+    if (kind && FAnswers && message.Msg != CM_FOCUSCHANGED) {
+      message.Result = 1;
+      return;
+    }
+    TWinControl::WndProc(message);
+  }
+
+private:
+  std::wstring FName;
+  bool FAnswers;
+  std::vector<std::wstring>& FHeard;
+};
+
+}  // namespace
+
+// Focus changes, dialog keys and characters go round every control of a deep
+// chain in order, each round ending at the first control that answers.
+TEST(DeepTrees, ControlMessagesGoRoundADeepChainInOrderAndStopAtTheFirstToAnswer) {
+  struct TCase {
+    const char* name;
+    UINT msg;
+    bool innermostAnswers;
+    std::vector<std::wstring> heard;
+    LRESULT result;
+  };
+  const TCase cases[] = {
+      {"a focus change reaches all", CM_FOCUSCHANGED, false, {L"innermost focus", L"beside focus"}, 0},
+      {"a key nobody takes", CM_DIALOGKEY, false, {L"innermost key", L"beside key"}, 0},
+      {"a key the innermost takes", CM_DIALOGKEY, true, {L"innermost key"}, 1},
+      {"a character the innermost takes", CM_DIALOGCHAR, true, {L"innermost char"}, 1},
+      {"a character nobody takes", CM_DIALOGCHAR, false, {L"innermost char", L"beside char"}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::wstring> heard;
+    TWinControl root(nullptr);
+    TDeepChain chain(&root, kDeep);
+    auto* innermost = new TNoting(&root, L"innermost", c.innermostAnswers, heard);
+    innermost->SetParent(chain.Links.back());
+    auto* beside = new TNoting(&root, L"beside", false, heard);
+    beside->SetParent(&root);
+    EXPECT_EQ(c.result, root.Perform(c.msg, c.msg == CM_FOCUSCHANGED ? 0 : 'Q', 0));
+    EXPECT_EQ(c.heard, heard);
+  }
+}
+
+// A short cut found at the foot of a menu nested a level at a time.
+TEST(DeepTrees, AShortCutOfAnItemAtTheFootOfDeeplyNestedMenusRunsIt) {
+  TPopupMenu menu(nullptr);
+  TMenuItem* holder = &menu.Items();
+  for (int level = 1; level < kDeep; ++level) {
+    auto* next = new TMenuItem(&menu);
+    holder->Add(next);
+    holder = next;
+  }
+  auto* item = new TMenuItem(&menu);
+  item->SetShortCut(ShortCut('Q', ssAlt));
+  int clicks = 0;
+  item->OnClick = [&](TObject*) { ++clicks; };
+  holder->Add(item);
+  TMessage key{};
+  key.Msg = WM_SYSKEYDOWN;
+  key.WParam = 'Q';
+  key.LParam = LPARAM(1) << 29;  // Alt held
+  EXPECT_TRUE(menu.IsShortCut(key));
+  EXPECT_EQ(1, clicks);
+}
+
+// A panel holding a hidden deep chain and, after it, the focused edit: the
+// focus moving to the edit goes round the chain, and the panel's new window
+// gives the edit the focus back.
+TEST(DeepTrees, FocusGoesToAControlAfterADeepChainAndComesBackWhenItsPanelIsMadeAnew) {
+  std::unique_ptr<TForm> form{CreateComponent<TForm>(nullptr, kCreateNew)};
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = new TWinControl(form.get());
+  panel->SetBounds(0, 0, 200, 100);
+  panel->SetParent(form.get());
+  auto* chainRoot = new TWinControl(form.get());
+  chainRoot->SetVisible(false);
+  chainRoot->SetParent(panel);
+  TDeepChain chain(chainRoot, kDeep);
+  auto* edit = new TEdit(form.get());
+  edit->SetBounds(10, 10, 80, 20);
+  edit->SetParent(panel);
+  form->Show();
+  edit->SetFocus();
+  ASSERT_EQ(edit->Handle(), GetFocus());
+  panel->RecreateWnd();
+  EXPECT_EQ(edit->Handle(), GetFocus());
+  EXPECT_EQ(edit, form->ActiveControl());
 }
 
 }  // namespace deep_trees_test
