@@ -520,6 +520,13 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogSaysNothingOfTheC
   DeleteFileW(file.c_str());
 }
 
+// Counts the thread's shown flash dialogs into the int that Counted points to.
+BOOL CALLBACK CountShownFlashDialogs(HWND window, LPARAM counted) {
+  if (IsWindowVisible(window) && hostsim::SimScript::WindowText(window) == L"Flash Memory Controller")
+    ++*reinterpret_cast<int*>(counted);
+  return TRUE;
+}
+
 // The host opens the dialog again while it shows, and the second one is
 // closed: the first still hears the writers, so that Escape stops its
 // download part way, the erase of the sectors after the first not run.
@@ -529,11 +536,7 @@ TEST_F(FlashDialogRoad, ADialogOpenedOverTheFirstAndClosedLeavesTheFirstItsAbort
   const std::wstring file = WriteHexFile(L"tvk_road_twice.hex", kFlash + 4 * kSector, bytes);
   auto dialogs = [] {
     int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM counted) -> BOOL {
-      if (IsWindowVisible(window) && hostsim::SimScript::WindowText(window) == L"Flash Memory Controller")
-        ++*reinterpret_cast<int*>(counted);
-      return TRUE;
-    }, reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(GetCurrentThreadId(), &CountShownFlashDialogs, reinterpret_cast<LPARAM>(&count));
     return count;
   };
   hostsim::SimScript script;
