@@ -2,10 +2,12 @@
 
 #include "Application.h"
 #include "Chains.h"
+#include "ComponentWatch.h"
 #include "WindowClasses.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tvk {
 
@@ -125,7 +127,29 @@ void BuildMenu(HMENU menu, TMenuItem& item, std::vector<TMenuItem*>& ids, TMenuP
 }  // namespace
 
 TMenuItem::~TMenuItem() {
-  Clear();
+  // The items made without an owner go with this one, last first. Inside
+  // another freeing they are handed on to the outermost one, which frees them
+  // one after another, so no item's destructor frees the level below it.
+  if (!FItems.empty()) {
+    TFreeingWalk walk;
+    if (walk.Outermost()) {
+      while (!FItems.empty()) {
+        TMenuItem* item = FItems.back();
+        Remove(item);
+        if (!item->Owner()) delete item;
+        walk.Run();
+      }
+    } else {
+      std::vector<TComponent*> unowned;
+      while (!FItems.empty()) {
+        TMenuItem* item = FItems.back();
+        Remove(item);
+        if (!item->Owner()) unowned.push_back(item);
+      }
+      std::reverse(unowned.begin(), unowned.end());  // the last added is freed first
+      walk.HandOn(this, unowned);
+    }
+  }
   if (FParent) FParent->Remove(this);
 }
 

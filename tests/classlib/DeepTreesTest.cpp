@@ -279,6 +279,26 @@ TEST(DeepTrees, AShortCutOfAnItemAtTheFootOfDeeplyNestedMenusRunsIt) {
   EXPECT_EQ(1, clicks);
 }
 
+// Items made without an owner belong to the item above them: the menu
+// freed frees a chain of them nested a level at a time, and
+// an owned item on the way is let go, not freed.
+TEST(DeepTrees, AMenuFreedFreesItsUnownedItemsNestedALevelAtATime) {
+  TComponent owner(nullptr);
+  auto* owned = new TMenuItem(&owner);
+  {
+    TPopupMenu menu(nullptr);
+    TMenuItem* holder = &menu.Items();
+    for (int level = 1; level <= kDeep; ++level) {
+      auto* next = new TMenuItem(nullptr);
+      holder->Add(next);
+      holder = next;
+      if (level == kDeep / 2) holder->Add(owned);
+    }
+  }
+  EXPECT_EQ(1, owner.ComponentCount()) << "the owned item stays with its owner";
+  EXPECT_EQ(nullptr, owned->Parent()) << "let go by the item freed above it";
+}
+
 // A panel holding a hidden deep chain and, after it, the focused edit: the
 // focus moving to the edit goes round the chain, and the panel's new window
 // gives the edit the focus back.
