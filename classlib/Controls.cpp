@@ -2043,8 +2043,9 @@ void TWinControl::ScaleControls(int M, int D) {
         if (walk != 0 && child->FScaleWalk != walk) continue;
         auto* w = dynamic_cast<TWinControl*>(child);
         if (w && !w->FControls.empty()) {
-          w->DisableAlign();
+          // Listed first, so that the lock taken is one the walk's error path ends.
           enter(*w);
+          w->DisableAlign();
         } else {
           child->ScaleControl(M, D);
         }
