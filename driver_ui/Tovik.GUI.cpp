@@ -9,6 +9,7 @@
 #include "ZUL.HostModules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace tvk {
@@ -143,7 +144,9 @@ void TRackInstrumentForm::ShowRegisterValue(const IProcessorRegister& Register, 
   }
   WideString text;
   const auto join = [&](const WideString& part) { text += (text.empty() ? WideString() : WideString(L" - ")) + part; };
-  if (Hex) join(FormatHex0x(Value, std::clamp((Bits + 3) / 4, 2, 8)));
+  // The size comes from the host: widened so that a size near INT_MAX cannot wrap to a short field.
+  if (Hex) join(FormatHex0x(Value, static_cast<int>(std::clamp((std::int64_t(Bits) + 3) / 4, std::int64_t(2),
+                                                               std::int64_t(8)))));
   if (Decimal) join(IntToStr(Value));
   if (Binary) {
     WideString binary;

@@ -10,6 +10,7 @@
 #include "support/RecordedDialogs.h"
 
 #include <chrono>
+#include <climits>
 #include <functional>
 
 namespace rackpanel_test {
@@ -441,6 +442,7 @@ TEST_F(RackPanel, ShowRegisterValueWritesTheLabel) {
       {false, true, false, false, 0x1FF, 9, L"0x1FF"},
       {false, true, false, false, 0xABC, 12, L"0xABC"},
       {false, true, false, false, 0x1234567, 29, L"0x01234567"},
+      {false, true, false, false, 0x1234, INT_MAX, L"0x00001234"},  // a size past 32 bits shows all 8 digits
       {false, false, true, true, 0x35, 6, L"53 - 11-0101"},
       {false, true, false, false, 0, 0, L"0xBEEF"},  // refreshed from the register
   };
