@@ -401,7 +401,13 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
   if (ByteCount != 0 && LiesOutsideTheFlash(StartAddress, uint64_t(StartAddress) + ByteCount - 1))
     throw Exception(L"The compared range lies outside the flash");
   if (const int32_t refused = Refusal()) return refused;
-  if (ByteCount != 0 && FlashSpaceUnreadable(FlashSpace))
+  // Nothing to compare: no difference, and no install (which resets the core) for it.
+  if (ByteCount == 0) {
+    TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);
+    progress.Update(kProgressEnd);
+    return 0;
+  }
+  if (FlashSpaceUnreadable(FlashSpace))
     throw Exception(L"The flash space lies in a memory space the driver does not have");
   TDriverTransaction transaction(*this);
   TProgressUpdaterHelper progress(FInternalFlashWriterCallbackInterface, kProgressStart);

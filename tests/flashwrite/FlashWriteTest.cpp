@@ -330,8 +330,15 @@ TEST_F(FlashWrite, CompareCountsDifferingBytesInReadBlocks) {
   data[1500] ^= 0x80;
   data[2499] ^= 0xFF;
   EXPECT_EQ(3, Compare(kFlash + kPage, data).Int());
-  EXPECT_EQ(0, Compare(kFlash, {}).Int()) << "nothing to compare";
-  EXPECT_EQ(std::vector<std::uint32_t>(3, 40), TakeCommands()) << "each compare installs; it reads, it runs no command";
+  EXPECT_EQ(std::vector<std::uint32_t>(2, 40), TakeCommands()) << "each compare installs; it reads, it runs no command";
+  Callback->Clear();
+  // Nothing to compare: the core is not reset for it, and the host still hears the end.
+  const std::uint64_t scans = Board->Counters().DrScans;
+  EXPECT_EQ(0, Compare(kFlash, {}).Int());
+  EXPECT_TRUE(TakeCommands().empty());
+  EXPECT_EQ(scans, Board->Counters().DrScans);
+  ASSERT_FALSE(Progress().empty());
+  EXPECT_EQ(1000, Progress().back());
 }
 
 // A compare whose range runs past 0xFFFFFFFF would read its last blocks from
