@@ -1532,7 +1532,7 @@ void LoadDeviceMemoryFromConstraint(TAbstractTovikDriver& driver, const IDeviceM
                                     const WideString& fileFullPath, TConstraintDamage damage) {
   if (!FileExists(fileFullPath)) return;
   WideString text;
-  if (damage == TConstraintDamage::Refuse) text = LoadTextFile(fileFullPath);
+  if (damage != TConstraintDamage::Skip) text = LoadTextFile(fileFullPath);
   else if (!TryLoadTextFile(fileFullPath, text)) return;
   ForEachTextLine(text, [&](std::wstring_view line) {
     LoadMemoryMapsFromConstraintLine(driver, map, WideString(line), damage);
@@ -1546,7 +1546,7 @@ void LoadMemoryMapsFromConstraintLine(TAbstractTovikDriver& driver, const IDevic
   const WideString record = StringField(list, L"Record");
   const bool architecture = SameServiceName(record, L"BUS_LAYOUT_INFO");
   if (!architecture && !SameServiceName(record, L"TOVIK_CORE")) return;
-  if (damage == TConstraintDamage::Skip && !SectionValues(list, !architecture)) return;
+  if (damage != TConstraintDamage::Refuse && !SectionValues(list, !architecture)) return;
   if (architecture) LoadArchitectureSectionFromParamList(driver, map, list);
   else LoadLogicalSectionFromParamList(map, list);
 }
@@ -1882,12 +1882,13 @@ HRESULT TTovikProcessorDriver::SetEmbeddedConstraintFile(const WideString& FileN
     CheckResult(TTovikDriver::SetEmbeddedConstraintFile(FileName));
     try {
       // A damaged file the driver was given by name is refused; its own file,
-      // found by its own names, loads as at its creation.
+      // found by its own names, loads as at its creation, its damaged lines
+      // left out. Either one that cannot be read fails the call.
       WideString path;
       const bool named = SearchConstraintFile(*this, path) == TConstraintFileOrigin::Named;
       const IDeviceMemoryInformation map(static_cast<IDispatch*>(New<TDeviceMemoryInformation>()));
       tvk::LoadDeviceMemoryFromConstraint(*this, map, path,
-                                          named ? TConstraintDamage::Refuse : TConstraintDamage::Skip);
+                                          named ? TConstraintDamage::Refuse : TConstraintDamage::SkipLines);
       FDeviceMemoryInformation = map;
     } catch (...) {
       TTovikDriver::SetEmbeddedConstraintFile(previous);  // only stores the name

@@ -688,10 +688,12 @@ private:
 
 // What a damaged constraint file costs. Refuse: a section line that runs past
 // 0xFFFFFFFF, or a file that cannot be read, raises (a file the host names).
-// Skip: such a line is left out and the others load, and a file that cannot
-// be read loads nothing (a driver's creation, which a file the user placed
-// must never cost the device its driver).
-enum class TConstraintDamage { Refuse, Skip };
+// SkipLines: such a line is left out and the others load, but a file that
+// cannot be read raises (the device's own file loaded again on the host's
+// call: the map it would replace stays). Skip: such a line is left out, and a
+// file that cannot be read loads nothing (a driver's creation, which a file
+// the user placed must never cost the device its driver).
+enum class TConstraintDamage { Refuse, SkipLines, Skip };
 
 // Reads a constraint file into Map: each line in order, nothing when the file
 // does not exist. Sections take the index of the driver's memory space whose

@@ -145,6 +145,35 @@ TEST_F(DamagedFiles, TheDevicesOwnFileFoundAgainLoadsAsAtItsCreation) {
   }
 }
 
+// The device's own file found again while another program holds it open
+// without sharing cannot be read: going back to it fails, and the driver
+// keeps the map and the name it had, never an empty map with success. Once
+// the file is let go, the same call loads it.
+TEST_F(DamagedFiles, TheDevicesOwnFileThatCannotBeReadLeavesTheMapItWouldReplace) {
+  const std::wstring own = Place(TWhere::Data, L"STM32F103.Constraint", Joined());
+  const std::wstring board = Place(TWhere::Data, L"Board.map",
+                                   "Record=BUS_LAYOUT_INFO|Memory_BusType=AHB|ProgramDownloadAddress=0x1000|"
+                                   "Memory_Depth=0x100\r\n");
+  const std::set<std::wstring> boardMap = {L"A 4096+256"};
+  IDispatch* driver = Created();
+  ASSERT_NE(nullptr, driver);
+  for (const wchar_t* name : {L"", L"Missing.map"}) {
+    SCOPED_TRACE(testing::Message() << "then \"" << name << "\"");
+    ASSERT_EQ(S_OK, Call(driver, 503822, {Str(board)}).Hr);
+    ASSERT_EQ(boardMap, Sections(driver));
+    {
+      const auto holder = HeldOpen(own);
+      ASSERT_NE(INVALID_HANDLE_VALUE, holder.get());
+      EXPECT_EQ(kUnexpected, Call(driver, 503822, {Str(name)}).Hr);
+      EXPECT_EQ(boardMap, Sections(driver));
+      EXPECT_EQ(board, Call(driver, 503821).Text()) << "the name set before is kept";
+    }
+    EXPECT_EQ(S_OK, Call(driver, 503822, {Str(name)}).Hr);
+    EXPECT_EQ(kGoodMap, Sections(driver));
+    EXPECT_EQ(own, Call(driver, 503821).Text());
+  }
+}
+
 // A value a user writes past 32 bits (a digit too many, a unit too large) is
 // past the address space, however it is written: its line is left out of a
 // new driver's map, and the file given by name is refused with the map kept.
