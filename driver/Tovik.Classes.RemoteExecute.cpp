@@ -721,10 +721,23 @@ int32_t TQLBAbstractRemoteExecuteBaseDriver::Install() {
   }
   GiveBackOtherWritersRam();
   FTimedOut = false;  // a transaction installs only while nothing ran past its limit
-  Driver().ResetProcessor();
+  // The RAM is saved before the core is reset: a save that fails (an area
+  // past the end of the chip's RAM, a read the bus refuses) answers failure
+  // with the core as it was, the halted program's place and registers kept.
   // A restore still owed by a failed uninstall keeps what it saved: RAM now
   // holds the program, and reading it again would lose the user's bytes.
-  if (!FRestoreMemorySaved) SaveRestoreMemory();
+  const bool savedNow = !FRestoreMemorySaved;
+  if (savedNow) SaveRestoreMemory();
+  try {
+    Driver().ResetProcessor();
+  } catch (...) {
+    // Nothing was written: what this install saved is owed to nobody.
+    if (savedNow) {
+      FRestoreMemorySaved = false;
+      NoteRamHeld(false);
+    }
+    throw;
+  }
   // The program lies over exactly the bytes saved: at the base set now, or
   // where a restore still owed saved them.
   FDriverImage.TargetAddr = FDriverRestoreMemory.TargetAddr;

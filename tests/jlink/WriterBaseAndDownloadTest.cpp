@@ -64,6 +64,20 @@ public:
            Chip.PeekWord(address + 4) == hostsim::SimFlashProgrammer::kMagic;
   }
 
+  // The core halted by the user's program somewhere else than at reset, every
+  // register holding a value of its own; and the core as it is now.
+  void HaltInTheUsersProgram() {
+    ASSERT_TRUE(Chip.LoadHalfwords(kUsersLoop, {0xE7FE}));
+    for (unsigned n = 0; n <= hostsim::cm3::REG_LR; ++n) Chip.SetCoreRegisterValue(n, 0x20001000 + 4 * n);
+    Chip.SetCoreRegisterValue(hostsim::cm3::REG_PC, kUsersLoop);
+  }
+  std::vector<std::uint32_t> Core() const {
+    std::vector<std::uint32_t> core{Chip.Halted(), std::uint32_t(Chip.Resets())};
+    for (unsigned n = 0; n <= hostsim::cm3::REG_MSP; ++n) core.push_back(Chip.CoreRegisterValue(n));
+    return core;
+  }
+  static constexpr std::uint32_t kUsersLoop = kFlash + 0x10;
+
   hostsim::SimFlashProgrammer Flash{Chip, hostsim::SimFlashLayout::Stm32F10x(Chip.Config().FlashSize)};
   std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> Saved;
 };
@@ -171,11 +185,13 @@ TEST_F(WriterOnBoard, BlocksAndDataAreaMovedWhileInstalledTakeEffectAtTheNextIns
 }
 
 // An area the host moves off the RAM the writer may borrow (onto the flash,
-// below or past the chip's RAM region) is refused before the core is reset or
-// a byte read: nothing is saved, so nothing is owed, and once the host puts
-// the layout back the same download programs as on a fresh writer.
+// below or past the chip's RAM region, across the end of the chip's own RAM)
+// is refused before the core is reset or anything written: nothing is saved,
+// so nothing is owed, the halted program's place and registers are kept, and
+// once the host puts the layout back the same download programs as on a fresh
+// writer.
 TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBackStillWorks) {
-  const std::uint32_t kFlashSize = Chip.Config().FlashSize;
+  const std::uint32_t kFlashSize = Chip.Config().FlashSize, kSramEnd = kSram + Chip.Config().SramSize;
   const struct {
     const char* Name;
     DISPID Set;
@@ -185,9 +201,13 @@ TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBac
       {"blocks over the flash's last bytes", kSetRemoteDriverParamBaseAddress, kFlash + kFlashSize - 8, kDefaultParam},
       {"program over the peripherals", kSetRemoteDriverBaseAddress, 0x40000000, kDefaultBase},
       {"data area just below RAM", kSetRemoteDriverDataBaseAddress, kSram - 0x100, kDefaultData},
+      {"data area across the end of the chip's RAM", kSetRemoteDriverDataBaseAddress, kSramEnd - 0x100, kDefaultData},
+      {"blocks across the end of the chip's RAM", kSetRemoteDriverParamBaseAddress, kSramEnd - 20, kDefaultParam},
+      {"program across the end of the chip's RAM", kSetRemoteDriverBaseAddress, kSramEnd - 0x20, kDefaultBase},
   };
-  std::vector<std::uint8_t> user(kUsedRam), kept(0x400);
+  std::vector<std::uint8_t> user(kUsedRam), kept(0x400), top(0x200);
   for (std::size_t k = 0; k < user.size(); ++k) user[k] = std::uint8_t(0x3C ^ (k * 5) ^ (k >> 8));
+  for (std::size_t k = 0; k < top.size(); ++k) top[k] = std::uint8_t(0x96 ^ (k * 11));
   for (std::size_t k = 0; k < kept.size(); ++k) kept[k] = std::uint8_t(0x11 + k * 3);
   std::vector<std::uint8_t> bytes(0x40);
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = std::uint8_t(0xC0 ^ k);
@@ -213,18 +233,21 @@ TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBac
         ~PutBack() { (*this)(); }
       } back{writer, r.Set, r.Back};
       ASSERT_TRUE(Chip.Load(kSram, user));
+      ASSERT_TRUE(Chip.Load(kSramEnd - std::uint32_t(top.size()), top));
       ASSERT_TRUE(Chip.Load(kFlash + 0x400, kept));
+      HaltInTheUsersProgram();
       const std::vector<std::uint8_t> flash = OnChip(kFlash, kFlashSize);
-      const std::uint64_t resets = Chip.Resets();
+      const std::vector<std::uint32_t> core = Core();
       Flash.ClearCommands();
 
       ASSERT_EQ(S_OK, CallModule(writer, r.Set, {ArgInt(long(r.To))}).Result);
       const hostsim::ModuleAnswer refused = program();
       EXPECT_TRUE(FAILED(refused.Result)) << "answered " << refused.Unsigned().value_or(0);
-      EXPECT_EQ(resets, Chip.Resets()) << "the core was not reset";
+      EXPECT_EQ(core, Core()) << "the core was not reset: halted, resets, registers";
       EXPECT_TRUE(Flash.Commands().empty());
       EXPECT_EQ(flash, OnChip(kFlash, kFlashSize)) << "the flash as it was";
       EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM as it was";
+      EXPECT_EQ(top, OnChip(kSramEnd - std::uint32_t(top.size()), top.size())) << "the top of the RAM as it was";
       EXPECT_EQ(false, CallModule(writer, kIsDriverInstalled).Bool());
       EXPECT_EQ(r.To, CallModule(writer, r.Set + 8).Unsigned()) << "the setting is kept";
 
@@ -234,6 +257,52 @@ TEST_F(WriterOnBoard, AnAreaMovedOffTheRamItMayBorrowIsRefusedAndTheLayoutPutBac
       std::copy(bytes.begin(), bytes.end(), sector.begin() + 0x40);
       EXPECT_EQ(sector, OnChip(kFlash + 0x400, sector.size())) << "the sector's other bytes kept";
       EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM after the download";
+    }
+    Flash.ClearCommands();
+    Detach();
+  }
+}
+
+// The install's save of the RAM it borrows failing (the bus answering an error
+// in the program's area, in the result block or at the data area's last
+// byte): the install answers failure with the core as it was (not reset, the
+// halted program's place and registers kept), the RAM and the flash as they
+// were and nothing installed; once the bus answers again the install works.
+TEST_F(WriterOnBoard, AnInstallWhoseSaveOfRamFailsLeavesTheCoreAsItWasAndWorksOnceTheBusAnswers) {
+  const struct {
+    const char* Name;
+    std::uint32_t At;
+  } rows[] = {{"the program's area", kDefaultBase + 0x10},
+              {"the result block", kDefaultParam + 24},
+              {"the data area's last byte", kDefaultData + 511}};
+  std::vector<std::uint8_t> user(kUsedRam);
+  for (std::size_t k = 0; k < user.size(); ++k) user[k] = std::uint8_t(0xC3 ^ (k * 9) ^ (k >> 8));
+  for (bool probe : {false, true}) {
+    SCOPED_TRACE(probe ? "probe" : "debug port");
+    Attach(probe);
+    hostsim::ModuleAnswer selected = CallModule(Driver, served::Driver_GetSelectedFlashWriter);
+    IDispatch* writer = selected.Object();
+    ASSERT_NE(nullptr, writer);
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.Name);
+      ASSERT_TRUE(Chip.Load(kSram, user));
+      HaltInTheUsersProgram();
+      const std::vector<std::uint32_t> core = Core();
+      Flash.ClearCommands();
+
+      Chip.SetDebugBusErrorRange(r.At, 1);
+      const hostsim::ModuleAnswer failed = CallModule(writer, kInstallDriver);
+      Chip.SetDebugBusErrorRange(0, 0);
+      EXPECT_TRUE(FAILED(failed.Result)) << "answered " << failed.Unsigned().value_or(0);
+      EXPECT_EQ(core, Core()) << "the core was not reset: halted, resets, registers";
+      EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM as it was";
+      EXPECT_TRUE(Flash.Commands().empty());
+      EXPECT_EQ(false, CallModule(writer, kIsDriverInstalled).Bool());
+
+      EXPECT_EQ(1u, CallModule(writer, kInstallDriver).Unsigned()) << "the bus answering again";
+      EXPECT_TRUE(ImageAt(kDefaultBase));
+      EXPECT_EQ(0u, CallModule(writer, kUninstallDriver).Unsigned());
+      EXPECT_EQ(user, OnChip(kSram, kUsedRam)) << "the user's RAM after the removal";
     }
     Flash.ClearCommands();
     Detach();
