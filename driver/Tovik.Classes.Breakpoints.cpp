@@ -164,8 +164,10 @@ bool TSoftBreakpointPlantings::Join(ISoftBreakpointPlanter& planter, const void*
     uint32_t ignored = 0;
     bool planted = false;
     planter.Plant(at, ignored, planted);
-    if (!planted || holds) return planted;
-    // The calls went out to the host: look again before joining.
+    if (!planted) return false;
+    // The calls went out to the host: look again before joining. A planting
+    // taken back meanwhile (its last holder left from inside them) has its
+    // instruction planted again now, over the program's instruction it put back.
     if (const auto now = At(at); now != FPlantings.end()) {
       auto& joined = now->Holders;
       if (std::find(joined.begin(), joined.end(), holder) == joined.end()) joined.push_back(holder);
@@ -357,6 +359,7 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
       FEnabled = false;
     }
     uint32_t replaced = 0;
+    const uint32_t disables = FDisablesAsked;
     const bool planted = FPlantings->Join(planter, this, place, replaced);
     // Enabled already, the planting made before stays held whatever the
     // driver answers now.
@@ -364,6 +367,14 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
     FReplaced = replaced;
     FPlace = place;
     FEnabled = true;
+    // Disabled from inside the calls that planted it (a release the host ran
+    // meanwhile): asked after this Enable, that is what the breakpoint ends
+    // as. Left in place, its instruction would stop the core for a
+    // breakpoint taken away, and no release would clear it.
+    if (FDisablesAsked != disables) {
+      if (FPlantings->Leave(planter, this, FReplaced)) FEnabled = false;
+      return;
+    }
     Result = true;
   });
 }
@@ -371,7 +382,9 @@ HRESULT TSoftBreakpoint::Enable(bool& Result) {
 HRESULT TSoftBreakpoint::Disable(bool& Result) {
   Result = false;
   return Guard([&] {
-    if (!FTovikDriver || !FEnabled) return;
+    if (!FTovikDriver) return;
+    ++FDisablesAsked;
+    if (!FEnabled) return;
     TChannelPlanter planter(*FTovikDriver);
     Result = FPlantings->Leave(planter, this, FReplaced);
     if (Result) FEnabled = false;
@@ -411,6 +424,20 @@ TARM_Cortex_M3HardBreakpoint::TARM_Cortex_M3HardBreakpoint(ICortexM3BreakpointDr
 TVK_DEFINE_HARD_BREAKPOINT_VALUES(TARM_Cortex_M3HardBreakpoint)
 
 bool TARM_Cortex_M3HardBreakpoint::WriteComparator(uint32_t value) {
+  const uint32_t asked = ++FWritesAsked;
+  FLastAsked = value;
+  const bool written = WriteComparatorOnce(value);
+  if (FWritesAsked == asked) return written;
+  // Another write was asked from inside this one's calls (a release or an
+  // enable the host ran meanwhile), and this one may have landed after it.
+  // Asked later, its value is what the comparator ends holding: a unit
+  // released from inside its own enable must not stop the core. This write
+  // is done only where that is its own value.
+  const uint32_t latest = FLastAsked;
+  return WriteComparatorOnce(latest) && latest == value;
+}
+
+bool TARM_Cortex_M3HardBreakpoint::WriteComparatorOnce(uint32_t value) {
   if (!FSet && FDriver.ProbeHoldsCodeRegionBreakpoint()) return value == 0;
   // Nothing can go out: the comparator holds what it held, and so does FSet.
   if (!FDriver.CoreReachable()) return false;

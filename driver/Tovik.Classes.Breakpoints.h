@@ -288,6 +288,7 @@ private:
   int32_t FMemorySpace;
   bool FEnabled = false;  // holds a planting: the instruction is in place, or its remove failed
   TSoftBreakpointPlace FPlace;  // of the planting held while enabled
+  uint32_t FDisablesAsked = 0;  // Disables asked so far: an Enable sees one asked from inside its calls
   std::shared_ptr<TSoftBreakpointPlantings> FPlantings;
 };
 
@@ -329,6 +330,8 @@ private:
   // no comparator writes none (the probe may have given its comparator to
   // that breakpoint): an enable is refused, a clear is done.
   bool WriteComparator(uint32_t value);
+  // One write of Value, as WriteComparator describes it.
+  bool WriteComparatorOnce(uint32_t value);
   // An enable that failed once its write may have reached the comparator
   // puts back what the comparator held before; the failure stands.
   void PutBackAfterFailedEnable();
@@ -342,6 +345,8 @@ private:
   // What the comparator held when a write of it was last done: what a
   // failed enable puts back.
   uint32_t FHeld = 0;
+  uint32_t FWritesAsked = 0;  // writes asked so far: one sees another asked from inside its calls
+  uint32_t FLastAsked = 0;    // the value the last write asked was asked to write
 };
 
 // Hands the flash patch code comparators to the debug manager: the Cortex-M3

@@ -462,6 +462,69 @@ TEST_F(BreakpointPlace, AnEnableInsideAnotherAtTheSameInstructionSharesItsPlanti
   Detach();
 }
 
+// A host that runs its messages inside the module's calls may take a
+// breakpoint away from inside its own Enable (its Disable, its release, the
+// release of all): asked after the Enable, that is what the breakpoint ends
+// as, also when it was enabled already. Enable answers exactly whether the
+// core then stops there, and nothing of it is left on the chip: the
+// program's instruction is back, no comparator is set, and the release of
+// all breakpoints finds nothing left to clear.
+TEST_F(BreakpointPlace, ABreakpointTakenAwayFromInsideItsOwnEnableIsLeftCleared) {
+  constexpr DISPID kChannelOpen = 503425, kReleaseAllBreakpoints = 503955;
+  const struct {
+    const char* Name;
+    DISPID Nested;  // asked of the driver, the breakpoint its argument; a Disable is asked of the breakpoint
+  } takings[] = {{"its Disable", served::Breakpoint_Disable},
+                 {"its release", served::DebugManager_ReleaseBreakpoint},
+                 {"the release of all", kReleaseAllBreakpoints}};
+  const struct {
+    const char* Name;
+    DISPID Lend;
+    std::uint32_t At;
+  } kinds[] = {{"soft, in SRAM", kGetNewSoftBreakpoint, kSram + 0x104},
+               {"hard, in flash", served::DebugManager_GetNewHardBreakpoint, kFlash + 0x204}};
+  AttachOn(false);
+  IDispatch* within = nullptr;  // taken away inside the next channel open, once
+  DISPID nested = 0;
+  Board->Channel().Before(kChannelOpen, [&] {
+    IDispatch* const breakpoint = std::exchange(within, nullptr);
+    if (!breakpoint) return;
+    if (nested == served::Breakpoint_Disable)
+      CallModule(breakpoint, nested);
+    else if (nested == served::DebugManager_ReleaseBreakpoint)
+      EXPECT_EQ(S_OK, CallModule(Driver, nested, {ArgObject(breakpoint)}).Result);
+    else
+      EXPECT_EQ(S_OK, CallModule(Driver, nested).Result);
+  });
+  for (const auto& kind : kinds)
+    for (const auto& taking : takings)
+      for (bool again : {false, true}) {
+        SCOPED_TRACE(testing::Message() << kind.Name << ", " << taking.Name << (again ? ", enabled before" : ""));
+        PlaceProgram(kind.At);
+        const std::optional<std::uint32_t> instructions = Chip.PeekWord(kind.At);
+        const tvk::ComRef<IDispatch> breakpoint(CallModule(Driver, kind.Lend).Object());
+        ASSERT_TRUE(breakpoint);
+        ASSERT_EQ(S_OK, CallModule(breakpoint.Get(), served::Breakpoint_SetAddress, {ArgInt64(kind.At)}).Result);
+        if (again) {
+          ASSERT_EQ(true, CallModule(breakpoint.Get(), served::Breakpoint_Enable).Bool());
+        }
+        within = breakpoint.Get();
+        nested = taking.Nested;
+        const bool enabled = CallModule(breakpoint.Get(), served::Breakpoint_Enable).Bool() == true;
+        EXPECT_EQ(nullptr, within) << "the host's message did not come";
+        within = nullptr;
+        EXPECT_FALSE(enabled) << "answered enabled";
+        EXPECT_EQ(std::nullopt, RunTo(kind.At)) << "the core stopped";
+        EXPECT_EQ(instructions, Chip.PeekWord(kind.At)) << "the program's instruction";
+        EXPECT_EQ(0, ComparatorsInUse());
+        EXPECT_EQ(S_OK, CallModule(Driver, kReleaseAllBreakpoints).Result);
+        EXPECT_EQ(instructions, Chip.PeekWord(kind.At)) << "the program's instruction, once all are released";
+        EXPECT_EQ(0, ComparatorsInUse()) << "once all are released";
+        EXPECT_EQ(0, Count(kGetAllocatedSoftBreakPointCount));
+      }
+  Detach();
+}
+
 // The probe sets a breakpoint by its address alone, whatever memory space it
 // is asked in: breakpoints asked at one instruction in two spaces are one
 // probe breakpoint, which stops the core until the last of them is taken
