@@ -57,9 +57,10 @@ TControl* gCaptureControl = nullptr;
 
 // While a control of the library holds the mouse (a windowless one through
 // its parent's window), the messages sent to the thread's windows are
-// watched: the program losing the activation to another program, or the
-// holding window's top-level window losing it, ends the press (or drag) as a
-// capture taken by another window ends it: the holding window is told to
+// watched: the program losing the activation to another program, the
+// holding window's top-level window losing it, or the holding window or one
+// that holds it being disabled (its host gone busy), ends the press (or drag)
+// as a capture taken by another window ends it: the holding window is told to
 // cancel its mode, which gives the mouse back, so the release, which may come
 // to it all the same, clicks nothing. A control that takes no focus has no
 // other way to learn of it.
@@ -71,12 +72,15 @@ LRESULT CALLBACK EndPressOnDeactivation(int code, WPARAM wParam, LPARAM lParam) 
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
     const bool programGoes = sent->message == WM_ACTIVATEAPP && !sent->wParam;
     const bool windowGoes = sent->message == WM_ACTIVATE && LOWORD(sent->wParam) == WA_INACTIVE;
+    // The capture still brings it the release, which would click a control that shows disabled.
+    const bool windowDisabled = sent->message == WM_ENABLE && !sent->wParam;
     auto* holder = dynamic_cast<TWinControl*>(gCaptureControl);
     if (!holder) holder = gCaptureControl->Parent();
-    if ((programGoes || windowGoes) && holder && holder->HandleAllocated()) {
+    if ((programGoes || windowGoes || windowDisabled) && holder && holder->HandleAllocated()) {
       const HWND window = holder->Handle();
-      if (GetCapture() == window && (programGoes || GetAncestor(window, GA_ROOT) == sent->hwnd))
-        SendMessageW(window, WM_CANCELMODE, 0, 0);
+      const bool reaches = programGoes || (windowGoes && GetAncestor(window, GA_ROOT) == sent->hwnd) ||
+                           (windowDisabled && (sent->hwnd == window || IsChild(sent->hwnd, window)));
+      if (GetCapture() == window && reaches) SendMessageW(window, WM_CANCELMODE, 0, 0);
     }
   }
   return CallNextHookEx(hook, code, wParam, lParam);

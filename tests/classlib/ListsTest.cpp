@@ -271,6 +271,43 @@ TEST(ListSorts, AComparerThatIsNoOrderKeepsEveryItemOnceAndAnOrderSortsStably) {
   }
 }
 
+// A program's comparison that raises part way through a sort: the error goes
+// on, and the list holds every string it held, each with its object, in some
+// order. Sorting again after it heals sorts them.
+TEST(ListSorts, AComparisonThatRaisesMidSortLosesNoItem) {
+  struct TRaisingList : TStringList {
+    mutable int ComparesLeft = -1;  // below 0: never raises
+    int CompareStrings(std::wstring_view a, std::wstring_view b) const override {
+      if (ComparesLeft == 0) throw Exception(L"comparison failed");
+      if (ComparesLeft > 0) --ComparesLeft;
+      return TStringList::CompareStrings(a, b);
+    }
+  };
+  const std::vector<std::wstring> words{L"delta", L"alpha", L"hotel", L"charlie", L"echo",
+                                        L"bravo", L"golf",  L"india", L"foxtrot"};
+  std::vector<TCounted> objects(words.size());
+  // Raising at the first comparison, at one inside a merge, and at the last pass's.
+  for (const int after : {0, 3, 7, 12}) {
+    SCOPED_TRACE(testing::Message() << "raises after " << after << " comparisons");
+    TRaisingList list;
+    for (std::size_t i = 0; i < words.size(); ++i) list.AddObject(words[i], &objects[i]);
+    list.ComparesLeft = after;
+    EXPECT_THROW(list.SetSorted(true), Exception);
+    EXPECT_FALSE(list.Sorted());
+    std::vector<std::wstring> held = All(list), expected = words;
+    std::sort(held.begin(), held.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, held);
+    for (int i = 0; i < list.Count(); ++i) {
+      const auto at = std::find(words.begin(), words.end(), list.Get(i)) - words.begin();
+      EXPECT_EQ(&objects[std::size_t(at)], list.Objects(i)) << "the object of " << testing::PrintToString(list.Get(i));
+    }
+    list.ComparesLeft = -1;
+    list.SetSorted(true);
+    EXPECT_EQ(expected, All(list));
+  }
+}
+
 TEST(ObjectList, OwnsItsItemsUnlessExtracted) {
   gFreed = 0;
   auto* kept = new TCounted;

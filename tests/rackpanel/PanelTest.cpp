@@ -417,6 +417,52 @@ TEST_F(ArmPanel, APressThatAnotherWindowEndsDoesNothingAtTheRelease) {
   }
 }
 
+// The host's window that holds the panel disabled while a press on a key or
+// on the "Polling" lamp is held (the host gone busy with a job): the press
+// ends, and the release does nothing, also once the window is enabled again.
+// A click after it works as ever.
+TEST_F(ArmPanel, APressOnAWindowDisabledBeforeTheReleaseDoesNothing) {
+  struct TTruth {
+    std::size_t Steps, Continues;
+    bool Polling;
+    bool operator==(const TTruth&) const = default;
+  };
+  const auto truth = [&] {
+    return TTruth{DeviceCalls(kStep), DeviceCalls(503652), Panel->CheckBox_Polling->Checked()};
+  };
+  const struct {
+    const wchar_t* Name;
+    tvk::TControl* Control;
+  } rows[] = {{L"Button_Step", Panel->Button_Step},
+              {L"Button_Continue", Panel->Button_Continue},
+              {L"CheckBox_Polling", Panel->CheckBox_Polling}};
+  const HWND host = GetAncestor(Panel->Handle(), GA_ROOT);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(row.Name)));
+    auto* key = dynamic_cast<tvk::TCustomInstrumentButton*>(row.Control);
+    ASSERT_TRUE(TakeKeyboard(Panel->Handle()));
+    MoveMouseTo(row.Control->ClientToScreen(POINT{row.Control->Width() / 2, row.Control->Height() / 2}));
+    WaitOutDoubleClick();
+    const TTruth before = truth();
+    MouseDown();
+    Settle();
+    EnableWindow(host, FALSE);
+    Settle();
+    if (key) {
+      EXPECT_NE(tvk::TButtonState::bsDown, key->State()) << "drawn up as the press ends";
+    }
+    MouseUp();
+    Settle();
+    EnableWindow(host, TRUE);
+    Settle();
+    EXPECT_TRUE(before == truth()) << "the release did what a click does";
+    ASSERT_TRUE(TakeKeyboard(Panel->Handle()));
+    WaitOutDoubleClick();
+    ASSERT_TRUE(hostsim::ClickModuleControl(Panel->Handle(), row.Name));
+    EXPECT_FALSE(before == truth()) << "a click after it did nothing";
+  }
+}
+
 TEST_F(ArmPanel, TheDebuggerKeyAsksForTheDebuggerPanelOfTheDevice) {
   Board->Device().SetDeviceId(L"ABC");
   Host.Client().ClearCalls();
