@@ -2053,4 +2053,47 @@ TEST_F(FlashDialogRoad, TheCfiQueryAndAnEraseDoneByTheMouseAloneReachTheNor) {
   EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor + kNorSector, kNorSector));
 }
 
+// Presses Tab until the control named Component has the focus; fails when
+// Tab never reaches it.
+hostsim::SimScript& TabTo(hostsim::SimScript& script, const std::wstring& component) {
+  auto presses = std::make_shared<int>(0);
+  return script.Add(L"Tab to " + component, [component, presses](hostsim::SimScript& s) {
+    const HWND control = hostsim::SimScript::FindControl(component);
+    if (control && GetFocus() == control) return true;
+    if (++*presses > 60) {
+      s.Fail(L"Tab never reached " + component);
+      return true;
+    }
+    s.Send(hostsim::input::Chord(VK_TAB));
+    return false;
+  });
+}
+
+// The keyboard alone: "Download file" is no tab stop while "Download current
+// project" is checked, so Tab reaches the pair at the project's button and
+// Down chooses the file's; the path is typed, "Reset Device" cleared with
+// Space, and Space on "Download to Flash" programs the file; Escape closes.
+TEST_F(FlashDialogRoad, TheKeyboardAloneChoosesDownloadFileAndProgramsIt) {
+  const std::vector<std::uint8_t> bytes = Pattern(3 * kSector);
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(4 * kSector, 0x5A)));
+  const std::wstring file = WriteHexFile(L"tvk_road_keyboard.hex", kFlash, bytes);
+  auto filenameEnabled = [] { return IsWindowEnabled(hostsim::SimScript::FindControl(L"EditFilename")) != FALSE; };
+  hostsim::SimScript script(std::chrono::seconds(20));
+  TabTo(script, L"RadioDownloadCurrentProject").Key(VK_DOWN).WaitFor(L"file mode", filenameEnabled);
+  TabTo(script, L"EditFilename").Add(L"type the path", [file](hostsim::SimScript& s) {
+    s.Send(hostsim::input::TextInputs(file));
+    return true;
+  });
+  TabTo(script, L"CheckResetDeviceAfterLoad").Key(VK_SPACE);
+  TabTo(script, L"ButtonDownloadToFlash")
+      .Key(VK_SPACE)
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Key(VK_ESCAPE);
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
+  EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 3 * kSector, kSector));
+  DeleteFileW(file.c_str());
+}
+
 }  // namespace road_flash_test

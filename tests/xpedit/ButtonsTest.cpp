@@ -514,6 +514,49 @@ TEST_F(Buttons, ARadioButtonLeftWithSpaceHeldChecksItselfWhenTabbedBackTo) {
   EXPECT_FALSE(a->Checked());
 }
 
+// Only the checked button of a group is a tab stop: the arrow keys move the
+// focus among the buttons of its group, in tab order and round from the last
+// to the first, and the button entered checks itself and tells its click. A
+// button of another group, or a disabled one, is passed over; a group of one
+// keeps the focus.
+TEST_F(Buttons, TheArrowKeysMoveAmongAGroupsRadioButtonsAndCheckTheOneEntered) {
+  auto* a = Make<TXPRadioButton>(10, 10);
+  auto* other = Make<TXPRadioButton>(10, 30);
+  other->SetGroupIndex(1);
+  auto* b = Make<TXPRadioButton>(10, 50);
+  auto* disabled = Make<TXPRadioButton>(10, 70);
+  disabled->SetEnabled(false);
+  auto* c = Make<TXPRadioButton>(10, 90);
+  auto* alone = Make<TXPRadioButton>(10, 110);
+  alone->SetGroupIndex(2);
+  a->SetChecked(true);
+  other->SetChecked(true);
+  int bClicks = 0;
+  b->OnClick = [&](TObject*) { ++bClicks; };
+  const struct {
+    WORD Key;
+    TXPRadioButton* Entered;
+  } rows[] = {{VK_DOWN, b}, {VK_RIGHT, c}, {VK_DOWN, a}, {VK_UP, c}, {VK_LEFT, b}};
+  ASSERT_TRUE(testsupport::TakeKeyboard(a->Handle()));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Key);
+    testsupport::PressKey(row.Key);
+    testsupport::Settle();
+    EXPECT_EQ(row.Entered->Handle(), GetFocus());
+    for (TXPRadioButton* button : {a, b, c}) EXPECT_EQ(button == row.Entered, button->Checked());
+    EXPECT_TRUE(row.Entered->TabStop());
+    EXPECT_TRUE(other->Checked());
+    EXPECT_FALSE(disabled->Checked());
+  }
+  EXPECT_EQ(2, bClicks);
+  ASSERT_TRUE(testsupport::TakeKeyboard(alone->Handle()));
+  testsupport::PressKey(VK_DOWN);
+  testsupport::Settle();
+  EXPECT_EQ(alone->Handle(), GetFocus());
+  EXPECT_TRUE(alone->Checked());
+  EXPECT_TRUE(b->Checked());
+}
+
 TEST_F(Buttons, PaintsInEveryLook) {
   for (int mode : {0, 1, 2}) {
     Look(mode);
