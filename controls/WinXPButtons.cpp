@@ -1,6 +1,7 @@
 #include "WinXPButtons.h"
 
 #include "Maths.h"
+#include "StdCtrls.h"
 #include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPSystem.h"
@@ -296,7 +297,9 @@ void TWinXPCustomButton::CreateWnd() {
 
 void TWinXPCustomButton::CMFocusChanged(TMessage& message) {
   auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
-  if (dynamic_cast<TWinXPCustomButton*>(focused))
+  // A focused push button of the class library's is the one Enter presses as
+  // well: the default button steps back for it, as for one of these.
+  if (dynamic_cast<TWinXPCustomButton*>(focused) || dynamic_cast<TButton*>(focused))
     FActive = focused == this;
   else
     FActive = FDefault;

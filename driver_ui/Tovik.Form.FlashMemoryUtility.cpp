@@ -1221,7 +1221,21 @@ void TFlashMemoryUtilityForm::CMDialogKey(TMessage& message) {
   TVK_INHERITED(message);
 }
 
-TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm::CMDialogKey})
+void TFlashMemoryUtilityForm::CMDialogChar(TMessage& message) {
+  // An Enter that presses a job's button leaves its character queued until
+  // the button's click, the whole job, is over: met by the job's own message
+  // processing, it would press Abort (the default button then) and stop the
+  // job the user just started. An Enter pressed during the job is seen at
+  // its key-down (CMDialogKey), its character dropped.
+  if (Working() && message.WParam == WPARAM(L'\r')) {
+    message.Result = 1;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
+TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm::CMDialogKey},
+                {CM_DIALOGCHAR, &TFlashMemoryUtilityForm::CMDialogChar})
 
 bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks) {
   TLoadFileCallBackHelper loader(&LoadProgramFile);

@@ -177,6 +177,7 @@ protected:
   // While a job runs, Enter presses Abort only as a fresh press: the repeats
   // of a key held down since it answered one of the job's boxes are dropped.
   void CMDialogKey(TMessage& message);
+  void CMDialogChar(TMessage& message);
 
 private:
   void Construct(const IFlashWriters& FlashWriters, const IDeviceLink& DeviceLink);

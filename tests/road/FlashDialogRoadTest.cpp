@@ -2072,7 +2072,9 @@ hostsim::SimScript& TabTo(hostsim::SimScript& script, const std::wstring& compon
 // The keyboard alone: "Download file" is no tab stop while "Download current
 // project" is checked, so Tab reaches the pair at the project's button and
 // Down chooses the file's; the path is typed, "Reset Device" cleared with
-// Space, and Space on "Download to Flash" programs the file; Escape closes.
+// Space, and Space on "Download to Flash" programs the file; Enter on the
+// focused "Verify against Flash" compares it (it does not press Close, the
+// default button) and answers the box; Escape closes.
 TEST_F(FlashDialogRoad, TheKeyboardAloneChoosesDownloadFileAndProgramsIt) {
   const std::vector<std::uint8_t> bytes = Pattern(3 * kSector);
   ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(4 * kSector, 0x5A)));
@@ -2087,10 +2089,10 @@ TEST_F(FlashDialogRoad, TheKeyboardAloneChoosesDownloadFileAndProgramsIt) {
   TabTo(script, L"CheckResetDeviceAfterLoad").Key(VK_SPACE);
   TabTo(script, L"ButtonDownloadToFlash")
       .Key(VK_SPACE)
-      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
-      .Key(VK_ESCAPE);
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); });
+  TabTo(script, L"ButtonVerify").Key(VK_RETURN).Box(IDOK).Key(VK_ESCAPE);
   RunDialog(script);
-  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(std::vector<std::wstring>{L"Compared Bytes: 3072\r\nFile and Flash are identical"}, Texts(script));
   EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
   EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 3 * kSector, kSector));
   DeleteFileW(file.c_str());

@@ -1,5 +1,6 @@
 // Push buttons, check boxes and radio buttons: kinds, mouse and Space,
 // default and cancel keys, accelerators, glyphs, toggling and groups.
+#include "StdCtrls.h"
 #include "WinXPButtons.h"
 #include "XPEditTest.h"
 #include "XPGroups.h"
@@ -258,6 +259,42 @@ TEST_F(Buttons, EnterAndEscapeReachTheDefaultAndCancelButtonsAndSetTheModalResul
   Key(cancel->Handle(), VK_RETURN);
   EXPECT_EQ(2, cancelClicks);
   EXPECT_EQ(1, okClicks);
+}
+
+// A form that mixes the styled buttons with the class library's push
+// buttons (the flash dialog's Close beside its job buttons): a focused push
+// button of either kind is the one Enter clicks, never the default as well;
+// with the focus in an edit, Enter clicks the default.
+TEST_F(Buttons, EnterClicksTheFocusedPushButtonOfEitherKindAndOnlyIt) {
+  auto* edit = Make<TXPEdit>(10, 10);
+  auto* close = Make<TXPBitBtn>(10, 50);
+  close->SetKind(TBitBtnKind::bkOK);
+  auto* plain = Make<TButton>(100, 50);
+  auto* styled = Make<TXPBitBtn>(190, 50);
+  int closeClicks = 0, plainClicks = 0, styledClicks = 0;
+  close->OnClick = [&](TObject*) { ++closeClicks; };
+  plain->OnClick = [&](TObject*) { ++plainClicks; };
+  styled->OnClick = [&](TObject*) { ++styledClicks; };
+  const struct {
+    const char* Name;
+    TWinControl* Focused;
+    int Close, Plain, Styled;
+  } rows[] = {{"a plain push button", plain, 0, 1, 0},
+              {"a styled button", styled, 0, 0, 1},
+              {"an edit", edit, 1, 0, 0},
+              {"a plain push button after the edit", plain, 0, 1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    closeClicks = plainClicks = styledClicks = 0;
+    form->SetModalResult(mrNone);
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.Focused->Handle()));
+    testsupport::PressKey(VK_RETURN);
+    testsupport::Settle();
+    EXPECT_EQ(row.Close, closeClicks);
+    EXPECT_EQ(row.Plain, plainClicks);
+    EXPECT_EQ(row.Styled, styledClicks);
+    EXPECT_EQ(row.Close ? mrOk : mrNone, form->ModalResult());
+  }
 }
 
 // Kind given while another control holds the focus: Enter and Escape reach
