@@ -683,6 +683,7 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
 
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress, EditFlashBaseAddress})
     edit->SetText(FTargetAddressSave);
+  FBaseGivenToAddresses = FTargetAddressSave;
 
   comboFlashWidths->Items().Clear();
   for (int width : Info.Widths) comboFlashWidths->Items().Add(IntToStr(width));
@@ -718,8 +719,13 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings(bool Tell) {
     return;
   }
   FRefusedSettings.reset();
-  for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
-    edit->SetText(EditFlashBaseAddress->Text());
+  // The addresses follow a new base; leaving the base or size field, or a
+  // change of size or width, does not undo the target the user typed.
+  if (EditFlashBaseAddress->Text() != FBaseGivenToAddresses) {
+    FBaseGivenToAddresses = EditFlashBaseAddress->Text();
+    for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
+      edit->SetText(FBaseGivenToAddresses);
+  }
   // A keystroke's space may be a half-typed text's: the space from before
   // the typing is kept until the text is taken whole or refused.
   std::optional<std::vector<TKeptSpace>> before;

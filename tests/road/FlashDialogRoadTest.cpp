@@ -2098,4 +2098,35 @@ TEST_F(FlashDialogRoad, TheKeyboardAloneChoosesDownloadFileAndProgramsIt) {
   DeleteFileW(file.c_str());
 }
 
+// A target address typed, then the flash base field entered and left without
+// a change (a look at it, a Tab through it): the file still goes where the
+// target says, and the first pages keep their bytes.
+TEST_F(FlashDialogRoad, LeavingTheUnchangedFlashBaseKeepsTheTypedTarget) {
+  const std::vector<std::uint8_t> bytes = Pattern(2 * kSector);
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(8 * kSector, 0x5A)));
+  const std::wstring file = WriteHexFile(L"tvk_road_kept_target.hex", kFlash + 4 * kSector, bytes);
+  std::wstring target, eraseStart;
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Paste(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Paste(L"EditEraseStartAddress", L"0x08001C00")
+      .Click(L"EditFlashBaseAddress")
+      .Click(L"CheckResetDeviceAfterLoad")
+      .Do([&] {
+        target = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"editTargetAddress"));
+        eraseStart = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditEraseStartAddress"));
+      })
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(L"0x08001000", target);
+  EXPECT_EQ(L"0x08001C00", eraseStart);
+  EXPECT_EQ(std::vector<std::uint8_t>(4 * kSector, 0x5A), OnChip(kFlash, 4 * kSector));
+  EXPECT_EQ(bytes, OnChip(kFlash + 4 * kSector, bytes.size()));
+  DeleteFileW(file.c_str());
+}
+
 }  // namespace road_flash_test
