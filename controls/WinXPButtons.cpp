@@ -1,6 +1,7 @@
 #include "WinXPButtons.h"
 
 #include "Maths.h"
+#include "StdCtrls.h"
 #include "Themes.h"
 #include "XPControlUtils.h"
 #include "XPSystem.h"
@@ -296,7 +297,9 @@ void TWinXPCustomButton::CreateWnd() {
 
 void TWinXPCustomButton::CMFocusChanged(TMessage& message) {
   auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
-  if (dynamic_cast<TWinXPCustomButton*>(focused))
+  // A focused push button of the class library's is the one Enter presses as
+  // well: the default button steps back for it, as for one of these.
+  if (dynamic_cast<TWinXPCustomButton*>(focused) || dynamic_cast<TButton*>(focused))
     FActive = focused == this;
   else
     FActive = FDefault;
@@ -863,6 +866,42 @@ void TXPRadioButton::CMEnter(TMessage& message) {
   if (!FSpaceDown) Toggle();
 }
 
+void TXPRadioButton::WMGetDlgCode(TMessage& message) {
+  TVK_INHERITED(message);
+  message.Result |= DLGC_WANTARROWS;
+}
+
+void TXPRadioButton::WMKeyDown(TMessage& message) {
+  const WORD key = WORD(message.WParam);
+  if (key != VK_UP && key != VK_DOWN && key != VK_LEFT && key != VK_RIGHT) {
+    TVK_INHERITED(message);
+    return;
+  }
+  // Only the checked button of a group is a tab stop: the arrows reach the
+  // others, and the one entered checks itself (CM_ENTER).
+  message.Result = 0;
+  if (TXPRadioButton* next = GroupNeighbour(key == VK_DOWN || key == VK_RIGHT)) next->SetFocus();
+}
+
+TXPRadioButton* TXPRadioButton::GroupNeighbour(bool forward) {
+  TWinControl* parent = Parent();
+  if (!parent) return nullptr;
+  std::vector<TXPRadioButton*> group;
+  for (int i = 0; i < parent->ControlCount(); ++i)
+    if (auto* button = dynamic_cast<TXPRadioButton*>(parent->Controls(i)); button && button->FGroupIndex == FGroupIndex)
+      group.push_back(button);
+  std::stable_sort(group.begin(), group.end(),
+                   [](const TXPRadioButton* a, const TXPRadioButton* b) { return a->TabOrder() < b->TabOrder(); });
+  const auto at = std::find(group.begin(), group.end(), this);
+  if (at == group.end()) return nullptr;
+  const std::size_t count = group.size(), self = std::size_t(at - group.begin());
+  for (std::size_t step = 1; step < count; ++step) {
+    TXPRadioButton* button = group[(forward ? self + step : self + count - step) % count];
+    if (button->CanFocus()) return button;
+  }
+  return nullptr;
+}
+
 int TXPRadioButton::GetThemeState(bool enabled, bool pressed, bool hot) {
   return RBS_UNCHECKEDNORMAL + 4 * (FChecked ? 1 : 0) + MarkStateOffset(enabled, pressed, hot);
 }
@@ -877,6 +916,7 @@ UINT TXPRadioButton::GetFrameControlState() {
 
 TAlphaImage& TXPRadioButton::GetSkinImage() { return TXPButtonResources::RadioButton(); }
 
-TVK_MESSAGE_MAP(TXPRadioButton, {WM_LBUTTONDOWN, &TXPRadioButton::WMLButtonDown}, {CM_ENTER, &TXPRadioButton::CMEnter})
+TVK_MESSAGE_MAP(TXPRadioButton, {WM_LBUTTONDOWN, &TXPRadioButton::WMLButtonDown}, {CM_ENTER, &TXPRadioButton::CMEnter},
+                {WM_GETDLGCODE, &TXPRadioButton::WMGetDlgCode}, {WM_KEYDOWN, &TXPRadioButton::WMKeyDown})
 
 }  // namespace tvk

@@ -275,9 +275,15 @@ protected:
   TVK_MESSAGES();
   void WMLButtonDown(TMessage& message);
   void CMEnter(TMessage& message);
+  void WMGetDlgCode(TMessage& message);
+  void WMKeyDown(TMessage& message);
 
 private:
   void UncheckSiblings();
+  // The next (or previous) button of this one's group in its parent's tab
+  // order, round from the last to the first, that can take the focus; null
+  // when there is none but this one.
+  TXPRadioButton* GroupNeighbour(bool forward);
   bool FChecked = false;
   int FGroupIndex = 0;
 };

@@ -683,6 +683,7 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
 
   for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress, EditFlashBaseAddress})
     edit->SetText(FTargetAddressSave);
+  FBaseGivenToAddresses = FTargetAddressSave;
 
   comboFlashWidths->Items().Clear();
   for (int width : Info.Widths) comboFlashWidths->Items().Add(IntToStr(width));
@@ -718,8 +719,13 @@ void TFlashMemoryUtilityForm::ApplyFlashSettings(bool Tell) {
     return;
   }
   FRefusedSettings.reset();
-  for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
-    edit->SetText(EditFlashBaseAddress->Text());
+  // The addresses follow a new base; leaving the base or size field, or a
+  // change of size or width, does not undo the target the user typed.
+  if (EditFlashBaseAddress->Text() != FBaseGivenToAddresses) {
+    FBaseGivenToAddresses = EditFlashBaseAddress->Text();
+    for (TXPHistoryEdit* edit : {EditEraseStartAddress, EditEraseEndAddress, editTargetAddress})
+      edit->SetText(FBaseGivenToAddresses);
+  }
   // A keystroke's space may be a half-typed text's: the space from before
   // the typing is kept until the text is taken whole or refused.
   std::optional<std::vector<TKeptSpace>> before;
@@ -1221,7 +1227,21 @@ void TFlashMemoryUtilityForm::CMDialogKey(TMessage& message) {
   TVK_INHERITED(message);
 }
 
-TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm::CMDialogKey})
+void TFlashMemoryUtilityForm::CMDialogChar(TMessage& message) {
+  // An Enter that presses a job's button leaves its character queued until
+  // the button's click, the whole job, is over: met by the job's own message
+  // processing, it would press Abort (the default button then) and stop the
+  // job the user just started. An Enter pressed during the job is seen at
+  // its key-down (CMDialogKey), its character dropped.
+  if (Working() && message.WParam == WPARAM(L'\r')) {
+    message.Result = 1;
+    return;
+  }
+  TVK_INHERITED(message);
+}
+
+TVK_MESSAGE_MAP(TFlashMemoryUtilityForm, {CM_DIALOGKEY, &TFlashMemoryUtilityForm::CMDialogKey},
+                {CM_DIALOGCHAR, &TFlashMemoryUtilityForm::CMDialogChar})
 
 bool TFlashMemoryUtilityForm::LoadJobFile(WideString FileName, std::vector<TDataBlock>& Blocks) {
   TLoadFileCallBackHelper loader(&LoadProgramFile);

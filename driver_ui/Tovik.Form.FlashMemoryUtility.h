@@ -177,6 +177,7 @@ protected:
   // While a job runs, Enter presses Abort only as a fresh press: the repeats
   // of a key held down since it answered one of the job's boxes are dropped.
   void CMDialogKey(TMessage& message);
+  void CMDialogChar(TMessage& message);
 
 private:
   void Construct(const IFlashWriters& FlashWriters, const IDeviceLink& DeviceLink);
@@ -320,6 +321,9 @@ private:
   std::optional<std::vector<TKeptSpace>> FSpacesBeforeTyping;
   // The base address and size texts last refused as the user left a field.
   std::optional<std::pair<WideString, WideString>> FRefusedSettings;
+  // The base address text the erase and target fields last took: a field
+  // left without a change of the base keeps the addresses the user typed.
+  WideString FBaseGivenToAddresses;
 };
 
 // The transaction of one job: the dialog busy, the writer's program installed.

@@ -2053,4 +2053,80 @@ TEST_F(FlashDialogRoad, TheCfiQueryAndAnEraseDoneByTheMouseAloneReachTheNor) {
   EXPECT_EQ(std::vector<std::uint8_t>(kNorSector, 0x5A), OnChip(kNor + kNorSector, kNorSector));
 }
 
+// Presses Tab until the control named Component has the focus; fails when
+// Tab never reaches it.
+hostsim::SimScript& TabTo(hostsim::SimScript& script, const std::wstring& component) {
+  auto presses = std::make_shared<int>(0);
+  return script.Add(L"Tab to " + component, [component, presses](hostsim::SimScript& s) {
+    const HWND control = hostsim::SimScript::FindControl(component);
+    if (control && GetFocus() == control) return true;
+    if (++*presses > 60) {
+      s.Fail(L"Tab never reached " + component);
+      return true;
+    }
+    s.Send(hostsim::input::Chord(VK_TAB));
+    return false;
+  });
+}
+
+// The keyboard alone: "Download file" is no tab stop while "Download current
+// project" is checked, so Tab reaches the pair at the project's button and
+// Down chooses the file's; the path is typed, "Reset Device" cleared with
+// Space, and Space on "Download to Flash" programs the file; Enter on the
+// focused "Verify against Flash" compares it (it does not press Close, the
+// default button) and answers the box; Escape closes.
+TEST_F(FlashDialogRoad, TheKeyboardAloneChoosesDownloadFileAndProgramsIt) {
+  const std::vector<std::uint8_t> bytes = Pattern(3 * kSector);
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(4 * kSector, 0x5A)));
+  const std::wstring file = WriteHexFile(L"tvk_road_keyboard.hex", kFlash, bytes);
+  auto filenameEnabled = [] { return IsWindowEnabled(hostsim::SimScript::FindControl(L"EditFilename")) != FALSE; };
+  hostsim::SimScript script(std::chrono::seconds(20));
+  TabTo(script, L"RadioDownloadCurrentProject").Key(VK_DOWN).WaitFor(L"file mode", filenameEnabled);
+  TabTo(script, L"EditFilename").Add(L"type the path", [file](hostsim::SimScript& s) {
+    s.Send(hostsim::input::TextInputs(file));
+    return true;
+  });
+  TabTo(script, L"CheckResetDeviceAfterLoad").Key(VK_SPACE);
+  TabTo(script, L"ButtonDownloadToFlash")
+      .Key(VK_SPACE)
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); });
+  TabTo(script, L"ButtonVerify").Key(VK_RETURN).Box(IDOK).Key(VK_ESCAPE);
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{L"Compared Bytes: 3072\r\nFile and Flash are identical"}, Texts(script));
+  EXPECT_EQ(bytes, OnChip(kFlash, bytes.size()));
+  EXPECT_EQ(std::vector<std::uint8_t>(kSector, 0x5A), OnChip(kFlash + 3 * kSector, kSector));
+  DeleteFileW(file.c_str());
+}
+
+// A target address typed, then the flash base field entered and left without
+// a change (a look at it, a Tab through it): the file still goes where the
+// target says, and the first pages keep their bytes.
+TEST_F(FlashDialogRoad, LeavingTheUnchangedFlashBaseKeepsTheTypedTarget) {
+  const std::vector<std::uint8_t> bytes = Pattern(2 * kSector);
+  ASSERT_TRUE(Chip.Load(kFlash, std::vector<std::uint8_t>(8 * kSector, 0x5A)));
+  const std::wstring file = WriteHexFile(L"tvk_road_kept_target.hex", kFlash + 4 * kSector, bytes);
+  std::wstring target, eraseStart;
+  hostsim::SimScript script;
+  script.Click(L"radioDownloadFile")
+      .Paste(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x08001000")
+      .Paste(L"EditEraseStartAddress", L"0x08001C00")
+      .Click(L"EditFlashBaseAddress")
+      .Click(L"CheckResetDeviceAfterLoad")
+      .Do([&] {
+        target = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"editTargetAddress"));
+        eraseStart = hostsim::SimScript::WindowText(hostsim::SimScript::FindControl(L"EditEraseStartAddress"));
+      })
+      .Click(L"ButtonDownloadToFlash")
+      .WaitFor(L"the job's end", [] { return !Shown(L"buttonAbort") && !Shown(L"progressMainProgressBar"); })
+      .Click(L"buttonClose");
+  RunDialog(script);
+  EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+  EXPECT_EQ(L"0x08001000", target);
+  EXPECT_EQ(L"0x08001C00", eraseStart);
+  EXPECT_EQ(std::vector<std::uint8_t>(4 * kSector, 0x5A), OnChip(kFlash, 4 * kSector));
+  EXPECT_EQ(bytes, OnChip(kFlash + 4 * kSector, bytes.size()));
+  DeleteFileW(file.c_str());
+}
+
 }  // namespace road_flash_test

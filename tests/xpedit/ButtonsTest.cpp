@@ -1,5 +1,6 @@
 // Push buttons, check boxes and radio buttons: kinds, mouse and Space,
 // default and cancel keys, accelerators, glyphs, toggling and groups.
+#include "StdCtrls.h"
 #include "WinXPButtons.h"
 #include "XPEditTest.h"
 #include "XPGroups.h"
@@ -260,6 +261,42 @@ TEST_F(Buttons, EnterAndEscapeReachTheDefaultAndCancelButtonsAndSetTheModalResul
   EXPECT_EQ(1, okClicks);
 }
 
+// A form that mixes the styled buttons with the class library's push
+// buttons (the flash dialog's Close beside its job buttons): a focused push
+// button of either kind is the one Enter clicks, never the default as well;
+// with the focus in an edit, Enter clicks the default.
+TEST_F(Buttons, EnterClicksTheFocusedPushButtonOfEitherKindAndOnlyIt) {
+  auto* edit = Make<TXPEdit>(10, 10);
+  auto* close = Make<TXPBitBtn>(10, 50);
+  close->SetKind(TBitBtnKind::bkOK);
+  auto* plain = Make<TButton>(100, 50);
+  auto* styled = Make<TXPBitBtn>(190, 50);
+  int closeClicks = 0, plainClicks = 0, styledClicks = 0;
+  close->OnClick = [&](TObject*) { ++closeClicks; };
+  plain->OnClick = [&](TObject*) { ++plainClicks; };
+  styled->OnClick = [&](TObject*) { ++styledClicks; };
+  const struct {
+    const char* Name;
+    TWinControl* Focused;
+    int Close, Plain, Styled;
+  } rows[] = {{"a plain push button", plain, 0, 1, 0},
+              {"a styled button", styled, 0, 0, 1},
+              {"an edit", edit, 1, 0, 0},
+              {"a plain push button after the edit", plain, 0, 1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    closeClicks = plainClicks = styledClicks = 0;
+    form->SetModalResult(mrNone);
+    ASSERT_TRUE(testsupport::TakeKeyboard(row.Focused->Handle()));
+    testsupport::PressKey(VK_RETURN);
+    testsupport::Settle();
+    EXPECT_EQ(row.Close, closeClicks);
+    EXPECT_EQ(row.Plain, plainClicks);
+    EXPECT_EQ(row.Styled, styledClicks);
+    EXPECT_EQ(row.Close ? mrOk : mrNone, form->ModalResult());
+  }
+}
+
 // Kind given while another control holds the focus: Enter and Escape reach
 // the button as its new kind says, at once.
 TEST_F(Buttons, KindGivenWhileAnEditHasTheFocusTakesEffectForEnterAndEscape) {
@@ -512,6 +549,49 @@ TEST_F(Buttons, ARadioButtonLeftWithSpaceHeldChecksItselfWhenTabbedBackTo) {
   ASSERT_EQ(b->Handle(), GetFocus());
   EXPECT_TRUE(b->Checked());
   EXPECT_FALSE(a->Checked());
+}
+
+// Only the checked button of a group is a tab stop: the arrow keys move the
+// focus among the buttons of its group, in tab order and round from the last
+// to the first, and the button entered checks itself and tells its click. A
+// button of another group, or a disabled one, is passed over; a group of one
+// keeps the focus.
+TEST_F(Buttons, TheArrowKeysMoveAmongAGroupsRadioButtonsAndCheckTheOneEntered) {
+  auto* a = Make<TXPRadioButton>(10, 10);
+  auto* other = Make<TXPRadioButton>(10, 30);
+  other->SetGroupIndex(1);
+  auto* b = Make<TXPRadioButton>(10, 50);
+  auto* disabled = Make<TXPRadioButton>(10, 70);
+  disabled->SetEnabled(false);
+  auto* c = Make<TXPRadioButton>(10, 90);
+  auto* alone = Make<TXPRadioButton>(10, 110);
+  alone->SetGroupIndex(2);
+  a->SetChecked(true);
+  other->SetChecked(true);
+  int bClicks = 0;
+  b->OnClick = [&](TObject*) { ++bClicks; };
+  const struct {
+    WORD Key;
+    TXPRadioButton* Entered;
+  } rows[] = {{VK_DOWN, b}, {VK_RIGHT, c}, {VK_DOWN, a}, {VK_UP, c}, {VK_LEFT, b}};
+  ASSERT_TRUE(testsupport::TakeKeyboard(a->Handle()));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Key);
+    testsupport::PressKey(row.Key);
+    testsupport::Settle();
+    EXPECT_EQ(row.Entered->Handle(), GetFocus());
+    for (TXPRadioButton* button : {a, b, c}) EXPECT_EQ(button == row.Entered, button->Checked());
+    EXPECT_TRUE(row.Entered->TabStop());
+    EXPECT_TRUE(other->Checked());
+    EXPECT_FALSE(disabled->Checked());
+  }
+  EXPECT_EQ(2, bClicks);
+  ASSERT_TRUE(testsupport::TakeKeyboard(alone->Handle()));
+  testsupport::PressKey(VK_DOWN);
+  testsupport::Settle();
+  EXPECT_EQ(alone->Handle(), GetFocus());
+  EXPECT_TRUE(alone->Checked());
+  EXPECT_TRUE(b->Checked());
 }
 
 TEST_F(Buttons, PaintsInEveryLook) {
