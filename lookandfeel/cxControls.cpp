@@ -450,13 +450,15 @@ TcxObjectList* GetMouseTrackingTimerList() {
 
 // ---- Free routines
 
+// Asked up the parent chain a level at a time, without a call per level.
 bool CanControlHaveHandle(TWinControl* AControl) {
-  if (!AControl) return false;
-  if (AControl->HandleAllocated()) return true;
-  if (AControl->IsDestroying()) return false;
-  if (AControl->ParentWindow()) return true;
-  if (AControl->Parent()) return CanControlHaveHandle(AControl->Parent());
-  return AControl->Is<TCustomForm>() && Application().Handle() != nullptr;
+  for (; AControl; AControl = AControl->Parent()) {
+    if (AControl->HandleAllocated()) return true;
+    if (AControl->IsDestroying()) return false;
+    if (AControl->ParentWindow()) return true;
+    if (!AControl->Parent()) return AControl->Is<TCustomForm>() && Application().Handle() != nullptr;
+  }
+  return false;
 }
 
 bool AreThemeServicesEnabled() { return ThemeServices().ThemesEnabled(); }
