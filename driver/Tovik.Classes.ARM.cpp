@@ -336,17 +336,28 @@ HRESULT TARMBase::HasTinyPages(bool& Result) {
 HRESULT TARMBase::EnableMMUCaches() { return S_OK; }
 HRESULT TARMBase::DisableMMUCaches() { return S_OK; }
 HRESULT TARMBase::DisableMMUCaches(bool, bool, bool) { return S_OK; }
-HRESULT TARMBase::SetICERegister(int32_t, uint32_t) { return S_OK; }
+// No level of this driver has an EmbeddedICE unit, and the host's mode-banked
+// calls reach this level only: such a register is neither read nor written,
+// so these fail rather than answer 0 or claim a write that never happened.
+HRESULT TARMBase::SetICERegister(int32_t, uint32_t) {
+  return Guard([] { throw Exception(L"No EmbeddedICE unit"); });
+}
 HRESULT TARMBase::GetICERegister(int32_t, uint32_t& Value) {
   Value = 0;
-  return S_OK;
+  return Guard([] { throw Exception(L"No EmbeddedICE unit"); });
 }
 HRESULT TARMBase::ReadRegister(int32_t Number, int32_t, uint32_t& Value) {
   Value = 0;
-  return Guard([&] { RequireLevelRegister(*this, Number); });
+  return Guard([&] {
+    RequireLevelRegister(*this, Number);
+    throw Exception(L"No mode-banked register access");
+  });
 }
 HRESULT TARMBase::WriteRegister(int32_t Number, uint32_t, int32_t) {
-  return Guard([&] { RequireLevelRegister(*this, Number); });
+  return Guard([&] {
+    RequireLevelRegister(*this, Number);
+    throw Exception(L"No mode-banked register access");
+  });
 }
 HRESULT TARMBase::WriteRegisterOfHost(int32_t Number, uint32_t Value) {
   return Guard([&] {

@@ -31,19 +31,21 @@ TEST(ARMDispatch, EveryIdentifierThroughInvoke) {
   EXPECT_EQ(host.Channel().CallCount(hostsim::disp::JTagChannel_Open), 1u);
   EXPECT_EQ(Call(d, 509026).Hr, S_OK);
   EXPECT_EQ(host.Channel().CallCount(hostsim::disp::JTagChannel_Close), 1u);
-  // 509027/509028: EmbeddedICE registers do nothing on this chain
-  EXPECT_EQ(Call(d, 509027, {I4(12), I4(5)}).Hr, S_OK);
-  auto ice = Call(d, 509028, {I4(12)});
-  EXPECT_EQ(ice.Type(), VT_I4);
-  EXPECT_EQ(ice.Int(), 0);
+  // 509027/509028: this chain has no EmbeddedICE unit: a register of it is
+  // neither written nor read, and neither answers as if it were
+  driver->Accesses.clear();
+  EXPECT_EQ(Call(d, 509027, {I4(12), I4(5)}).Hr, kE_UNEXPECTED);
+  EXPECT_EQ(Call(d, 509028, {I4(12)}).Hr, kE_UNEXPECTED);
+  EXPECT_TRUE(driver->Accesses.empty());
   // 509029/509030: the level's register operations
   EXPECT_EQ(Call(d, 509029, {I4(16)}).Int(), 0x61000000);
   EXPECT_EQ(Call(d, 509030, {I4(4), I4(0x99)}).Hr, S_OK);
   EXPECT_EQ(driver->Core[4], 0x99u);
-  // 509031/509032: the ARM base's banked versions: nothing reaches the core
+  // 509031/509032: the ARM base's banked versions reach no mode's register:
+  // the read answers no value and the write claims nothing
   driver->Accesses.clear();
-  EXPECT_EQ(Call(d, 509031, {I4(13), I4(0x13)}).Int(), 0);
-  EXPECT_EQ(Call(d, 509032, {I4(13), I4(1), I4(0x13)}).Hr, S_OK);
+  EXPECT_EQ(Call(d, 509031, {I4(13), I4(0x13)}).Hr, kE_UNEXPECTED);
+  EXPECT_EQ(Call(d, 509032, {I4(13), I4(1), I4(0x13)}).Hr, kE_UNEXPECTED);
   EXPECT_TRUE(driver->Accesses.empty());
   // 509033 to 509038: memory; the byte comes zero-extended
   auto byte = Call(d, 509033, {I4(0x20000000)});

@@ -272,11 +272,12 @@ TEST(ARMv4TLevel, BankedRegistersAreReadInsideAModeSwitch) {
   EXPECT_EQ(Only(driver->Accesses, {"wc"}),
             (std::vector<Access>{{"wc", 16, 0x600000D1}, {"wc", 17, 0x10}, {"wc", 16, 0x600000C0}}));
 
-  // the host reaches the ARM base's banked operations, which do nothing
+  // the host reaches the ARM base's banked operations, which reach no mode's
+  // register: they fail rather than answer 0 or claim a write
   driver->Accesses.clear();
   IDispatch* d = AsDispatch(*driver);
-  EXPECT_EQ(Call(d, 509031, {I4(13), I4(0x13)}).Int(), 0);
-  EXPECT_EQ(Call(d, 509032, {I4(13), I4(5), I4(0x13)}).Hr, S_OK);
+  EXPECT_EQ(Call(d, 509031, {I4(13), I4(0x13)}).Hr, kE_UNEXPECTED);
+  EXPECT_EQ(Call(d, 509032, {I4(13), I4(5), I4(0x13)}).Hr, kE_UNEXPECTED);
   EXPECT_EQ(Call(d, 509042, {I4(0x17)}).Hr, S_OK);
   EXPECT_EQ(Call(d, 509043).Hr, S_OK);
   EXPECT_TRUE(driver->Accesses.empty());

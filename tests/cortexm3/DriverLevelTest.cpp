@@ -613,7 +613,14 @@ TEST_F(CortexM3Driver, ARegisterNumberNoLevelKnowsFailsTheCallAndReachesNoChip) 
   ASSERT_EQ(S_OK, Call(D(), 509030, {I4(0), I4(0x55)}).Hr);
   EXPECT_EQ(0x55u, Chip.CoreRegisterValue(0));
   EXPECT_EQ(0x55, Call(D(), 509029, {I4(0)}).Int());
-  EXPECT_EQ(S_OK, Call(D(), 509032, {I4(8), I4(0x66), I4(0x13)}).Hr) << "no banked modes: nothing to do";
+  // A Cortex-M3 has no banked modes: a mode's register is neither read as 0
+  // nor written as if done, and its own register keeps its value.
+  Chip.SetCoreRegisterValue(8, 0x1055);
+  const auto before = bus();
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(D(), 509031, {I4(8), I4(0x13)}).Hr);
+  EXPECT_EQ(tvk::kE_UNEXPECTED, Call(D(), 509032, {I4(8), I4(0x66), I4(0x13)}).Hr);
+  EXPECT_EQ(before, bus());
+  EXPECT_EQ(0x1055u, Chip.CoreRegisterValue(8));
 }
 
 // A Cortex-M3 has no MMU: an address is its own physical address, with the
