@@ -225,7 +225,7 @@ void TADIv5Engine::Wait(unsigned milliseconds) {
 }
 
 void TADIv5Engine::HostDeviceChanged() {
-  FJTAGCheckPending = false;
+  ClearStatusCheckGuard();
   ForgetPortRegisters();
   // A pending overrun stays pending: when the device is the same port, it
   // still drops every access-port request, and the next read would pass the
@@ -293,6 +293,9 @@ bool TADIv5Engine::AcceptedScan(uint32_t instruction, uint32_t address, bool rea
     if (!Scan(instruction, address, read, value, answer)) return false;
     FAck = answer.Ack;
     if (answer.Ack == JTAG_ACK_OK_FAULT) {
+      // The port answers again: a check latched while it did not is lifted,
+      // or every later access would fail until a reset of the core.
+      if (FCheckLatched) ClearStatusCheckGuard();
       data = answer.Data;
       return true;
     }
@@ -473,7 +476,9 @@ bool TADIv5Engine::CheckDebugPortStatusGuarded() {
   for (unsigned retry = 0; retry < ACK_RETRIES && (FAck & 7) != JTAG_ACK_OK_FAULT; ++retry)
     result = ReadCtrlStatForCheck(ctrlStat);
   if ((FAck & 7) != JTAG_ACK_OK_FAULT) {
-    // Latched: the guard stays set, so the target counts as not responding.
+    // Latched: the guard stays set, so the target counts as not responding
+    // until the port acknowledges a scan again.
+    FCheckLatched = true;
     FTransferFailed = true;
     return result;
   }

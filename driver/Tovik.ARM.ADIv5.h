@@ -226,10 +226,11 @@ public:
   // Reads CTRL/STAT until it is acknowledged (up to ACK_RETRIES re-reads),
   // clears sticky flags, or powers the port up again when it lost power. An
   // acknowledge that never comes latches the check: every later check fails
-  // without a scan until the guard is cleared. A sticky flag that this
-  // engine did not bring about itself (its own WAIT-ed and re-scanned
-  // request) fails the check (and is noted) even when it could be cleared:
-  // the port ran no access-port request while it was up.
+  // without a scan until the guard is cleared or the port acknowledges a
+  // scan again. A sticky flag that this engine did not bring about itself
+  // (its own WAIT-ed and re-scanned request) fails the check (and is noted)
+  // even when it could be cleared: the port ran no access-port request while
+  // it was up.
   bool CheckDebugPortStatus();
 
   // Memory access: the full address goes to TAR, the data on its byte lanes
@@ -252,7 +253,10 @@ public:
   // This level's part of the core initialisation: the status-check guard is cleared.
   void InitializeCore() { ClearStatusCheckGuard(); }
   // For a processor reset: a latched status check may work again.
-  void ClearStatusCheckGuard() { FJTAGCheckPending = false; }
+  void ClearStatusCheckGuard() {
+    FJTAGCheckPending = false;
+    FCheckLatched = false;
+  }
   uint64_t PowerUps() const { return FPowerUps; }
   // For a new host device: the guard is cleared and the port's cached
   // registers (SELECT, CSW, TAR) are unknown.
@@ -290,6 +294,7 @@ protected:
   uint32_t FMemAccessTCK = 0;                      // declared for the levels above; unused here
   uint32_t FTarAutoIncBlock = adiv5::TAR_AUTOINC_BLOCK;  // not consulted: TAR is written per word
   bool FJTAGCheckPending = false;                  // guard: a status check runs, or latched
+  bool FCheckLatched = false;                      // the guard is the latch of a check whose acknowledge never came
   uint64_t FPowerUps = 0;                          // power-ups begun: any may follow the chip's power-on reset
 
 private:

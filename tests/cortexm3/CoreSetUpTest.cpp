@@ -138,8 +138,8 @@ TEST(CortexM3DeadPort, TargetNotRespondingIsShownOncePerLossAndThePowerUpIsTried
 }
 
 // A port that stopped answering for a while latches the engine's status
-// check; every access would read 0 for the life of the driver unless a reset
-// or a new host device clears it.
+// check, until the port acknowledges a scan again, a reset or a new host
+// device clears it.
 TEST(CortexM3LatchedCheck, ResetOrNewHostDeviceClearsItWithoutSettingTheCoreUpAgain) {
   struct Case {
     const char* Name;
@@ -157,7 +157,7 @@ TEST(CortexM3LatchedCheck, ResetOrNewHostDeviceClearsItWithoutSettingTheCoreUpAg
     rig.Engine->CheckDebugPortStatus();
     rig.Dp.SetWaitScans(0);
     ASSERT_TRUE(rig.Engine->JTAGCheckPending());
-    EXPECT_THROW(rig.Core.ReadMemory_Word(kSram), tvk::Exception);
+    EXPECT_FALSE(rig.Engine->CheckDebugPortStatus());
 
     c.Clear(rig.Core);
     EXPECT_EQ(0x12345678u, rig.Core.ReadMemory_Word(kSram));

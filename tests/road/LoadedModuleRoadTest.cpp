@@ -185,6 +185,51 @@ TEST_F(LoadedModuleRoad, TheCoreRunsToAHardwareBreakpointSetThroughTheDriver) {
   EXPECT_EQ(kDone + 2, Chip.CoreRegisterValue(hostsim::cm3::REG_PC));  // past it, at the closing branch
 }
 
+// A write whose bus stalls past the status check's re-reads (the debug port
+// answering WAIT to them) fails. Once the port answers again, the next calls
+// work as on a fresh driver: no reset is needed to read, write or ask the status.
+TEST_F(LoadedModuleRoad, APortThatAnsweredWaitThroughAStatusCheckWorksOnceItAnswersAgain) {
+  hostsim::IMemoryAccess* memory = hostsim::MemoryAccessOf(Driver);
+  ASSERT_NE(nullptr, memory);
+  std::uint32_t cells[4] = {0x11, 0x22, 0x33, 0x44};
+  // A clean write, once more with the port's registers as they stay: its
+  // data shifts end with the status check's two.
+  struct Shifts {
+    int Count = 0, WaitFrom = 0;
+  };
+  const auto shifts = std::make_shared<Shifts>();
+  hostsim::SimJtagDp& dp = Board->Dp();
+  Board->Channel().Before(hostsim::disp::JTagChannel_ShiftDRString, [shifts, &dp] {
+    if (++shifts->Count == shifts->WaitFrom) dp.SetWaitScans(hostsim::SimJtagDp::kForever);
+  });
+  ASSERT_TRUE(hostsim::WriteMemory(memory, cells, kSram + 0x100, 4));
+  shifts->Count = 0;
+  ASSERT_TRUE(hostsim::WriteMemory(memory, cells, kSram + 0x100, 4));
+  ASSERT_LE(4, shifts->Count);
+
+  // The same write again, the port answering WAIT from the check on.
+  shifts->WaitFrom = shifts->Count - 1;
+  shifts->Count = 0;
+  for (std::uint32_t& cell : cells) cell ^= 0xFF;
+  EXPECT_FALSE(hostsim::WriteMemory(memory, cells, kSram + 0x100, 4));
+  shifts->WaitFrom = 0;
+  dp.SetWaitScans(0);
+
+  const std::uint64_t resets = Chip.Resets();
+  ASSERT_TRUE(Chip.LoadWords(kSram + 0x200, {0x89ABCDEF}));
+  std::uint32_t read[4] = {};
+  EXPECT_TRUE(hostsim::ReadMemory(memory, read, kSram + 0x200, 4));
+  EXPECT_EQ((std::vector<std::uint32_t>{0xEF, 0xCD, 0xAB, 0x89}), std::vector<std::uint32_t>(read, read + 4));
+  std::uint32_t word[4] = {0x01, 0x02, 0x03, 0x04};
+  EXPECT_TRUE(hostsim::WriteMemory(memory, word, kSram + 0x204, 4));
+  EXPECT_EQ(0x04030201u, Chip.PeekWord(kSram + 0x204));
+  EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsRunning).Bool());
+  EXPECT_EQ(S_OK, CallModule(Driver, served::Driver_PauseProcessor).Result);
+  EXPECT_EQ(true, CallModule(Driver, served::Driver_ProcessorIsPaused).Bool());
+  EXPECT_EQ(resets, Chip.Resets());
+  memory->Release();
+}
+
 // The host refusing the end of the driver's transaction, then the close of its
 // channel, inside an operation: each refusal fails that operation, and the
 // next one, the host healed, answers as before and makes what was refused:
