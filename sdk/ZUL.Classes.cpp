@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,44 @@ TReleasedForms* gReleasedForms = nullptr;
 
 // {9D921288-DD0C-4B83-A5C9-BF9C132C5D9E}: the host's window-holder interface.
 const IID IID_IExternalFormHolderIntf = {0x9D921288, 0xDD0C, 0x4B83, {0xA5, 0xC9, 0xBF, 0x9C, 0x13, 0x2C, 0x5D, 0x9E}};
+
+// Answers the holder protocol of one of this module's panels, uncounted.
+// {6B2E41D7-93A8-4C15-B0F6-2D8E7A19C354}
+const IID IID_TovikFormHolderProtocol = {0x6B2E41D7, 0x93A8, 0x4C15, {0xB0, 0xF6, 0x2D, 0x8E, 0x7A, 0x19, 0xC3, 0x54}};
+
+// The form behind External when it is a view of this module; null otherwise.
+TCustomForm* FormOfView(IDispatch* external) {
+  const auto* view = dynamic_cast<const TExternalForm*>(TReferenceHolder::FromDispatch(external));
+  return view ? view->Form() : nullptr;
+}
+
+// Whether Form holds Panel: among its controls, or inside a form that a panel
+// among them shows through a view of this module, and so on. Each control is
+// looked into once, so a ring already there ends the walk.
+bool FormHoldsPanel(TCustomForm& form, const TExternalFormComponent& panel) {
+  std::vector<const TWinControl*> waiting{&form};
+  std::unordered_set<const TWinControl*> seen;
+  while (!waiting.empty()) {
+    const TWinControl* next = waiting.back();
+    waiting.pop_back();
+    if (!seen.insert(next).second) continue;
+    for (int i = 0; i < next->ControlCount(); ++i) {
+      const auto* child = dynamic_cast<const TWinControl*>(next->Controls(i));
+      if (!child) continue;
+      if (child == &panel) return true;
+      waiting.push_back(child);
+      if (const auto* shows = dynamic_cast<const TExternalFormComponent*>(child))
+        if (TCustomForm* shown = FormOfView(shows->ExternalForm().ToPointer())) waiting.push_back(shown);
+    }
+  }
+  return false;
+}
+
+// Raises, changing nothing, when Form would be shown inside a window of its own.
+void RefuseFormInsideItself(TCustomForm* form, const TExternalFormComponent* panel) {
+  if (form && panel && FormHoldsPanel(*form, *panel))
+    throw Exception(L"The form was refused: it holds the panel that would show it");
+}
 
 }  // namespace
 
@@ -343,6 +382,7 @@ TCustomForm& TExternalForm::RequireForm() const {
 HRESULT TExternalForm::SetParentWindow(const IExternalFormHolder& holder) {
   return Guard([&] {
     RefuseRingThrough(holder.ToPointer());
+    RefuseFormInsideItself(FForm, TExternalFormHolderProtocol::PanelOf(holder.ToPointer()));
     // An empty holder undocks the form first: a detach that fails answers the
     // failure and keeps the holder, so the form is not left in the host's
     // window with the call answered as done.
@@ -685,8 +725,18 @@ HRESULT TADStrings::Add(const WideString& s, int32_t& index) {
 
 // ---- TExternalFormComponent
 
+TExternalFormComponent* TExternalFormHolderProtocol::PanelOf(IDispatch* holder) {
+  void* found = nullptr;
+  if (!holder || FAILED(holder->QueryInterface(IID_TovikFormHolderProtocol, &found)) || !found) return nullptr;
+  return static_cast<TExternalFormHolderProtocol*>(found)->FPanel;
+}
+
 HRESULT STDMETHODCALLTYPE TExternalFormHolderProtocol::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IsEqualIID(iid, IID_TovikFormHolderProtocol)) {
+    *out = this;  // not counted: only PanelOf asks
+    return S_OK;
+  }
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IExternalFormHolderIntf)) {
     *out = static_cast<IDispatch*>(this);
     return S_OK;
@@ -761,6 +811,9 @@ HWND TExternalFormComponent::ExternHandle() const {
 
 void TExternalFormComponent::SetExternalForm(const IExternalForm& value) {
   if (value.ToPointer() == FExternalForm.ToPointer()) return;
+  // A form that holds this panel would be shown inside itself: every window
+  // made or destroyed would come back to it.
+  RefuseFormInsideItself(FormOfView(value.ToPointer()), this);
   // A form that fails to leave stays the panel's; one that left is let go,
   // and the new one is the panel's only once it holds the panel.
   if (FExternalForm) FExternalForm.DetachFromParent();
@@ -786,6 +839,7 @@ void TExternalFormComponent::SetExternalForm(const IExternalForm& value) {
 
 void TExternalFormComponent::SwitchExternalForm(const IExternalForm& value) {
   if (!value || value.ToPointer() == FExternalForm.ToPointer()) return;
+  RefuseFormInsideItself(FormOfView(value.ToPointer()), this);
   value.SetParentWindow(Holder());
   value.SetBounds(0, 0, ClientWidth(), ClientHeight());
   value.AttachToParent();

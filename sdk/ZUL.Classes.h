@@ -144,7 +144,8 @@ public:
 
   TCustomForm* Form() const { return FForm; }
 
-  // A holder that holds this form, itself or through others, is refused.
+  // A holder that holds this form, itself or through others, is refused, as is
+  // a panel of this module that the form holds.
   HRESULT SetParentWindow(const IExternalFormHolder& holder) override;
   HRESULT AttachToParent() override;
   HRESULT DetachFromParent() override;
@@ -324,6 +325,9 @@ public:
                                    EXCEPINFO* excep, UINT* argErr) override;
   // The panel is going.
   void Forget() { FPanel = nullptr; }
+  // The panel behind Holder when it is one of this module's holders (null
+  // once the panel has gone, or for any other holder).
+  static TExternalFormComponent* PanelOf(IDispatch* holder);
 
 private:
   TExternalFormComponent* FPanel;
@@ -339,8 +343,10 @@ public:
 
   const IExternalForm& ExternalForm() const { return FExternalForm; }
   // Shows Value instead of the form shown now (which is detached); empty: none.
+  // A view of a form that holds this panel (itself, or through the views
+  // its panels show) is refused, and nothing changes.
   virtual void SetExternalForm(const IExternalForm& value);
-  // Shows Value without detaching the form shown before.
+  // Shows Value without detaching the form shown before; refused as above.
   void SwitchExternalForm(const IExternalForm& value);
   // The external form's window handle; 0 without one.
   HWND ExternHandle() const;

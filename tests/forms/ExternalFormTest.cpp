@@ -248,6 +248,65 @@ TEST_F(ExternalForms, AFormLetGoThatNoMessageFreedGoesWithTheUnit) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// A panel shown a view of a form that holds it (its own form, or the form of
+// a panel that shows its own form) would put that form inside itself: every
+// window made or destroyed would come back to it without end. Such a view is
+// refused on each road that links them, with nothing changed; the forms go
+// when the host lets go of their views.
+TEST_F(ExternalForms, AViewOfAFormThatHoldsThePanelIsRefused) {
+  Host.SetShuttingDown(true);  // a view let go frees its form at once
+  enum Road { Set, Switch, HostHolder };
+  const struct {
+    const char* What;
+    bool ThroughOther;  // B's panel shows A's form first; then A's panel is shown B
+    Road By;
+  } rows[] = {
+      {"its own form, set", false, Set},
+      {"its own form, switched", false, Switch},
+      {"its own form, the host handing the view the panel", false, HostHolder},
+      {"the form of a panel that shows its own, set", true, Set},
+      {"the form of a panel that shows its own, switched", true, Switch},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.What);
+    bool freed[2] = {false, false};
+    TPinsPanel* forms[2];
+    TExternalFormComponent* panels[2];
+    ComRef<IDispatch> views[2];
+    for (int i : {0, 1}) {
+      forms[i] = CreateComponent<TPinsPanel>(freed[i]);
+      forms[i]->SetBounds(40 + 300 * i, 40, 280, 200);
+      panels[i] = new TExternalFormComponent(forms[i]);
+      panels[i]->SetParent(forms[i]);
+      panels[i]->SetBounds(0, 0, 120, 80);
+      forms[i]->Show();
+      views[i] = forms_test::Serve(New<TServerPanelView>(L"V", forms[i]));
+    }
+    TExternalFormComponent& panel = *panels[0];
+    IExternalForm shown(views[row.ThroughOther ? 1 : 0].Get());
+    if (row.ThroughOther) panels[1]->SetExternalForm(IExternalForm(views[0].Get()));
+    const HWND window = forms[0]->Handle();
+    const HWND parent = GetParent(window);
+    IDispatch* const holder = forms[0]->ParentWindowHolder().ToPointer();
+
+    switch (row.By) {
+      case Set: EXPECT_THROW(panel.SetExternalForm(shown), Exception); break;
+      case Switch: EXPECT_THROW(panel.SwitchExternalForm(shown), Exception); break;
+      case HostHolder:
+        EXPECT_EQ(E_UNEXPECTED, Call(views[0].Get(), 49, {Obj(panel.Holder().ToPointer())}).Hr);
+        break;
+    }
+    EXPECT_FALSE(panel.ExternalForm());
+    EXPECT_EQ(holder, forms[0]->ParentWindowHolder().ToPointer());
+    EXPECT_TRUE(IsWindow(window) && forms[0]->HandleAllocated() && forms[0]->Handle() == window)
+        << "the form's window went";
+    EXPECT_EQ(parent, GetParent(window));
+    shown.Clear();
+    for (ComRef<IDispatch>& view : views) view.Reset();
+    EXPECT_TRUE(freed[0] && freed[1]) << "a form still held after the host let go";
+  }
+}
+
 struct PanelFixture : forms_test::FormsFixture {
   void SetUp() override {
     FormsFixture::SetUp();
