@@ -530,7 +530,8 @@ void TFlashMemoryUtilityForm::FillFlashDeviceList() {
     }
     add(writer.GetDriverDeviceTitle());
   }
-  if (items.Count() == 1) FFlashWriters.SelectFlashWriter(FFlashWriters.GetFlashWriter(0));
+  // The one entry's writer: the list's first place may hold none.
+  if (items.Count() == 1) FFlashWriters.SelectFlashWriter(FEntryWriters.front());
 }
 
 void TFlashMemoryUtilityForm::FillUnitLists() {
