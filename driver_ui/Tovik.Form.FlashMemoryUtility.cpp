@@ -530,7 +530,8 @@ void TFlashMemoryUtilityForm::FillFlashDeviceList() {
     }
     add(writer.GetDriverDeviceTitle());
   }
-  if (items.Count() == 1) FFlashWriters.SelectFlashWriter(FFlashWriters.GetFlashWriter(0));
+  // The one entry's writer: the list's first place may hold none.
+  if (items.Count() == 1) FFlashWriters.SelectFlashWriter(FEntryWriters.front());
 }
 
 void TFlashMemoryUtilityForm::FillUnitLists() {
@@ -600,7 +601,8 @@ TFlashMemoryUtilityForm::TFlashInformation TFlashMemoryUtilityForm::ReadFlashInf
   if (!Writer) return info;
   if (!info.KnowsFlash() && Writer.GetFlashMemorySpaceCount() > 0) {
     info.HasSpace = true;
-    FirstSpaceBounds(Writer, info.SpaceStart, info.SpaceEnd);
+    int32_t space = 0;
+    Writer.GetFlashMemorySpace(0, space, info.SpaceStart, info.SpaceEnd, info.SpaceWidth);
   }
   for (int width : {8, 16, 32})
     if (Writer.IsFlashWidthSupported(width)) info.Widths.push_back(width);
@@ -687,7 +689,14 @@ void TFlashMemoryUtilityForm::ShowFlashInformation(const TFlashInformation& Info
 
   comboFlashWidths->Items().Clear();
   for (int width : Info.Widths) comboFlashWidths->Items().Add(IntToStr(width));
-  comboFlashWidths->SetItemIndex(comboFlashWidths->Items().IndexOf(IntToStr(Info.DefaultWidth)));
+  // The width of the writer's space where the list holds it: one the user
+  // chose before (in this dialog or an earlier one) is the width its jobs
+  // still run at, and the next change of a setting would give the space the
+  // width shown.
+  const bool spaceWidthListed =
+      Info.HasSpace && std::find(Info.Widths.begin(), Info.Widths.end(), Info.SpaceWidth) != Info.Widths.end();
+  const int32_t shownWidth = spaceWidthListed ? Info.SpaceWidth : Info.DefaultWidth;
+  comboFlashWidths->SetItemIndex(comboFlashWidths->Items().IndexOf(IntToStr(shownWidth)));
   if (Info.KnowsFlash()) ConfigureFlashMemorySpace(Info.Base, Info.Size, Info.DefaultWidth);
 
   // Every writer but the CFI writer (until its query answers for the base

@@ -223,6 +223,7 @@ private:
     int64_t Base = -1, Size = -1;  // the flash the writer found in the link's project
     bool HasSpace = false;         // else its flash space 0
     uint32_t SpaceStart = 0, SpaceEnd = 0;
+    int32_t SpaceWidth = 0;
     // A serial writer's SPI settings, from the design where it found them.
     // The start values stand where the design gives none; the clocks are
     // the texts their fields show (in Hz where they are numbers).

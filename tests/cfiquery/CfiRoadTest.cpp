@@ -451,6 +451,39 @@ TEST_F(CfiRoadBothWidths, AFileWrittenAtOneWidthComparesIdenticalAtEitherAndEach
   DeleteFileW(file.c_str());
 }
 
+// The width the user chose for the NOR stays its space's width: the CFI
+// writer chosen again after another, and the dialog opened again, show that
+// width, not the NOR's narrowest, and the download runs at the width shown.
+TEST_F(CfiRoadBothWidths, TheWidthChosenIsShownAgainAfterAnotherWriterAndInTheNextDialogAndTheJobRunsAtIt) {
+  const std::vector<std::uint8_t> data(64, 0x5A);
+  const std::wstring file = testsupport::WriteHexFile(L"tvk_cfi_width_again.hex", kNor + 0x4000, data);
+  const auto shown = [](HWND window) { return std::vector<std::wstring>{hostsim::SimScript::WindowText(window)}; };
+  hostsim::SimScript first;
+  QueryTheNor(first)
+      .Choose(L"comboFlashWidths", L"16")
+      .Choose(L"FlashDeviceDropDownList", L"STM32F10X Flash Memory")
+      .Choose(L"FlashDeviceDropDownList", L"CFI Flash Device")
+      .Read(L"comboFlashWidths", shown);
+  RunDialog(first);
+  hostsim::SimScript second;
+  second.Read(L"comboFlashWidths", shown)
+      .Do([this] { Flash.ClearCommands(); })
+      .Click(L"radioDownloadFile")
+      .Type(L"EditFilename", file)
+      .Paste(L"editTargetAddress", L"0x10004000")
+      .Click(L"ButtonDownloadToFlash");
+  RunDialog(second);
+  ASSERT_FALSE(first.Readings().empty());
+  EXPECT_EQ(std::vector<std::wstring>{L"16"}, first.Readings().back());  // after the query's report
+  EXPECT_EQ(std::vector<std::vector<std::wstring>>{{L"16"}}, second.Readings());
+  std::vector<std::uint32_t> startWidths;
+  for (const hostsim::SimRemoteCommand& c : Flash.Commands())
+    if (c.Command == 40) startWidths.push_back(c.Args[1]);
+  EXPECT_EQ(std::vector<std::uint32_t>{16}, startWidths);
+  EXPECT_EQ(data, OnChip(kNor + 0x4000, data.size()));
+  DeleteFileW(file.c_str());
+}
+
 // The design names its parallel flash one 64 KB sector above the NOR. The
 // user queries the NOR at its base: the chip's answer stands over the
 // design's memory, so the dialog keeps the base the chip answered at, and a

@@ -42,6 +42,18 @@ TEST_F(FlashDialog, OneWriterFillsTheFieldsFromItsSpaceAndServesTheCallbackUntil
   EXPECT_EQ(nullptr, Main.Callback);  // an empty callback on every writer
 }
 
+// A list whose first place holds no writer lists the one writer it has:
+// that writer is the one selected, and the fields are its own.
+TEST_F(FlashDialog, TheOnlyEntryOfAListWithAnEmptyFirstPlaceSelectsItsOwnWriter) {
+  TFlashMemoryUtilityForm& f = Open({nullptr, &Main});
+  ASSERT_EQ(1, f.FlashDeviceDropDownList->Items().Count());
+  EXPECT_EQ(&Main, List->Selected);
+  EXPECT_EQ(static_cast<IDispatch*>(&Main), f.FlashUtility().ToPointer());
+  EXPECT_EQ(0, f.FlashDeviceDropDownList->ItemIndex());
+  EXPECT_EQ(L"0x08000000", f.EditFlashBaseAddress->Text());
+  EXPECT_EQ(L"131072", f.EditFlashSize->Text());
+}
+
 // The writers' call logs keep the first dialog's callback, which goes with
 // that dialog: a second dialog over the same writers works as the first.
 TEST_F(FlashDialog, TwoDialogsMadeAndFreedInTurnOverTheSameWritersEachServeTheirJobs) {
