@@ -22,6 +22,13 @@ namespace tvk {
 
 namespace {
 
+// The bar of a job that goes sector by sector, Done of Count sectors in: the
+// share of the range, not a fixed step of 1000 / Count, which falls short of
+// the end by up to a step a sector and is 0 past 1000 sectors.
+int SectorsDone(int64_t Done, int64_t Count) {
+  return Count <= 0 ? 0 : int(std::clamp<int64_t>(Done, 0, Count) * 1000 / Count);
+}
+
 // ---- Unit converters: each list entry carries one; the caller wants bytes or Hz.
 
 template <int64_t Multiplier, int64_t Divisor = 1>
@@ -1636,11 +1643,11 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
     return;
   TFlashUtilityTransaction::Run(*this, L"Erase", [&] {
     // Counted in 64 bits: a range that ends at the top of 32 bits must not wrap.
-    const int step = int(1000 / (int64_t(end) - start + 1));
+    const int64_t count = int64_t(end) - start + 1;
     SetProgress(0);
     for (int64_t sector = start; sector <= end; ++sector) {
       EraseSector(0, sector);
-      StepProgress(step);
+      SetProgress(SectorsDone(sector - start + 1, count));
     }
   });
 }
@@ -1682,11 +1689,10 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
       // A Flash Size past the chip's: only the sectors the chip has.
       const int32_t sectors = int32_t(SectorOf(space, end));
       if (sectors == 0) return;
-      const int step = 1000 / sectors;
       SetProgress(0);
       for (int32_t sector = 0; sector < sectors; ++sector) {
         EraseSector(space, sector);
-        StepProgress(step);
+        SetProgress(SectorsDone(int64_t(sector) + 1, sectors));
       }
     }
   });
@@ -1720,7 +1726,7 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
       EditBlankCheckEnd->SetText(EditBlankCheckStart->Text());
       end = start;
     }
-    const int step = int(1000 / (int64_t(end) - start + 1));
+    const int64_t count = int64_t(end) - start + 1;
     const ComRef<IFlashWriterFace> face = Face(FFlashUtility);
     int notBlank = 0;
     for (int64_t sector = start; sector <= end; ++sector) {
@@ -1738,7 +1744,7 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
       }
-      StepProgress(step);
+      SetProgress(SectorsDone(sector - start + 1, count));
     }
     if (notBlank == 0) ShowInformationMessage(L"All valid sectors within the selected range are blank.");
   });

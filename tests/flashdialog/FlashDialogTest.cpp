@@ -941,6 +941,53 @@ TEST_F(FlashDialog, SectorRangeFiveToThreeErasesSectorFiveWithTheBarAtThousand) 
   EXPECT_TRUE(f.buttonClose->Visible());
 }
 
+// A job that goes sector by sector shows, when each sector's turn comes, the
+// share of the range already done: the last of 128 sectors finds the bar at
+// 992, not at 127 steps of 7, and a range of 1,500 sectors moves it at all.
+TEST_F(FlashDialog, ASectorBySectorJobsBarShowsTheShareOfTheSectorsDone) {
+  for (const long count : {3L, 128L, 1500L}) {
+    SCOPED_TRACE(count);
+    Main.Spaces = {{0, 0x08000000, 0x08000000 + unsigned(count) * 1024, 16}};
+    TFlashMemoryUtilityForm& f = Open();
+    std::vector<int> bar;
+    Main.DuringJob = [&](Writer&) { bar.push_back(f.progressMainProgressBar->Position()); };
+    const std::wstring last = std::to_wstring(count - 1);
+    const struct {
+      const char* Name;
+      std::function<void()> Run;
+    } jobs[] = {
+        {"sector range",
+         [&] {
+           f.EditStartSectorNumber->SetText(L"0");
+           f.EditEndSectorNumber->SetText(last);
+           f.ButtonEraseSectorRangeClick(nullptr);
+         }},
+        {"blank check",
+         [&] {
+           f.EditBlankCheckStart->SetText(L"0");
+           f.EditBlankCheckEnd->SetText(last);
+           f.ButtonBlankCheckClick(nullptr);
+         }},
+        {"entire device", [&] { f.ButtonEraseEntireDeviceClick(nullptr); }},
+    };
+    for (const auto& job : jobs) {
+      SCOPED_TRACE(job.Name);
+      bar.clear();
+      job.Run();
+      ASSERT_EQ(std::size_t(count), bar.size());
+      std::string wrong;
+      for (long k = 0; k < count && wrong.empty(); ++k)
+        if (bar[std::size_t(k)] != int(k * 1000 / count))
+          wrong = "sector " + std::to_string(k) + ": bar at " + std::to_string(bar[std::size_t(k)]) + ", not " +
+                  std::to_string(k * 1000 / count);
+      EXPECT_EQ("", wrong);
+      EXPECT_EQ(0, f.progressMainProgressBar->Position());
+    }
+    Main.DuringJob = nullptr;
+    Form.reset();
+  }
+}
+
 TEST_F(FlashDialog, AddressRangeErasesWholeSectorsOrWritesBackAroundTheRange) {
   TFlashMemoryUtilityForm& f = Open();
   f.EditEraseStartAddress->SetText(L"0x08000010");
