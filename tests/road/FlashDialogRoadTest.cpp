@@ -560,20 +560,23 @@ TEST_F(FlashDialogRoad, AbortStopsAVerifyOfTheWholeFlashAtItsNextBlock) {
         .Paste(L"editTargetAddress", row.Nor ? L"0x10000000" : L"0x08000000")
         .Do([&] { Chip.StartBusLog(); })
         .Click(L"ButtonVerify");
-    // Escape goes down in the step that sees the first reads; the click waits
-    // for the button to be found and pressed.
-    if (row.ByButton)
-      script.WaitFor(L"the compare reading the flash", [&] { return tally(), read != 0; })
-          .Do([&] { tally(), readAtAbort = read; })
-          .Click(L"buttonAbort");
-    else
-      script.Add(L"Escape once the compare reads the flash", [&](hostsim::SimScript& s) {
-        tally();
-        if (read == 0) return false;
-        readAtAbort = read;
-        s.Send(hostsim::input::Chord(VK_ESCAPE));
-        return true;
-      });
+    // Escape, or the click on Abort, goes in the step that sees the first reads.
+    script.Add(L"stop once the compare reads the flash", [&](hostsim::SimScript& s) {
+      tally();
+      if (read == 0) return false;
+      std::vector<INPUT> stop = hostsim::input::Chord(VK_ESCAPE);
+      if (row.ByButton) {
+        RECT bounds{};
+        POINT at{};
+        const HWND abort = hostsim::SimScript::FindControl(L"buttonAbort", &bounds);
+        if (!abort || !IsWindowVisible(abort) || !hostsim::input::PointOver(abort, bounds, at)) return false;
+        stop = {hostsim::input::MoveInput(at), hostsim::input::ButtonInput(hostsim::TInputButton::Left, true),
+                hostsim::input::ButtonInput(hostsim::TInputButton::Left, false)};
+      }
+      readAtAbort = read;
+      s.Send(stop);
+      return true;
+    });
     script
         .Add(L"the job's end",
              [&](hostsim::SimScript& s) {
@@ -590,7 +593,7 @@ TEST_F(FlashDialogRoad, AbortStopsAVerifyOfTheWholeFlashAtItsNextBlock) {
     EXPECT_EQ(std::vector<std::wstring>{}, seen);
     EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
     EXPECT_LT(read, bytes.size()) << "the compare stopped before the flash's end";
-    EXPECT_GE(readAtAbort + 4 * kBlock, read) << "bytes read after the user stopped the job: " << read - readAtAbort;
+    EXPECT_GE(readAtAbort + 2 * kBlock, read) << "bytes read after the user stopped the job: " << read - readAtAbort;
   }
   DeleteFileW(chipFile.c_str());
   DeleteFileW(norFile.c_str());
