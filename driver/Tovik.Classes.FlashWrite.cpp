@@ -419,12 +419,19 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
     if (AutoChecksum) InjectChecksum(Image);  // the checksum that programming wrote
     TDynamicLongWordArray read;
     read.SetLength(ByteCount);
+    // The user's abort is asked before each block, as a write asks it before
+    // each chunk: a compare of a whole large flash stops at the next block,
+    // and answers the abort, not a count of the bytes read so far.
     uint32_t o = 0;
     for (uint32_t k = 0; k < blocks; ++k, o += blockSize) {
+      if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
       ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, blockSize);
       progress.UpdateStep(step);
     }
-    if (o < ByteCount) ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, ByteCount - o);
+    if (o < ByteCount) {
+      if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
+      ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, ByteCount - o);
+    }
     int32_t differences = 0;
     for (uint32_t i = 0; i < ByteCount; ++i) {
       const uint32_t expected = i < Image.DataArray.Length() ? Image.DataArray[i] & 0xFF : 0;

@@ -34,7 +34,8 @@ public:
   // the writer knows its flash does not hold is refused (invalid sector)
   // before anything runs: its address would name another sector, or none.
   HRESULT EraseSectorRange(uint32_t FlashSpace, uint32_t FirstSector, uint32_t LastSector, int32_t& Result) override;
-  // The number of differing bytes (0: identical); 1 also when unloaded.
+  // The number of differing bytes (0: identical); 1 also when unloaded, and
+  // when the callback asked to abort before the last block was read.
   HRESULT CompareImage(uint32_t FlashSpace, const IDataChunkImageInterface& Image, uint32_t StartAddress,
                        uint32_t ByteCount, bool AutoChecksum, int32_t& Result) override;
 

@@ -1448,9 +1448,9 @@ int TFlashMemoryUtilityForm::RunDownloadOrVerify(bool Verify) {
     TFlashUtilityTransaction::Run(*this, L"Verify", [&] {
       int64_t differences = 0;
       ForEachProgressShare(weights, [&](std::size_t k) {
-        // The on-chip compare reads without a command the user's abort could
-        // stop: an abort asked while the program was installed, or during a
-        // block, ends the verify before its count is told.
+        // An abort asked while the program was installed, or one the writer's
+        // compare answered (1, which would read as a difference), ends the
+        // verify before its count is told.
         if (CheckAbort()) throw EAbort();
         const TServedImage image(blocks[k].Address, blocks[k].Cells);
         differences += FFlashUtility.CompareImage(0, image.Record, blocks[k].Address, uint32_t(blocks[k].Cells.size()),

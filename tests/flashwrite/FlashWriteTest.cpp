@@ -341,6 +341,50 @@ TEST_F(FlashWrite, CompareCountsDifferingBytesInReadBlocks) {
   EXPECT_EQ(1000, Progress().back());
 }
 
+// The user's abort, seen by the host once some blocks of a compare were read
+// (its progress): the compare reads no block after it and answers 1, as an
+// aborted write does, not the count of the bytes it read; the host hears 1000 last.
+TEST_F(FlashWrite, AnAbortStopsACompareAtItsNextBlock) {
+  constexpr std::uint32_t kAt = kFlash + 2 * kPage, kBlock = 1024;
+  const auto data = Pattern(8 * kBlock + 100, 0x44);  // eight blocks, then 100 bytes: steps of 125
+  Preload(kAt, data);
+  const struct {
+    const char* Name;
+    long AbortAt;        // the progress from which the user asks to abort
+    std::uint32_t Read;  // bytes of flash read
+  } rows[] = {
+      {"before the first block", 0, 0},
+      {"after the first block", 125, kBlock},
+      {"in the middle", 625, 5 * kBlock},
+      {"before the last short read", 1000, 8 * kBlock},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    Callback->Clear();
+    Callback->AbortFromQuestion(0);
+    bool asked = false;
+    Callback->OnProgress([&](long position) {
+      if (asked || position != row.AbortAt) return;
+      asked = true;
+      Callback->AbortFromQuestion(Callback->Questions() + 1);
+    });
+    Board->Chip().StartBusLog();
+    TCall call = Compare(kAt, data);
+    Board->Chip().StopBusLog();
+    std::uint32_t read = 0;
+    for (const hostsim::SimBusAccess& access : Board->Chip().TakeBusLog())
+      if (!access.Write && access.Address >= kAt && access.Address < kAt + data.size()) read += access.Size;
+    ASSERT_EQ(S_OK, call.Hr);
+    EXPECT_EQ(1, call.Int());
+    EXPECT_EQ(row.Read, read);
+    ASSERT_FALSE(Progress().empty());
+    EXPECT_EQ(1000, Progress().back());
+  }
+  Callback->OnProgress(nullptr);
+  Callback->AbortFromQuestion(0);
+  EXPECT_EQ(0, Compare(kAt, data).Int()) << "the same compare, not aborted";
+}
+
 // A compare whose range runs past 0xFFFFFFFF would read its last blocks from
 // address 0 and count them: it fails before anything is installed or read.
 TEST_F(FlashWrite, ACompareRunningPastTheEndOfTheAddressSpaceFailsAndReadsNothing) {

@@ -520,6 +520,85 @@ TEST_F(FlashDialogRoad, EscapeStopsADownloadPartWayAndTheDialogSaysNothingOfTheC
   DeleteFileW(file.c_str());
 }
 
+// "Verify against Flash" with a file as large as the flash, stopped by Escape
+// or a click on Abort once the compare reads the chip: the compare reads at
+// most a block or two more, and the dialog, whose user stopped the job, says
+// nothing of the flash (no "identical", no count of differences).
+TEST_F(FlashDialogRoad, AbortStopsAVerifyOfTheWholeFlashAtItsNextBlock) {
+  constexpr std::uint32_t kNor = 0x10000000, kNorSize = 4 * 1024 * 1024, kBlock = 1024;
+  const std::vector<std::uint8_t> chipBytes = Pattern(Chip.Config().FlashSize), norBytes = Pattern(kNorSize);
+  const std::wstring chipFile = WriteHexFile(L"tvk_road_verify_abort.hex", kFlash, chipBytes);
+  const std::wstring norFile = WriteHexFile(L"tvk_road_verify_abort_nor.hex", kNor, norBytes);
+  const struct {
+    const char* Name;
+    bool Nor;
+    bool ByButton;  // a click on Abort, else Escape
+  } rows[] = {
+      // The chip's flash first: the dialog keeps the device chosen last.
+      {"the chip's flash, Escape", false, false},
+      {"the chip's flash, Abort", false, true},
+      {"the NOR, Escape", true, false},
+      {"the NOR, Abort", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const std::uint32_t base = row.Nor ? kNor : kFlash;
+    const std::vector<std::uint8_t>& bytes = row.Nor ? norBytes : chipBytes;
+    ASSERT_TRUE(Chip.Load(base, bytes));
+    // The debugger's reads of the flash so far, and when the user stopped the job.
+    std::uint64_t read = 0, readAtAbort = 0;
+    const auto tally = [&] {
+      for (const hostsim::SimBusAccess& access : Chip.TakeBusLog())
+        if (!access.Write && access.Address >= base && access.Address - base < bytes.size()) read += access.Size;
+    };
+    std::vector<std::wstring> seen;
+    HWND answered = nullptr;
+    hostsim::SimScript script;
+    if (row.Nor) QueryNor(script);
+    script.Click(L"radioDownloadFile")
+        .Paste(L"EditFilename", row.Nor ? norFile : chipFile)
+        .Paste(L"editTargetAddress", row.Nor ? L"0x10000000" : L"0x08000000")
+        .Do([&] { Chip.StartBusLog(); })
+        .Click(L"ButtonVerify");
+    // Escape, or the click on Abort, goes in the step that sees the first reads.
+    script.Add(L"stop once the compare reads the flash", [&](hostsim::SimScript& s) {
+      tally();
+      if (read == 0) return false;
+      std::vector<INPUT> stop = hostsim::input::Chord(VK_ESCAPE);
+      if (row.ByButton) {
+        RECT bounds{};
+        POINT at{};
+        const HWND abort = hostsim::SimScript::FindControl(L"buttonAbort", &bounds);
+        if (!abort || !IsWindowVisible(abort) || !hostsim::input::PointOver(abort, bounds, at)) return false;
+        stop = {hostsim::input::MoveInput(at), hostsim::input::ButtonInput(hostsim::TInputButton::Left, true),
+                hostsim::input::ButtonInput(hostsim::TInputButton::Left, false)};
+      }
+      readAtAbort = read;
+      s.Send(stop);
+      return true;
+    });
+    script
+        .Add(L"the job's end",
+             [&](hostsim::SimScript& s) {
+               tally();
+               return !s.AnswerMessageBox(seen, answered) && !Shown(L"buttonAbort") &&
+                      !Shown(L"progressMainProgressBar");
+             })
+        .Do([&] {
+          Chip.StopBusLog();
+          tally();
+        })
+        .Click(L"buttonClose");
+    RunDialog(script);
+    EXPECT_EQ(std::vector<std::wstring>{}, seen);
+    EXPECT_EQ(std::vector<std::wstring>{}, Texts(script));
+    EXPECT_LT(read, bytes.size()) << "the compare stopped before the flash's end";
+    EXPECT_GE(readAtAbort + 2 * kBlock, read) << "bytes read after the user stopped the job: " << read - readAtAbort;
+  }
+  DeleteFileW(chipFile.c_str());
+  DeleteFileW(norFile.c_str());
+}
+
 // Counts the thread's shown flash dialogs into the int that Counted points to.
 BOOL CALLBACK CountShownFlashDialogs(HWND window, LPARAM counted) {
   if (IsWindowVisible(window) && hostsim::SimScript::WindowText(window) == L"Flash Memory Controller")
