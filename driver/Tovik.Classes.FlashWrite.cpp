@@ -194,9 +194,11 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
       }
 
       const uint32_t c = std::min(GetDataAreaSize(), n + 1);
-      // 900 over the chunks actually written, so that the last ends at or below 1000.
-      const uint32_t chunks = (n + c - 1) / c;
-      const int32_t step = kProgressChunks / int32_t(chunks);
+      // After each chunk the bar stands at the share of the chunks written
+      // (in 64 bits): a whole step per chunk would round to 0 past 900 chunks.
+      const uint64_t chunks = (uint64_t(n) + c - 1) / c;
+      const int32_t chunksFrom = progress.Value();
+      uint64_t written = 0;
       // The first chunk that failed answers for the write, whatever the later
       // ones answer: its bytes are not in flash.
       int32_t failed = 0;
@@ -236,7 +238,7 @@ int32_t TRemoteExecuteBaseDriver::FlashWrite(uint32_t FlashSpace, TDataChunkImag
           ranToEnd = false;
           break;
         }
-        progress.UpdateStep(step);
+        progress.Update(chunksFrom + int32_t(++written * kProgressChunks / chunks));
       }
       return failed != 0 ? failed : result;
     };
@@ -415,7 +417,6 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
     const uint32_t b = GetReadBlockSize();
     const uint32_t blocks = b < ByteCount ? ByteCount / b : 1;
     const uint32_t blockSize = b < ByteCount ? b : ByteCount;
-    const int32_t step = kProgressEnd / int32_t(blocks);
     if (AutoChecksum) InjectChecksum(Image);  // the checksum that programming wrote
     TDynamicLongWordArray read;
     read.SetLength(ByteCount);
@@ -426,7 +427,9 @@ int32_t TRemoteExecuteBaseDriver::FlashCompare(uint32_t FlashSpace, TDataChunkIm
     for (uint32_t k = 0; k < blocks; ++k, o += blockSize) {
       if (DoAbortCheck()) return kRemoteUnloadedOrAborted;
       ReadFlash(FlashSpace, read.Data() + o, StartAddress + o, blockSize);
-      progress.UpdateStep(step);
+      // The share of the blocks read, in 64 bits: a step of 1000 / blocks
+      // would round to 0 past 1000 blocks and fall short at the last.
+      progress.Update(int32_t((uint64_t(k) + 1) * kProgressEnd / blocks));
     }
     if (o < ByteCount) {
       if (DoAbortCheck()) return kRemoteUnloadedOrAborted;

@@ -48,9 +48,9 @@ TEST_F(FlashWrite, ProgramsAndVerifiesChunkByChunk) {
   std::vector<std::uint32_t> expected = {40, 50, 52, 52, 52, 52};  // prepare and erase pages 4-7
   for (int chunk = 0; chunk < 8; ++chunk) expected.insert(expected.end(), {50, 51, 56});
   EXPECT_EQ(expected, TakeCommands());
-  // 900 over 8 chunks: 112 each, ending at 996, then 1000.
+  // After chunk k of 8 the bar stands at 100 + k x 900 / 8, then 1000.
   std::vector<long> progress = {0, 0, 50, 100};
-  for (int chunk = 1; chunk <= 8; ++chunk) progress.push_back(100 + 112 * chunk);
+  for (int chunk = 1; chunk <= 8; ++chunk) progress.push_back(100 + chunk * 900 / 8);
   progress.push_back(1000);
   EXPECT_EQ(progress, Progress());
   const auto after = Peek(kSram, 0x800);
@@ -385,6 +385,14 @@ TEST_F(FlashWrite, AnAbortStopsACompareAtItsNextBlock) {
   EXPECT_EQ(0, Compare(kAt, data).Int()) << "the same compare, not aborted";
 }
 
+// The bar stands at the share of the blocks read: the last of three is the end,
+// not the sum of three rounded steps.
+TEST_F(FlashWrite, ACompareMovesTheBarByTheShareOfItsBlocksRead) {
+  Preload(kFlash + kPage, Pattern(3072, 0x21));
+  ASSERT_EQ(0, Compare(kFlash + kPage, Pattern(3072, 0x21)).Int());
+  EXPECT_EQ((std::vector<long>{0, 333, 666, 1000, 1000}), Progress());
+}
+
 // A compare whose range runs past 0xFFFFFFFF would read its last blocks from
 // address 0 and count them: it fails before anything is installed or read.
 TEST_F(FlashWrite, ACompareRunningPastTheEndOfTheAddressSpaceFailsAndReadsNothing) {
@@ -419,6 +427,33 @@ TEST_F(FlashWriteLargeArea, OneAndAHalfDataAreasEndAt1000) {
   // Two chunks (1024 and 512): 450 each, where 900 / ((n + 1) / c) would give 900.
   EXPECT_EQ((std::vector<long>{0, 0, 50, 100, 550, 1000, 1000}), Progress());
   for (long p : Progress()) EXPECT_LE(p, 1000);
+}
+
+// A long download moves the bar with its chunks, however many there are: the
+// share of the chunks done, not a whole step per chunk that rounds to 0.
+class FlashWriteSmallArea : public FlashWrite {
+protected:
+  FlashWriteSmallArea() : FlashWrite(Config(), hostsim::SimFlashLayout::Uniform(kFlash, 512, 256)) {}
+  static TestWriterConfig Config() {
+    TestWriterConfig config;
+    config.SectorSize = 512;
+    config.SectorCount = 256;
+    config.DataAreaSize = 16;
+    return config;
+  }
+};
+
+TEST_F(FlashWriteSmallArea, OverAThousandChunksMoveTheBarWithEachChunk) {
+  constexpr int kChunks = 1024;  // 32 whole sectors of 512
+  const auto data = Pattern(16 * kChunks, 7);
+  ASSERT_EQ(0, Program(kFlash, data, false, false).Int());
+  EXPECT_EQ(data, Peek(kFlash, data.size()));
+  const std::vector<long> progress = Progress();
+  ASSERT_EQ(std::size_t(4 + kChunks + 1), progress.size());
+  EXPECT_EQ((std::vector<long>{0, 0, 50, 100}), std::vector<long>(progress.begin(), progress.begin() + 4));
+  for (int chunk = 1; chunk <= kChunks; ++chunk)
+    EXPECT_EQ(100 + chunk * 900 / kChunks, progress[std::size_t(3 + chunk)]) << "after chunk " << chunk;
+  EXPECT_EQ(1000, progress.back());
 }
 
 // The host's own image claiming more bytes than any flash a writer serves:
