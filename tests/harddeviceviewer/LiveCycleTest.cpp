@@ -1961,6 +1961,11 @@ TEST_F(Notifications, AReloadCutShortShowsNoValueOfThePinsTheDeviceNoLongerSampl
       const std::wstring shown = last(*object);
       EXPECT_TRUE(shown.empty() || shown == L"2") << Writes(*object);
     }
+    // Nor does the footprint shown mark any pin high: none reads 1.
+    if (Footprint->Form() && Footprint->Form()->Attached()) {
+      const std::wstring high = Footprint->Form()->Line(L"highlight");
+      EXPECT_TRUE(high.empty() || high.starts_with(L" (")) << high;
+    }
     reload(other, notification);  // the same object, the host healed
     ASSERT_EQ(1, Panel->PinList->Count());
     EXPECT_FALSE(Panel->RebuildRequired);
