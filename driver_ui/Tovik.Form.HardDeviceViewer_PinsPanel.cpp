@@ -1296,6 +1296,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
   if (!BSDLEntity) {
     PinList->ClearNodes();
     ClearScanPinLinks();
+    FLinkedEntity = IBSDLEntity();
     return;
   }
   // Everything is asked first, the links made after: a host call may let the
@@ -1323,6 +1324,7 @@ void THardDevicePinsPanel::BuildScanPinLinks() {
   // No row may keep a freed link.
   PinList->ClearNodes();
   ClearScanPinLinks();
+  FLinkedEntity = entity;
   for (std::size_t p = 0; p < pins.size(); ++p) {
     const IScanPin& pin = pins[p];
     const WideString numeric = NumericPinNumber(numbers[p]);
@@ -2525,8 +2527,28 @@ void THardDevicePinsPanel::HandleTimerEvent(uint32_t TimerID) {
 }
 
 void THardDevicePinsPanel::ScanPins() {
-  if (!Visible() || !BSDLEntity || !JTagDevice || FWriting) return;
+  if (!Visible() || !JTagDevice || FWriting) return;
+  // Links still of another description than the one the device samples (a
+  // reload the host cut short) would show its values as the old pins': they
+  // show none until the links are made again.
+  if (FLinkedEntity.ToPointer() != BSDLEntity.ToPointer()) {
+    WhileWriting([&] { ShowNoPinValues(); });
+    return;
+  }
+  if (!BSDLEntity) return;
   WhileWriting([&] { ScanPinsCycle(); });
+}
+
+void THardDevicePinsPanel::ShowNoPinValues() {
+  const auto empty = [&](auto& self, TdxTreeListNode* row) -> void {
+    SetCellText(row, PinColumn_Value, WideString());
+    for (int i = 0; i < row->Count(); ++i) self(self, row->GetItem(i));
+  };
+  for (int i = 0; i < PinList->Count(); ++i) empty(empty, PinList->GetItem(i));
+  // A clearing's host call may let the panel go: the pictures are left then.
+  TControlFreeWatch alive(*this);
+  if (!ClearWrittenHighlights() || alive.Freed()) return;
+  if (!FHighPins.empty() || !FSymbolHighPins.empty() || !FFootprintHighPins.empty()) ClearPictureHighlights();
 }
 
 void THardDevicePinsPanel::WhileWriting(const std::function<void()>& Write) {

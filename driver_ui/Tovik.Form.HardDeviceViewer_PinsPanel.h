@@ -394,6 +394,8 @@ public:
   ComRef<TMyModelEditorSelectionListener> Impl_ModelEditorSelectionListener;
   bool RebuildRequired = false;
   IBSDLEntity BSDLEntity;
+  // The description whose pins the pin links were made from (none: no links).
+  IBSDLEntity FLinkedEntity;
   IJTagDevice JTagDevice;
   WideString FPGAProjectPath;
   WideString FDevicePinDefaultIOStandard;
@@ -466,6 +468,7 @@ private:
   void WriteOptions();
   // The cycle of ScanPins, inside the scanning mark.
   void ScanPinsCycle();
+  void ShowNoPinValues();
   // Runs Write with notifications, rebuilds and link resets put off until it
   // ends, then handles them in order; inside another write it simply runs.
   void WhileWriting(const std::function<void()>& Write);

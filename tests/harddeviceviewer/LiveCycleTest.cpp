@@ -1683,13 +1683,13 @@ protected:
   static hostsim::SimRef<hostsim::FakeHostObject> Framework(long code) {
     return hostsim::MakeNotification(L"QUELBY.ZUL.TOVIK", code);
   }
-  // A generic device's description reloaded: one pin, 99.
-  static void OnePinDescription(tvk::TBSDLEntity& entity) {
+  // A generic device's description reloaded: one pin, 99 unless named.
+  static void OnePinDescription(tvk::TBSDLEntity& entity, const wchar_t* number = L"99") {
     entity.Name = L"Reloaded";
     entity.FProcessedBoundaryInfo = true;
     auto* pin = new tvk::TScanPin(&entity);
     pin->SetPinName(L"ONLY");
-    pin->SetPinNumber(L"99");
+    pin->SetPinNumber(number);
     entity.AddPin(pin);
   }
 };
@@ -1904,6 +1904,78 @@ TEST_F(Notifications, AReloadWithADescriptionsCallFailingLeavesTheDetailsWholeAn
   }
   reload(Description->GetImpl(), Framework(6));
   DestroyPanel();  // before the description goes
+}
+
+// A generic device's description reloaded with a host call failing anywhere
+// in the handling: the next ticks of Live Update show no value the device did
+// not sample for the row's pin (rows of pins it no longer samples show none),
+// no document object keeps an old pin's value, and the same notification given again
+// shows the new description live.
+TEST_F(Notifications, AReloadCutShortShowsNoValueOfThePinsTheDeviceNoLongerSamples) {
+  Device->ReturnString(hd::TovikDevice_GetFamilyName, L"Generic");
+  MakePanel();
+  LiveUpdate(true);
+  tvk::TBSDLEntity other;
+  OnePinDescription(other, L"12");  // the old LED0 pin's number, linked to the same port
+  const auto reload = [&](tvk::TBSDLEntity& entity, const hostsim::SimRef<hostsim::FakeHostObject>& notification) {
+    JTag->SetEntityAfterReset(entity.GetImpl());
+    Deliver(notification);
+  };
+  const auto last = [](const hostsim::SimLiveObject& object) {
+    return object.Writes.empty() ? std::wstring() : object.Writes.back();
+  };
+  const auto liveOnOldPins = [&] {
+    reload(*Description, Framework(6));
+    ASSERT_EQ(kLivePins, Panel->PinList->Count());
+    Sample({1, 0, 1, 1, 0, 1, 0});
+    ASSERT_EQ(S_OK, Tick());
+    ASSERT_EQ(L"1", last(*LedWire));
+  };
+  liveOnOldPins();
+  const std::uint64_t before = hostsim::HostCallCount();
+  reload(other, Framework(6));
+  const std::uint64_t handling = hostsim::HostCallCount() - before;
+  ASSERT_EQ(1, Panel->PinList->Count());
+  for (std::uint64_t n = 1; n <= handling + 6; n += 6) {
+    SCOPED_TRACE(testing::Message() << "host call " << n << " of " << handling << " failed");
+    liveOnOldPins();
+    auto notification = Framework(6);
+    {
+      testsupport::TApplicationErrors errors;  // a picture's form going may report the host's error
+      const hostsim::HostCallFailure failure(n, hostsim::HostFault::Error);
+      try {
+        reload(other, notification);
+      } catch (const tvk::Exception&) {
+      }
+    }
+    // Every pin of either description reads 2 now, a value none showed before.
+    Sample({2, 2, 2, 2, 2, 2, 2});
+    for (int tick = 0; tick < 2; ++tick) ASSERT_EQ(S_OK, Tick());
+    for (int i = 0; i < Panel->PinList->Count(); ++i) {
+      tvk::TdxTreeListNode* row = Panel->PinList->GetItem(i);
+      const std::wstring value = Panel->PinColumn_Value->GetNodeText(row);
+      EXPECT_TRUE(value.empty() || value == L"2")
+          << "pin " << Panel->PinColumn_Number->GetNodeText(row) << " shows " << value;
+    }
+    for (const hostsim::SimLiveObject* object : {LedPin, LedWire}) {
+      const std::wstring shown = last(*object);
+      EXPECT_TRUE(shown.empty() || shown == L"2") << Writes(*object);
+    }
+    // Nor does the footprint shown mark any pin high: none reads 1.
+    if (Footprint->Form() && Footprint->Form()->Attached()) {
+      const std::wstring high = Footprint->Form()->Line(L"highlight");
+      EXPECT_TRUE(high.empty() || high.starts_with(L" (")) << high;
+    }
+    reload(other, notification);  // the same object, the host healed
+    ASSERT_EQ(1, Panel->PinList->Count());
+    EXPECT_FALSE(Panel->RebuildRequired);
+    Sample({1});
+    ASSERT_EQ(S_OK, Tick());
+    EXPECT_EQ(L"1", Panel->PinColumn_Value->GetNodeText(Row(L"12")));
+    EXPECT_EQ(L"1", last(*LedWire)) << Writes(*LedWire);
+  }
+  reload(*Description, Framework(6));
+  DestroyPanel();  // before the descriptions go
 }
 
 // A generic device's description reloaded from inside a call into the
