@@ -22,11 +22,11 @@ namespace tvk {
 
 namespace {
 
-// The bar of a job that goes sector by sector, Done of Count sectors in: the
-// share of the range, not a fixed step of 1000 / Count, which falls short of
-// the end by up to a step a sector and is 0 past 1000 sectors.
-int SectorsDone(int64_t Done, int64_t Count) {
-  return Count <= 0 ? 0 : int(std::clamp<int64_t>(Done, 0, Count) * 1000 / Count);
+// Where the bar stands with Done of Total in (sectors, or bytes written): the
+// share of the whole, not a fixed step of 1000 / Total, which falls short of
+// the end by up to a step each and is 0 past 1000 steps.
+int ShareOfBar(uint64_t Done, uint64_t Total) {
+  return Total == 0 ? 0 : int(std::min(Done, Total) * 1000 / Total);
 }
 
 // ---- Unit converters: each list entry carries one; the caller wants bytes or Hz.
@@ -608,8 +608,7 @@ TFlashMemoryUtilityForm::TFlashInformation TFlashMemoryUtilityForm::ReadFlashInf
   if (!Writer) return info;
   if (!info.KnowsFlash() && Writer.GetFlashMemorySpaceCount() > 0) {
     info.HasSpace = true;
-    int32_t space = 0;
-    Writer.GetFlashMemorySpace(0, space, info.SpaceStart, info.SpaceEnd, info.SpaceWidth);
+    FirstSpaceBounds(Writer, info.SpaceStart, info.SpaceEnd, &info.SpaceWidth);
   }
   for (int width : {8, 16, 32})
     if (Writer.IsFlashWidthSupported(width)) info.Widths.push_back(width);
@@ -825,9 +824,11 @@ bool TFlashMemoryUtilityForm::SpaceStartsAt(uint32_t Base) {
   return start == Base;
 }
 
-void TFlashMemoryUtilityForm::FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End) {
+void TFlashMemoryUtilityForm::FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End,
+                                               int32_t* Width) {
   int32_t space = 0, width = 0;
   Writer.GetFlashMemorySpace(0, space, Start, End, width);
+  if (Width) *Width = width;
 }
 
 bool TFlashMemoryUtilityForm::CfiJobsAllowed(int64_t Base) const {
@@ -1375,9 +1376,9 @@ void TFlashMemoryUtilityForm::ForEachProgressShare(const std::vector<uint64_t>& 
   uint64_t total = 0, done = 0;
   for (uint64_t weight : Weights) total += weight;
   for (std::size_t k = 0; k < Weights.size(); ++k) {
-    FProgressFrom = total == 0 ? 0 : int(done * 1000 / total);
+    FProgressFrom = ShareOfBar(done, total);
     done += Weights[k];
-    FProgressSpan = (total == 0 ? 1000 : int(done * 1000 / total)) - FProgressFrom;
+    FProgressSpan = (total == 0 ? 1000 : ShareOfBar(done, total)) - FProgressFrom;
     if (!Run(k)) break;
     SetProgress(FProgressFrom + FProgressSpan);
   }
@@ -1647,7 +1648,7 @@ void TFlashMemoryUtilityForm::ButtonEraseSectorRangeClick(TObject*) {
     SetProgress(0);
     for (int64_t sector = start; sector <= end; ++sector) {
       EraseSector(0, sector);
-      SetProgress(SectorsDone(sector - start + 1, count));
+      SetProgress(ShareOfBar(uint64_t(sector - start + 1), uint64_t(count)));
     }
   });
 }
@@ -1692,7 +1693,7 @@ void TFlashMemoryUtilityForm::ButtonEraseEntireDeviceClick(TObject*) {
       SetProgress(0);
       for (int32_t sector = 0; sector < sectors; ++sector) {
         EraseSector(space, sector);
-        SetProgress(SectorsDone(int64_t(sector) + 1, sectors));
+        SetProgress(ShareOfBar(uint64_t(sector) + 1, uint64_t(sectors)));
       }
     }
   });
@@ -1744,7 +1745,7 @@ void TFlashMemoryUtilityForm::ButtonBlankCheckClick(TObject*) {
         ++notBlank;
         if (!ConfirmOkCancel(L"Sector [" + IntToStr(sector) + L"] not blank!\r\nContinue checking ?")) return;
       }
-      SetProgress(SectorsDone(sector - start + 1, count));
+      SetProgress(ShareOfBar(uint64_t(sector - start + 1), uint64_t(count)));
     }
     if (notBlank == 0) ShowInformationMessage(L"All valid sectors within the selected range are blank.");
   });

@@ -132,7 +132,6 @@ public:
   void EnableFlashControls(bool Enable);
   void SetControllerState(TControllerState State, bool Force);
   void SetProgress(int Position);
-  void StepProgress(int Delta) { SetProgress(progressMainProgressBar->Position() + Delta); }
   // A writer's progress (0 to 1000) on the share of the bar its run has.
   void WriterProgress(int Position);
   bool ValidateSPISettings();
@@ -214,8 +213,8 @@ private:
   void ShowClocks(const WideString& SpiClock, bool SpiClockFixed, const WideString& ProcessorClock);
   // Whether the writer's flash space 0 starts at Base.
   bool SpaceStartsAt(uint32_t Base);
-  // Where Writer's flash space 0 starts and ends.
-  static void FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End);
+  // Where Writer's flash space 0 starts and ends, and its width when asked.
+  static void FirstSpaceBounds(const IFlashWriter& Writer, uint32_t& Start, uint32_t& End, int32_t* Width = nullptr);
   // What the Flash Information shows of a writer, read whole before any of
   // it is shown, so that a read that fails changes nothing.
   struct TFlashInformation {

@@ -408,17 +408,21 @@ TEST_F(FlashWrite, ACompareRunningPastTheEndOfTheAddressSpaceFailsAndReadsNothin
 
 // ---- Progress that the chunk count divides
 
-class FlashWriteLargeArea : public FlashWrite {
+// 256 sectors of 512 bytes, programmed through a data area of AreaSize bytes.
+template <std::uint32_t AreaSize>
+class FlashWriteArea : public FlashWrite {
 protected:
-  FlashWriteLargeArea() : FlashWrite(Config(), hostsim::SimFlashLayout::Uniform(kFlash, 512, 256)) {}
+  FlashWriteArea() : FlashWrite(Config(), hostsim::SimFlashLayout::Uniform(kFlash, 512, 256)) {}
   static TestWriterConfig Config() {
     TestWriterConfig config;
     config.SectorSize = 512;
     config.SectorCount = 256;
-    config.DataAreaSize = 1024;
+    config.DataAreaSize = AreaSize;
     return config;
   }
 };
+using FlashWriteLargeArea = FlashWriteArea<1024>;
+using FlashWriteSmallArea = FlashWriteArea<16>;
 
 TEST_F(FlashWriteLargeArea, OneAndAHalfDataAreasEndAt1000) {
   const auto data = Pattern(1536, 5);
@@ -431,18 +435,6 @@ TEST_F(FlashWriteLargeArea, OneAndAHalfDataAreasEndAt1000) {
 
 // A long download moves the bar with its chunks, however many there are: the
 // share of the chunks done, not a whole step per chunk that rounds to 0.
-class FlashWriteSmallArea : public FlashWrite {
-protected:
-  FlashWriteSmallArea() : FlashWrite(Config(), hostsim::SimFlashLayout::Uniform(kFlash, 512, 256)) {}
-  static TestWriterConfig Config() {
-    TestWriterConfig config;
-    config.SectorSize = 512;
-    config.SectorCount = 256;
-    config.DataAreaSize = 16;
-    return config;
-  }
-};
-
 TEST_F(FlashWriteSmallArea, OverAThousandChunksMoveTheBarWithEachChunk) {
   constexpr int kChunks = 1024;  // 32 whole sectors of 512
   const auto data = Pattern(16 * kChunks, 7);
